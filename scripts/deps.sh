@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Makes sure the Debian packages that building and testing need are present.
+# As root the missing ones are installed with apt-get; otherwise they are named.
+set -euo pipefail
+need=(g++ cmake ninja-build libncurses-dev libgtest-dev tmux faketime)
+[ "${1:-}" = "--build-only" ] && need=(g++ cmake ninja-build libncurses-dev)
+missing=()
+for p in "${need[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+if [ "$(id -u)" -eq 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq >/dev/null
+  apt-get install -y -qq "${missing[@]}" >/dev/null
+else
+  echo "Please install these Debian packages first: ${missing[*]}" >&2
+  echo "  sudo apt-get install ${missing[*]}" >&2
+  exit 1
+fi

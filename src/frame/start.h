@@ -1,0 +1,18 @@
+#pragma once
+// The program's entry: command line, data file name and the choice of mode.
+
+#include <span>
+#include <string_view>
+
+namespace kinfolio {
+
+// Fills the settings from the arguments; false when the usage text has been shown.
+bool ParseCommandLine(std::span<const std::string_view> arguments);
+void ShowUsage(std::string_view message, std::string_view argument);
+// Fills DataFileName from KINFOLIO or ends the program with 906.
+void EnvironmentDataFileName();
+void RunReminderMode();
+// The whole run after the platform is set up; returns when the program is to end normally.
+void RunProgram(std::span<const std::string_view> arguments);
+
+}  // namespace kinfolio

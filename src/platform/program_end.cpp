@@ -1,0 +1,46 @@
+#include "platform/program_end.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdlib>
+
+#include "platform/services.h"
+
+namespace kinfolio::platform {
+
+namespace {
+constexpr std::size_t kMaxHandlers = 8;
+std::array<ExitHandler, kMaxHandlers> handlers{};
+std::size_t handler_count = 0;
+bool running = false;
+}  // namespace
+
+void InstallExitHandler(ExitHandler handler) {
+  if (handler_count < kMaxHandlers) handlers[handler_count++] = handler;
+}
+
+void EndProgram() {
+  if (!running) {
+    running = true;
+    // Each handler is taken off the chain before it runs, so it runs at most once even when it
+    // ends the program itself.
+    while (handler_count > 0) {
+      const ExitHandler handler = handlers[--handler_count];
+      handler();
+    }
+  }
+  running = false;
+  handler_count = 0;
+  if (Sys().terminal != nullptr) Sys().terminal->Stop();
+  Sys().terminator->Finish();
+  std::abort();  // Finish never returns
+}
+
+bool RunningExitHandlers() { return running; }
+
+void ResetExitHandlers() {
+  handler_count = 0;
+  running = false;
+}
+
+}  // namespace kinfolio::platform

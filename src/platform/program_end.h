@@ -1,0 +1,23 @@
+#pragma once
+// The end of the program: a chain of exit handlers run newest first, each at most once, on every
+// end (normal, fatal, user abort, a signal). A fatal end inside a handler ends the program at
+// once, skipping the rest of the chain; the terminal is given back in every case. Exit code 0.
+
+namespace kinfolio::platform {
+
+using ExitHandler = void (*)();
+
+// Adds a handler to the chain; it runs before every handler installed earlier.
+void InstallExitHandler(ExitHandler handler);
+
+// Runs the handlers that have not run yet, gives the terminal back and ends the process.
+// Called from inside a handler, it ends at once without running the rest.
+[[noreturn]] void EndProgram();
+
+// True while the exit handlers are running.
+bool RunningExitHandlers();
+
+// Forgets every installed handler (tests start each case from a clean chain).
+void ResetExitHandlers();
+
+}  // namespace kinfolio::platform

@@ -1,0 +1,7 @@
+#include "platform/services.h"
+
+namespace kinfolio::platform {
+
+void InstallRealServices() {}
+
+}  // namespace kinfolio::platform

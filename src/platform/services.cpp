@@ -1,0 +1,10 @@
+#include "platform/services.h"
+
+namespace kinfolio::platform {
+
+Services& Sys() {
+  static Services services;
+  return services;
+}
+
+}  // namespace kinfolio::platform

@@ -1,0 +1,134 @@
+#pragma once
+// The platform services the program runs on, each behind a narrow interface. The real ones
+// (terminal, POSIX) are installed by main; tests install fakes. Nothing above src/platform calls
+// ncurses, POSIX or std::chrono directly: it goes through Sys().
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/screen_buffer.h"
+
+namespace kinfolio::platform {
+
+// Outcome of a blocking key read.
+enum class ReadStatus {
+  kByte,   // a byte was read
+  kAbort,  // the user asked to end the run (a signal such as SIGTERM or SIGHUP)
+  kGone,   // the terminal is gone (end of input or an I/O error); no further read can succeed
+};
+
+struct KeyByte {
+  ReadStatus status = ReadStatus::kByte;
+  std::uint8_t byte = 0;
+};
+
+// The keyboard as the PC BIOS delivers it: one byte per read, an extended key arriving as a
+// zero byte followed by its scan code.
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // Blocks until a byte is there. The screen is presented to the terminal first.
+  virtual KeyByte ReadByte() = 0;
+  // True when a byte can be read without waiting. Never waits.
+  virtual bool KeyWaiting() = 0;
+  // Blocks until KeyWaiting() would be true (or the terminal is gone / an abort is asked for),
+  // without consuming anything. Used where the PC program spun on KeyWaiting().
+  virtual ReadStatus WaitForKey() = 0;
+};
+
+struct Tone {
+  int hertz = 0;
+  int milliseconds = 0;
+  friend bool operator==(const Tone&, const Tone&) = default;
+};
+
+class Speaker {
+ public:
+  virtual ~Speaker() = default;
+  // Sounds the tones one after the other and returns when they are over.
+  virtual void Play(std::span<const Tone> tones) = 0;
+};
+
+struct Date {
+  int year = 1970;
+  int month = 1;    // 1..12
+  int day = 1;      // 1..31
+  int weekday = 4;  // 0 is Sunday
+  friend bool operator==(const Date&, const Date&) = default;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual Date Today() = 0;
+};
+
+// Line output of the start-up, the usage text, FatalExit and the birthday report: a stream of
+// lines on standard output (and standard error), with colours only on a terminal.
+class LineConsole {
+ public:
+  virtual ~LineConsole() = default;
+  // CP437 bytes to standard output.
+  virtual void Write(std::string_view bytes) = 0;
+  // CP437 bytes to standard error.
+  virtual void WriteError(std::string_view bytes) = 0;
+  // PC colours 0..15 on 0..7; shown only where colours are on.
+  virtual void SetColours(int foreground, int background) = 0;
+  // Back to the start-up colours (the terminal's own defaults).
+  virtual void ResetColours() = 0;
+  // True when both standard input and standard output are terminals, so a pause can be made.
+  virtual bool CanPause() = 0;
+  // Reads one key for the pause, raw and without echo.
+  virtual KeyByte ReadPauseKey() = 0;
+};
+
+// Where printed pages go. Opened at the first write.
+class Printer {
+ public:
+  virtual ~Printer() = default;
+  // Sends the bytes; true on failure (the printer is not responding).
+  virtual bool Write(std::string_view bytes) = 0;
+};
+
+// The full-screen terminal of interactive mode: presents the ScreenBuffer.
+class ScreenTerminal {
+ public:
+  virtual ~ScreenTerminal() = default;
+  // Takes the terminal (raw mode, alternate screen). On failure returns one line saying why,
+  // and the terminal is left as it was.
+  virtual std::optional<std::string> Start() = 0;
+  // Copies the buffer to the terminal.
+  virtual void Present() = 0;
+  // Gives the terminal back as it was. Safe to call more than once or without Start.
+  virtual void Stop() = 0;
+};
+
+// The very end of the process.
+class Terminator {
+ public:
+  virtual ~Terminator() = default;
+  // Ends the process with exit code 0. A test fake throws instead.
+  [[noreturn]] virtual void Finish() = 0;
+};
+
+struct Services {
+  ScreenBuffer* screen = nullptr;
+  Keyboard* keyboard = nullptr;
+  Speaker* speaker = nullptr;
+  Clock* clock = nullptr;
+  LineConsole* line = nullptr;
+  Printer* printer = nullptr;
+  ScreenTerminal* terminal = nullptr;
+  Terminator* terminator = nullptr;
+};
+
+// The services in force for this process.
+Services& Sys();
+
+// Installs the real services of a Linux terminal (called by main).
+void InstallRealServices();
+
+}  // namespace kinfolio::platform

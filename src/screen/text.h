@@ -1,0 +1,33 @@
+#pragma once
+// Text helpers for fixed-width screen and printer output.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kinfolio {
+
+// Month names indexed 1..12 (0 unused).
+inline constexpr std::array<std::string_view, 13> MonthNames = {
+    "",     "January", "February",  "March",   "April",    "May",     "June",
+    "July", "August",  "September", "October", "November", "December"};
+
+// Cut to `width` characters, or padded with blanks on the right to exactly `width`.
+std::string FitText(std::string_view text, int width);
+// `count` blanks.
+std::string Blanks(int count);
+// Letters a..z made capitals; every other byte (128 and up included) unchanged.
+std::string UpperText(std::string_view text);
+// True for an empty text or one of blanks (32) only.
+bool IsBlankText(std::string_view text);
+// Converts a decimal number (or hexadecimal after "$"), with leading blanks and an optional
+// sign. `code` is 0 on success, else the 1-based position of the first character that cannot be
+// used, and then `value` is 0.
+void ParseNumber(std::string_view text, std::int32_t& value, std::int16_t& code);
+// The number in decimal with leading zeros up to `width` characters; never cut.
+std::string NumberText(std::uint16_t number, int width);
+// "'st", "'nd", "'rd" or "'th".
+std::string_view OrdinalSuffix(std::uint16_t number);
+
+}  // namespace kinfolio

@@ -1,0 +1,55 @@
+#pragma once
+// Rectangular text windows on the 80x25 screen: define, open (clear, frame, title), select and
+// close. Windows are not stacked; callers redraw what they need.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/screen_buffer.h"
+
+namespace kinfolio {
+
+// The console screen in force (the in-memory PC screen).
+platform::ScreenBuffer& Screen();
+
+struct TextWindow {
+  std::uint8_t OuterLeft = 0;
+  std::uint8_t OuterTop = 0;
+  std::uint8_t OuterRight = 0;
+  std::uint8_t OuterBottom = 0;
+  std::uint8_t InnerLeft = 0;
+  std::uint8_t InnerTop = 0;
+  std::uint8_t InnerRight = 0;
+  std::uint8_t InnerBottom = 0;
+  std::uint8_t TextColour = 0;
+  std::uint8_t Background = 0;
+  std::uint8_t FrameColour = 0;  // equal to Background: no frame
+  std::string Title;
+};
+
+// The windows of interactive mode, defined when it starts.
+inline TextWindow StatusWindow;
+inline TextWindow TitleWindow;
+inline TextWindow ItemWindow;
+
+// Foreground 16 and up blinks in foreground % 16; the background is taken modulo 8.
+void SetColours(int foreground, int background);
+void UseWindowColours(const TextWindow& w);
+// The colours of the screen at start (light grey on black, no blink).
+void UseStartupColours();
+
+void DefineWindow(TextWindow& w, std::string_view title, int left, int top, int right, int bottom,
+                  int text_colour, int background, int frame_colour, bool open_now);
+// Clears the outer rectangle, draws frame and title, selects the inner rectangle.
+void OpenWindow(const TextWindow& w);
+// Makes the inner rectangle the console window with the window's colours; draws nothing.
+void SelectWindow(const TextWindow& w);
+// Blanks the outer rectangle in the start-up colours; the whole screen becomes the window.
+void CloseWindow(const TextWindow& w);
+// Clears, frames and titles the window; the outer rectangle is left as the console window.
+void DrawWindow(const TextWindow& w);
+// Column (relative to the outer rectangle) at which a title of `length` cells starts.
+int TitleColumn(int length, int left, int right);
+
+}  // namespace kinfolio

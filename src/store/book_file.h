@@ -1,0 +1,24 @@
+#pragma once
+// Loading the book from the data file, saving it, and the two exit handlers.
+
+#include <string>
+
+namespace kinfolio {
+
+// Installs ReminderShutdown and opens the data file read-only (904 on failure).
+void OpenForReport();
+// Fills the item table from the open data file or ends the program (903, 800, 900, 905).
+void LoadBookForReport();
+void InstallInteractiveShutdown();
+// Opens (creating when missing), locks and loads the data file, or ends the program
+// (904, 907, 903, 900, 905). An empty or new file gives an empty book.
+void LoadBookInteractive();
+// Replaces the data file with the book, or ends the program (902, 901).
+void SaveBook();
+void InteractiveShutdown();
+void ReminderShutdown();
+
+// Checks the loaded header and both rings. On failure says why in `why` (when given).
+bool BookIsSound(std::string* why = nullptr);
+
+}  // namespace kinfolio

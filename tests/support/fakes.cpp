@@ -1,0 +1,150 @@
+#include "support/fakes.h"
+
+#include "platform/program_end.h"
+
+namespace kinfolio::testing {
+
+FakeKeyboard& FakeKeyboard::Type(std::string_view text) {
+  for (const char c : text) queue_.push_back({platform::ReadStatus::kByte, static_cast<std::uint8_t>(c)});
+  return *this;
+}
+
+FakeKeyboard& FakeKeyboard::Press(Key key) {
+  const platform::KeyPair pair = platform::PairOf(key);
+  queue_.push_back({platform::ReadStatus::kByte, pair.ch});
+  if (pair.ch == 0) queue_.push_back({platform::ReadStatus::kByte, pair.scan});
+  return *this;
+}
+
+FakeKeyboard& FakeKeyboard::Script(std::initializer_list<KeyStep> steps) {
+  for (const KeyStep& step : steps) {
+    if (const auto* text = std::get_if<std::string_view>(&step)) {
+      Type(*text);
+    } else {
+      Press(std::get<Key>(step));
+    }
+  }
+  return *this;
+}
+
+FakeKeyboard& FakeKeyboard::Gone() {
+  queue_.push_back({platform::ReadStatus::kGone, 0});
+  return *this;
+}
+
+FakeKeyboard& FakeKeyboard::Abort() {
+  queue_.push_back({platform::ReadStatus::kAbort, 0});
+  return *this;
+}
+
+platform::KeyByte FakeKeyboard::ReadByte() {
+  ++reads_;
+  if (queue_.empty()) {
+    ADD_FAILURE() << "the key script ran out: the code waited for a key that the test did not type";
+    throw KeyScriptExhausted{};
+  }
+  const platform::KeyByte next = queue_.front();
+  queue_.pop_front();
+  return next;
+}
+
+bool FakeKeyboard::KeyWaiting() {
+  return !queue_.empty() && queue_.front().status == platform::ReadStatus::kByte;
+}
+
+platform::ReadStatus FakeKeyboard::WaitForKey() {
+  if (queue_.empty()) {
+    ADD_FAILURE() << "the key script ran out while the code waited for a key";
+    throw KeyScriptExhausted{};
+  }
+  const platform::ReadStatus status = queue_.front().status;
+  if (status != platform::ReadStatus::kByte) queue_.pop_front();
+  return status;
+}
+
+void FakeSpeaker::Play(std::span<const platform::Tone> played) {
+  tones.insert(tones.end(), played.begin(), played.end());
+}
+
+int FakeSpeaker::Beeps() const {
+  int count = 0;
+  for (const platform::Tone& tone : tones) count += tone == platform::Tone{220, 200} ? 1 : 0;
+  return count;
+}
+
+void FakeLineConsole::Write(std::string_view bytes) {
+  out.append(bytes);
+  if (segments.empty() || segments.back().foreground != foreground_ ||
+      segments.back().background != background_) {
+    segments.push_back({foreground_, background_, {}});
+  }
+  segments.back().text.append(bytes);
+}
+
+void FakeLineConsole::WriteError(std::string_view bytes) { err.append(bytes); }
+
+void FakeLineConsole::SetColours(int foreground, int background) {
+  foreground_ = foreground;
+  background_ = background;
+}
+
+void FakeLineConsole::ResetColours() {
+  foreground_ = -1;
+  background_ = -1;
+}
+
+platform::KeyByte FakeLineConsole::ReadPauseKey() {
+  if (pause_keys.empty()) {
+    ADD_FAILURE() << "the report paused for a key that the test did not type";
+    throw KeyScriptExhausted{};
+  }
+  const std::uint8_t key = pause_keys.front();
+  pause_keys.pop_front();
+  return {platform::ReadStatus::kByte, key};
+}
+
+std::vector<std::string> FakeLineConsole::OutLines() const {
+  std::vector<std::string> lines;
+  std::string current;
+  for (const char c : out) {
+    if (c == '\n') {
+      lines.push_back(current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) lines.push_back(current);
+  return lines;
+}
+
+bool FakePrinter::Write(std::string_view data) {
+  const bool fail = fail_from_write >= 0 && writes >= fail_from_write;
+  ++writes;
+  if (fail) return true;
+  bytes.append(data);
+  return false;
+}
+
+std::optional<std::string> FakeScreenTerminal::Start() {
+  ++starts;
+  return start_error;
+}
+
+void FakeTerminator::Finish() {
+  ++finishes;
+  throw ProgramEnded{};
+}
+
+FakeSystem::FakeSystem() : saved_(platform::Sys()) {
+  platform::Sys() = platform::Services{&screen,   &keyboard, &speaker,  &clock,
+                                       &line,     &printer,  &terminal, &terminator};
+  platform::ResetExitHandlers();
+}
+
+FakeSystem::~FakeSystem() {
+  platform::ResetExitHandlers();
+  platform::Sys() = saved_;
+}
+
+}  // namespace kinfolio::testing

@@ -1,0 +1,152 @@
+#pragma once
+// Test doubles of the platform services and a fixture that installs them into Sys().
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/keys.h"
+#include "platform/services.h"
+
+namespace kinfolio::testing {
+
+using platform::Key;
+
+// Thrown by the fake terminator where the real program would end the process.
+struct ProgramEnded {};
+
+// Thrown when a scripted keyboard runs out of keys, after failing the test: a test never hangs.
+struct KeyScriptExhausted {};
+
+// One step of a key script: typed text or a named key.
+using KeyStep = std::variant<std::string_view, Key>;
+
+class FakeKeyboard : public platform::Keyboard {
+ public:
+  // Appends typed characters (each byte is one key) and named keys, in order.
+  FakeKeyboard& Type(std::string_view text);
+  FakeKeyboard& Press(Key key);
+  FakeKeyboard& Script(std::initializer_list<KeyStep> steps);
+  // The next read reports the terminal as gone (or an abort request) instead of a byte.
+  FakeKeyboard& Gone();
+  FakeKeyboard& Abort();
+
+  platform::KeyByte ReadByte() override;
+  bool KeyWaiting() override;
+  platform::ReadStatus WaitForKey() override;
+
+  std::size_t Remaining() const { return queue_.size(); }
+  int Reads() const { return reads_; }
+
+ private:
+  std::deque<platform::KeyByte> queue_;
+  int reads_ = 0;
+};
+
+class FakeSpeaker : public platform::Speaker {
+ public:
+  void Play(std::span<const platform::Tone> tones) override;
+  // Every tone played, in order; Beeps() counts the 220 Hz / 200 ms beeps among them.
+  std::vector<platform::Tone> tones;
+  int Beeps() const;
+};
+
+class FakeClock : public platform::Clock {
+ public:
+  platform::Date today{2026, 12, 22, 2};
+  platform::Date Today() override { return today; }
+};
+
+// Records the line output. Colours are kept as markers in `colour_log` and in the segments.
+class FakeLineConsole : public platform::LineConsole {
+ public:
+  struct Segment {
+    int foreground;  // -1 for the start-up colours
+    int background;
+    std::string text;
+  };
+  void Write(std::string_view bytes) override;
+  void WriteError(std::string_view bytes) override;
+  void SetColours(int foreground, int background) override;
+  void ResetColours() override;
+  bool CanPause() override { return can_pause; }
+  platform::KeyByte ReadPauseKey() override;
+
+  // Standard output split into lines (without the line breaks).
+  std::vector<std::string> OutLines() const;
+
+  std::string out;
+  std::string err;
+  std::vector<Segment> segments;  // standard output, one segment per colour change
+  bool can_pause = false;
+  std::deque<std::uint8_t> pause_keys;
+
+ private:
+  int foreground_ = -1;
+  int background_ = -1;
+};
+
+class FakePrinter : public platform::Printer {
+ public:
+  bool Write(std::string_view bytes) override;
+  std::string bytes;
+  // Writes from this one on (0-based) fail.
+  int fail_from_write = -1;
+  int writes = 0;
+};
+
+class FakeScreenTerminal : public platform::ScreenTerminal {
+ public:
+  std::optional<std::string> Start() override;
+  void Present() override { ++presents; }
+  void Stop() override { ++stops; }
+  std::optional<std::string> start_error;
+  int starts = 0;
+  int presents = 0;
+  int stops = 0;
+};
+
+class FakeTerminator : public platform::Terminator {
+ public:
+  [[noreturn]] void Finish() override;
+  int finishes = 0;
+};
+
+// Installs fresh fakes into Sys() for the length of a test and clears the exit handler chain.
+class FakeSystem {
+ public:
+  FakeSystem();
+  ~FakeSystem();
+  FakeSystem(const FakeSystem&) = delete;
+  FakeSystem& operator=(const FakeSystem&) = delete;
+
+  platform::ScreenBuffer screen;
+  FakeKeyboard keyboard;
+  FakeSpeaker speaker;
+  FakeClock clock;
+  FakeLineConsole line;
+  FakePrinter printer;
+  FakeScreenTerminal terminal;
+  FakeTerminator terminator;
+
+ private:
+  platform::Services saved_;
+};
+
+// Base fixture for tests that run code on the fake platform.
+class FakeSystemTest : public ::testing::Test {
+ protected:
+  FakeSystem sys;
+};
+
+}  // namespace kinfolio::testing
+
+// Runs the statement and expects it to end the program.
+#define EXPECT_PROGRAM_ENDS(statement) \
+  EXPECT_THROW(statement, ::kinfolio::testing::ProgramEnded)
