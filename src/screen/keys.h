@@ -45,6 +45,11 @@ KeyCode GetKey();
 // Writes "Program terminated by user" on the bottom line and ends the program (exit code 0).
 [[noreturn]] void UserAbort();
 
+// The key with a..z made A..Z; every other code unchanged.
+constexpr KeyCode UpperKey(KeyCode key) {
+  return key >= 'a' && key <= 'z' ? static_cast<KeyCode>(key - 'a' + 'A') : key;
+}
+
 // 220 Hz for 200 ms.
 void Beep();
 

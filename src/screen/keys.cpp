@@ -1,0 +1,78 @@
+#include "screen/keys.h"
+
+#include <array>
+
+#include "platform/program_end.h"
+#include "platform/services.h"
+#include "screen/window.h"
+
+namespace kinfolio {
+
+namespace {
+
+// Shape of the cursor before the last hide; start and end line 0 until the first hide.
+platform::CursorShape saved_cursor_shape{0, 0};
+
+// The shape whose start line has bit 5 set, which hides the cursor.
+constexpr platform::CursorShape kHiddenCursor{32, 0};
+
+// One byte from the keyboard into `byte`; false when the read brought no byte, which is only
+// possible inside the exit handlers. Outside them a terminal that is gone or an end asked for by
+// a signal ends the run as the user's abort.
+bool ReadKeyByte(std::uint8_t& byte) {
+  const platform::KeyByte read = platform::Sys().keyboard->ReadByte();
+  if (read.status == platform::ReadStatus::kByte) {
+    byte = read.byte;
+    return true;
+  }
+  if (!platform::RunningExitHandlers()) UserAbort();
+  return false;
+}
+
+}  // namespace
+
+KeyCode GetKey() {
+  std::uint8_t first = 0;
+  if (!ReadKeyByte(first)) return key::kEsc;
+  KeyCode result = first;
+  if (first == 0) {
+    std::uint8_t scan = 0;
+    if (!ReadKeyByte(scan)) return key::kEsc;
+    // Ctrl-Break arrives as an empty key (zero character, zero scan code).
+    if (scan == 0) {
+      result = key::kCtrlC;
+    } else {
+      result = scan < 128 ? static_cast<KeyCode>(128 + scan) : scan;
+    }
+  }
+  if (result == key::kCtrlC) UserAbort();
+  return result;
+}
+
+void UserAbort() {
+  platform::ScreenBuffer& screen = Screen();
+  screen.SetWindow(1, 1, platform::kScreenColumns, platform::kScreenRows);
+  screen.SetForeground(7);
+  screen.SetBackground(0);
+  screen.GotoXY(1, platform::kScreenRows);
+  screen.Write("Program terminated by user");
+  screen.ClearToEndOfRow();
+  platform::EndProgram();
+}
+
+void Beep() {
+  constexpr std::array<platform::Tone, 1> kBeep{platform::Tone{220, 200}};
+  platform::Sys().speaker->Play(kBeep);
+}
+
+void SetCursor(std::uint8_t mode) {
+  platform::ScreenBuffer& screen = Screen();
+  if (mode == 1) {
+    saved_cursor_shape = screen.GetCursorShape();
+    screen.SetCursorShape(kHiddenCursor);
+  } else if (mode == 0) {
+    screen.SetCursorShape(saved_cursor_shape);
+  }
+}
+
+}  // namespace kinfolio
