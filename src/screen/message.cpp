@@ -1,0 +1,108 @@
+#include "screen/message.h"
+
+#include <string>
+
+#include "screen/keys.h"
+#include "screen/text.h"
+#include "screen/window.h"
+
+namespace kinfolio {
+
+namespace {
+
+// Row 25 of StatusWindow; its last cell is never written, so that the screen cannot scroll.
+constexpr int kMessageRow = 25;
+constexpr int kMessageWidth = 79;
+
+constexpr int kMessageForeground = 15;  // white
+constexpr int kMessageBackground = 4;   // red
+constexpr int kHighlightForeground = 0;
+constexpr int kHighlightBackground = 15;
+
+// Starts the message line: StatusWindow, column 1 of row 25, white on red, the text fitted.
+void WriteMessageLine(std::string_view text) {
+  SelectWindow(StatusWindow);
+  Screen().GotoXY(1, kMessageRow);
+  SetColours(kMessageForeground, kMessageBackground);
+  Screen().Write(FitText(text, kMessageWidth));
+}
+
+// Hides the cursor again and leaves the message line blank in StatusWindow's colours.
+void ClearMessageLine() {
+  SetCursor(1);
+  UseWindowColours(StatusWindow);
+  Screen().GotoXY(1, kMessageRow);
+  Screen().Write(Blanks(kMessageWidth));
+}
+
+// Writes one panel segment from the cursor; the control bytes switch colours and take no cell.
+void WriteSegment(const KeyHelpPanel& panel, std::string_view segment) {
+  SetColours(panel.Foreground, panel.Background);
+  std::size_t run_start = 0;
+  const auto flush = [&](std::size_t end) {
+    if (end > run_start) Screen().Write(segment.substr(run_start, end - run_start));
+    run_start = end + 1;
+  };
+  for (std::size_t i = 0; i < segment.size(); ++i) {
+    if (segment[i] == kHighlightOn) {
+      flush(i);
+      SetColours(kHighlightForeground, kHighlightBackground);
+    } else if (segment[i] == kHighlightOff) {
+      flush(i);
+      SetColours(panel.Foreground, panel.Background);
+    }
+  }
+  flush(segment.size());
+}
+
+}  // namespace
+
+void ShowError(std::string_view text, bool beep) {
+  std::string line = "Error: ";
+  line.append(text);
+  line.append(", any key to continue.");
+  WriteMessageLine(line);
+  if (beep) Beep();
+  Screen().GotoXY(kMessageWidth, kMessageRow);
+  SetCursor(0);
+  GetKey();
+  ClearMessageLine();
+}
+
+bool AskYesNo(std::string_view question) {
+  WriteMessageLine(question);
+  SetCursor(0);
+  const int answer_column = static_cast<int>(FitText(question, kMessageWidth).size()) + 1;
+  KeyCode answer = 0;
+  do {
+    Beep();
+    Screen().GotoXY(answer_column, kMessageRow);
+    answer = UpperKey(GetKey());
+  } while (answer != 'Y' && answer != 'N');
+  ClearMessageLine();
+  return answer == 'Y';
+}
+
+void ShowKeyHelp(const KeyHelpPanel& panel) {
+  const KeyHelpPanel copy = panel;
+  const TextWindow& w = StatusWindow;
+  const int first_row = w.InnerBottom - 2;
+  const int second_row = w.InnerBottom - 1;
+  const std::string row_of_blanks = Blanks(w.InnerRight - w.InnerLeft + 1);
+  platform::ScreenBuffer& screen = Screen();
+
+  SelectWindow(w);
+  SetColours(copy.Foreground, copy.Background);
+  screen.GotoXY(1, first_row);
+  screen.Write(row_of_blanks);
+  screen.GotoXY(1, second_row);
+  screen.Write(row_of_blanks);
+
+  screen.GotoXY(1, first_row);
+  for (std::size_t i = 0; i < 3; ++i) WriteSegment(copy, copy.Segments[i]);
+  screen.GotoXY(1, second_row);
+  for (std::size_t i = 3; i < 5; ++i) WriteSegment(copy, copy.Segments[i]);
+  UseWindowColours(w);
+}
+
+}  // namespace kinfolio
