@@ -1,7 +1,128 @@
 #include "frame/start.h"
 
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "frame/fatal.h"
+#include "frame/settings.h"
+#include "interactive/interactive.h"
+#include "platform/environment.h"
+#include "platform/services.h"
+#include "reminder/report.h"
+#include "screen/keys.h"
+#include "screen/text.h"
+#include "store/book_file.h"
+
 namespace kinfolio {
 
-void RunProgram(std::span<const std::string_view>) {}
+namespace {
+
+constexpr std::string_view kInvalidNumber = "Kinfolio: [803] - Invalid numeric argument.";
+constexpr std::string_view kUnknownOption = "Kinfolio: [804] - Option unknown.";
+constexpr std::string_view kNoEnvironment =
+    "Kinfolio: [906] - Environment variable KINFOLIO not defined.";
+constexpr std::string_view kTitle =
+    "       MERIDELLANTHORPE'S ADDRESS & BIRTHDAY REMINDER PROGRAM. [VER. 1.0]";
+
+// The usage text after its error line (lines 3 to 21).
+constexpr std::array<std::string_view, 19> kUsageBody = {
+    "Usage:",
+    "  Kinfolio /I [/B] [/F<filename>]",
+    "  Kinfolio [ [/D<number>] [/B] [/F<filename>] ]",
+    "",
+    "  Options:",
+    "    /I                  ; Interactive mode for adding, searching",
+    "                          editing, viewing or printing data.",
+    "    /D<number>          ; Report any birthdays occurring <number>",
+    "                          days ahead. 0<=NUMBER<=255, default is 7.",
+    "    /B                  ; Use BIOS writes. Useful for multitasking",
+    "                          environment. Default is BIOS writes off.",
+    "    /F<filename>        ; Specifies <filename> as data file.",
+    "                          Default file is \\KINFOLIO\\KINFOLIO.DAT.",
+    "  Examples: ",
+    "    Kinfolio            ; Scan ahead 7 days for a birthday.",
+    "    Kinfolio /D50       ; Scan ahead 50 days for a birthday.",
+    "    Kinfolio /I         ; Go into interactive mode.",
+    "    Kinfolio /I /B      ; Interactive mode with BIOS writes.",
+    "    Kinfolio /Fnew.dat  ; Search ahead 7 days, using data in new.dat.",
+};
+
+void SetDataFileName(std::string_view name) {
+  DataFileName = std::string(name.substr(0, kMaxDataFileName));
+}
+
+// True when `argument` begins with a slash and `letter` in either case.
+bool HasPrefix(std::string_view argument, char letter) {
+  return argument.size() >= 2 && argument[0] == '/' &&
+         (argument[1] == letter || argument[1] == letter - 'A' + 'a');
+}
+
+bool IsSwitch(std::string_view argument, char letter) {
+  return argument.size() == 2 && HasPrefix(argument, letter);
+}
+
+}  // namespace
+
+bool ParseCommandLine(std::span<const std::string_view> arguments) {
+  DaysAhead = 7;
+  InteractiveRequested = false;
+  BiosWrites = false;
+  DataFileName.clear();
+  for (const std::string_view argument : arguments) {
+    if (IsSwitch(argument, 'I')) {
+      InteractiveRequested = true;
+    } else if (IsSwitch(argument, 'B')) {
+      BiosWrites = true;
+    } else if (HasPrefix(argument, 'F')) {
+      SetDataFileName(argument.substr(2));
+    } else if (HasPrefix(argument, 'D')) {
+      InteractiveRequested = false;
+      std::int32_t value = 0;
+      std::int16_t code = 0;
+      ParseNumber(argument.substr(2), value, code);
+      if (code != 0 || value < 1 || value > 255) {
+        ShowUsage(kInvalidNumber, argument);
+        return false;
+      }
+      DaysAhead = static_cast<std::uint8_t>(value);
+    } else {
+      ShowUsage(kUnknownOption, argument);
+      return false;
+    }
+  }
+  return true;
+}
+
+void ShowUsage(std::string_view message, std::string_view argument) {
+  Beep();
+  std::string text;
+  text.append(kTitle).append("\n");
+  text.append(message).append(" {").append(argument).append("}\n");
+  for (const std::string_view line : kUsageBody) text.append(line).append("\n");
+  text.append(kTitle).append("\n");
+  platform::Sys().line->WriteError(text);
+}
+
+void EnvironmentDataFileName() {
+  SetDataFileName(platform::EnvironmentValue("KINFOLIO"));
+  if (DataFileName.empty()) FatalExit(kNoEnvironment);
+  SetDataFileName(DataFileName + "/KINFOLIO.DAT");
+}
+
+void RunReminderMode() {
+  OpenForReport();
+  ReminderReport(DaysAhead);
+}
+
+void RunProgram(std::span<const std::string_view> arguments) {
+  if (!ParseCommandLine(arguments)) return;
+  if (DataFileName.empty()) EnvironmentDataFileName();
+  if (InteractiveRequested) {
+    RunInteractiveMode();
+  } else {
+    RunReminderMode();
+  }
+}
 
 }  // namespace kinfolio
