@@ -1,0 +1,275 @@
+#include "platform/record_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <limits>
+
+namespace kinfolio::platform {
+
+namespace {
+
+constexpr int kMaxLinkHops = 40;
+constexpr unsigned kNewBookMode = 0600;
+
+FileCalls real_calls;
+FileCalls* calls_in_force = &real_calls;
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string LeafOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Writes all of `bytes`, going on after short writes and interruptions.
+bool WriteAll(int fd, std::span<const std::byte> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const long n = Calls().Write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return false;  // no progress: give up rather than spin
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Makes a finished rename durable. A folder that cannot be opened or does not support syncing
+// is taken as synced; any other failure of the sync is a failure.
+bool SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return true;
+  const int result = Calls().Fsync(fd);
+  const int error = errno;
+  ::close(fd);
+  return result == 0 || error == EINVAL || error == ENOTSUP;
+}
+
+bool IsLeftoverName(std::string_view entry, std::string_view prefix) {
+  if (entry.size() <= prefix.size() || entry.substr(0, prefix.size()) != prefix) return false;
+  for (const char c : entry.substr(prefix.size())) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int FileCalls::Open(const char* path, int flags, unsigned mode) {
+  return ::open(path, flags, static_cast<mode_t>(mode));
+}
+long FileCalls::Write(int fd, const void* bytes, std::size_t count) {
+  return ::write(fd, bytes, count);
+}
+int FileCalls::Fsync(int fd) {
+  return ::fsync(fd);
+}
+int FileCalls::Close(int fd) {
+  return ::close(fd);
+}
+int FileCalls::Rename(const char* from, const char* to) {
+  return ::rename(from, to);
+}
+
+FileCalls& Calls() {
+  return *calls_in_force;
+}
+void SetFileCalls(FileCalls* calls) {
+  calls_in_force = calls != nullptr ? calls : &real_calls;
+}
+
+RecordFile::~RecordFile() {
+  Close();
+}
+
+bool RecordFile::Open(std::string_view name, std::size_t record_size, FileAccess access) {
+  Close();
+  name_.assign(name);
+  record_size_ = record_size > 0 ? record_size : 1;
+  access_ = access;
+  // Anything but a regular file is refused before it is opened, and again after (it may have
+  // been swapped in between). O_NONBLOCK keeps a FIFO from blocking the open.
+  struct stat before {};
+  if (::stat(name_.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) return false;
+  const int flags =
+      (access == FileAccess::kReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int fd = Calls().Open(name_.c_str(), flags, 0);
+  if (fd < 0) {
+    if (errno != ENOENT) return false;
+    // There is no file: create it where the name leads (through a dangling symbolic link too),
+    // and only if it still does not exist.
+    const std::optional<std::string> real = RealPath(name_);
+    if (!real) return false;
+    fd = Calls().Open(real->c_str(), flags | O_CREAT | O_EXCL, kNewBookMode);
+    if (fd < 0) return false;
+  }
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  fd_ = fd;
+  return true;
+}
+
+LockStatus RecordFile::Lock() {
+  // The name may have been given a new file (a save of another run) or erased between our open
+  // and the lock; then the lock on the old file guards nothing, so open the name again.
+  constexpr int kAttempts = 4;
+  for (int attempt = 0; attempt < kAttempts && fd_ >= 0; ++attempt) {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      return errno == EWOULDBLOCK ? LockStatus::kHeldElsewhere : LockStatus::kFailed;
+    }
+    struct stat ours {};
+    struct stat named {};
+    if (::fstat(fd_, &ours) != 0) return LockStatus::kFailed;
+    if (::stat(name_.c_str(), &named) == 0 && SameFile(ours, named)) return LockStatus::kLocked;
+    const std::string name = name_;
+    if (!Open(name, record_size_, access_)) return LockStatus::kFailed;
+  }
+  return LockStatus::kFailed;
+}
+
+std::optional<std::uint64_t> RecordFile::RecordCount() const {
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0 || st.st_size < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size) / record_size_;
+}
+
+bool RecordFile::Read(std::span<std::byte> records) const {
+  if (fd_ < 0) return false;
+  std::size_t done = 0;
+  while (done < records.size()) {
+    const ssize_t n = ::read(fd_, records.data() + done, records.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return false;  // end of file before the count is complete
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool RecordFile::Write(std::span<const std::byte> records) const {
+  return fd_ >= 0 && WriteAll(fd_, records);
+}
+
+bool RecordFile::Seek(std::uint64_t record) const {
+  if (fd_ < 0) return false;
+  if (record > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) / record_size_) {
+    return false;
+  }
+  const auto offset = static_cast<off_t>(record * record_size_);
+  return ::lseek(fd_, offset, SEEK_SET) == offset;
+}
+
+bool RecordFile::Close() {
+  if (fd_ < 0) return false;
+  const int fd = fd_;
+  fd_ = -1;
+  return Calls().Close(fd) == 0;  // never retried: the descriptor is gone either way
+}
+
+std::optional<std::string> RealPath(std::string_view name) {
+  std::string path(name);
+  for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::array<char, 4096> target{};
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return std::nullopt;
+    const std::string link(target.data(), static_cast<std::size_t>(n));
+    path = link.front() == '/' ? link : FolderOf(path) + "/" + link;
+  }
+  return std::nullopt;
+}
+
+std::string ReplacementName(std::string_view real_path) {
+  const std::string path(real_path);
+  return FolderOf(path) + "/." + LeafOf(path) + ".new-" + std::to_string(::getpid());
+}
+
+// Failures map onto two results: kCreateFailed while the new file is being made and given the
+// old file's mode, kWriteFailed from the first byte written to the rename and the folder sync.
+// A failed fsync is not retried (the kernel may have dropped the dirty pages); the new file is
+// removed and the old one has not been touched.
+ReplaceStatus ReplaceFile(std::string_view name, std::span<const std::byte> bytes) {
+  const std::optional<std::string> real = RealPath(name);
+  if (!real) return ReplaceStatus::kCreateFailed;
+  const std::string fresh = ReplacementName(*real);
+
+  struct stat old {};
+  const bool had_old = ::stat(real->c_str(), &old) == 0;
+  const unsigned mode = had_old ? (old.st_mode & 07777) : kNewBookMode;
+
+  constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+  int fd = Calls().Open(fresh.c_str(), kCreate, kNewBookMode);
+  if (fd < 0 && errno == EEXIST) {
+    // Left by an earlier run with our process number, which cannot be running now.
+    ::unlink(fresh.c_str());
+    fd = Calls().Open(fresh.c_str(), kCreate, kNewBookMode);
+  }
+  if (fd < 0) return ReplaceStatus::kCreateFailed;
+  if (had_old) {
+    [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);  // when allowed
+  }
+  if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+    ::close(fd);
+    ::unlink(fresh.c_str());
+    return ReplaceStatus::kCreateFailed;
+  }
+
+  bool ok = WriteAll(fd, bytes) && Calls().Fsync(fd) == 0;
+  ok = (Calls().Close(fd) == 0) && ok;
+  ok = ok && Calls().Rename(fresh.c_str(), real->c_str()) == 0;
+  if (!ok) {
+    ::unlink(fresh.c_str());
+    return ReplaceStatus::kWriteFailed;
+  }
+  return SyncFolder(FolderOf(*real)) ? ReplaceStatus::kDone : ReplaceStatus::kWriteFailed;
+}
+
+int RemoveReplacementLeftovers(std::string_view name) {
+  const std::optional<std::string> real = RealPath(name);
+  if (!real) return 0;
+  const std::string folder = FolderOf(*real);
+  const std::string prefix = "." + LeafOf(*real) + ".new-";
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return 0;
+  int removed = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (IsLeftoverName(entry->d_name, prefix) &&
+        ::unlink((folder + "/" + entry->d_name).c_str()) == 0) {
+      ++removed;
+    }
+  }
+  ::closedir(dir);
+  return removed;
+}
+
+bool EraseFile(std::string_view name) {
+  const std::optional<std::string> real = RealPath(name);
+  return real && ::unlink(real->c_str()) == 0;
+}
+
+}  // namespace kinfolio::platform

@@ -1,0 +1,100 @@
+#pragma once
+// Files of fixed-size records on POSIX file descriptors: the only code that opens, reads, writes,
+// locks, replaces or erases the data file. Every system call that can lose data goes through
+// FileCalls, so a test can make it fail.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace kinfolio::platform {
+
+// The system calls of a save and of the in-place writes, one to one with POSIX (a result of -1
+// with errno set is a failure). Tests derive from it to inject short writes and failures.
+class FileCalls {
+ public:
+  virtual ~FileCalls() = default;
+  virtual int Open(const char* path, int flags, unsigned mode);
+  virtual long Write(int fd, const void* bytes, std::size_t count);
+  virtual int Fsync(int fd);
+  virtual int Close(int fd);
+  virtual int Rename(const char* from, const char* to);
+};
+
+// The calls in force; `calls` nullptr puts the real ones back.
+FileCalls& Calls();
+void SetFileCalls(FileCalls* calls);
+
+enum class FileAccess { kReadWrite, kReadOnly };
+
+enum class LockStatus {
+  kLocked,
+  kHeldElsewhere,  // another open file description holds the lock
+  kFailed,
+};
+
+// How a replacement of a file's contents ended. Nothing is changed unless it is kDone.
+enum class ReplaceStatus {
+  kDone,
+  kCreateFailed,  // the new file could not be made beside the old one
+  kWriteFailed,   // writing, flushing, closing or renaming the new file failed
+};
+
+// One open file of records of a fixed size.
+class RecordFile {
+ public:
+  RecordFile() = default;
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // Opens the existing regular file `name`, or creates it empty (mode 0600) when there is none.
+  // Never truncates. False when the file exists but cannot be opened with `access`, when the
+  // name leads to anything but a regular file (which is then never read), or when the creation
+  // fails.
+  bool Open(std::string_view name, std::size_t record_size, FileAccess access);
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& Name() const { return name_; }
+
+  // Takes an exclusive advisory lock (flock) without waiting; it lasts until Close.
+  LockStatus Lock();
+  // The length in whole records (a trailing part record counts for nothing).
+  std::optional<std::uint64_t> RecordCount() const;
+  // Reads exactly `count` records from the current position; false on failure or end of file.
+  bool Read(std::span<std::byte> records) const;
+  // Writes the records at the current position; false on failure (a full disk included).
+  bool Write(std::span<const std::byte> records) const;
+  // Makes record `record` the current position.
+  bool Seek(std::uint64_t record) const;
+  // Closes the file; false when it was not open or the close failed.
+  bool Close();
+
+ private:
+  int fd_ = -1;
+  std::size_t record_size_ = 1;
+  FileAccess access_ = FileAccess::kReadWrite;
+  std::string name_;
+};
+
+// The file a name leads to, following symbolic links (at most 40), whether or not it exists.
+std::optional<std::string> RealPath(std::string_view name);
+
+// Replaces the contents of the file `name` leads to with `bytes`: a new file beside it, written,
+// flushed and renamed over it, so that the old contents stay whole unless kDone is returned.
+// The new file takes the old file's mode and owner (0600 when there was no old file).
+ReplaceStatus ReplaceFile(std::string_view name, std::span<const std::byte> bytes);
+
+// The name of the new file a ReplaceFile of `name` writes: ".<file>.new-<pid>" beside the file.
+std::string ReplacementName(std::string_view real_path);
+
+// Removes the new files of saves of `name` that never completed (left by a run that was killed).
+// Returns how many were removed.
+int RemoveReplacementLeftovers(std::string_view name);
+
+// Erases the file `name` leads to (a symbolic link itself stays); false on failure.
+bool EraseFile(std::string_view name);
+
+}  // namespace kinfolio::platform

@@ -1,0 +1,51 @@
+#include "store/book.h"
+
+namespace kinfolio {
+
+namespace {
+ItemTable table;
+// A release onto a full stack (only the release-and-allocate pair of an update does that) keeps
+// its slot here for the allocation that follows at once.
+SlotNo beyond_full_stack = 0;
+}  // namespace
+
+ItemTable& Items() {
+  return table;
+}
+BookHeader& Header() {
+  return table.Header;
+}
+DataItem& Item(SlotNo slot) {
+  return table[slot];
+}
+
+void ResetItemTable() {
+  table = ItemTable{};
+  beyond_full_stack = 0;
+  table.Header.RecordKind = 1;
+  ModifiedFlag = false;
+}
+
+SlotNo AllocateSlot() {
+  BookHeader& header = table.Header;
+  ++header.LiveCount;
+  if (header.FreeCount > 0) {
+    --header.FreeCount;
+    if (header.FreeCount == kMaxFreeSlots) return beyond_full_stack;
+    return header.FreeSlots[header.FreeCount];  // the entry that was on top
+  }
+  return header.LiveCount;
+}
+
+void ReleaseSlot(SlotNo slot) {
+  BookHeader& header = table.Header;
+  --header.LiveCount;
+  if (header.FreeCount == kMaxFreeSlots) {
+    beyond_full_stack = slot;
+  } else {
+    header.FreeSlots[header.FreeCount] = slot;
+  }
+  ++header.FreeCount;
+}
+
+}  // namespace kinfolio

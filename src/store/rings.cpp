@@ -1,0 +1,137 @@
+#include "store/rings.h"
+
+#include <string_view>
+
+#include "screen/text.h"
+
+namespace kinfolio {
+
+namespace {
+
+// One ring: its head in the header and its two links in each item.
+struct Ring {
+  SlotNo BookHeader::*head;
+  SlotNo DataItem::*next;
+  SlotNo DataItem::*prev;
+};
+
+constexpr Ring kBirthdayRing{&BookHeader::BirthdayHead, &DataItem::BirthdayNext,
+                             &DataItem::BirthdayPrev};
+constexpr Ring kNameRing{&BookHeader::NameHead, &DataItem::NameNext, &DataItem::NamePrev};
+
+unsigned char KeyByte(const DataItem& item, std::size_t i) {
+  const std::string_view last = item.Lastname.View();
+  const char c = i < last.size() ? last[i] : item.Firstname.View()[i - last.size()];
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - ('a' - 'A')) : byte;
+}
+
+std::size_t KeyLength(const DataItem& item) {
+  return item.Lastname.View().size() + item.Firstname.View().size();
+}
+
+// NameKey(a) <= NameKey(b), compared in place without building the keys.
+bool NameKeyNotAbove(const DataItem& a, const DataItem& b) {
+  const std::size_t length_a = KeyLength(a);
+  const std::size_t length_b = KeyLength(b);
+  for (std::size_t i = 0; i < length_a && i < length_b; ++i) {
+    const unsigned char x = KeyByte(a, i);
+    const unsigned char y = KeyByte(b, i);
+    if (x != y) return x < y;
+  }
+  return length_a <= length_b;
+}
+
+bool DateNotAfter(const DataItem& a, const DataItem& b) {
+  return BirthDateNotAfter(a.GetBirthDate(), b.GetBirthDate());
+}
+
+// Puts `fresh` in front of the first item it is not after, or at the end of the ring. The walk
+// is bounded by the size of the table.
+void InsertIntoRing(SlotNo fresh, const Ring& ring,
+                    bool (*not_after)(const DataItem&, const DataItem&)) {
+  BookHeader& header = Header();
+  const SlotNo head = header.*ring.head;
+  SlotNo current = head;
+  SlotNo previous = 0;
+  bool found = false;
+  for (int steps = 0; steps < kMaxItems; ++steps) {
+    Item(current).RecordKind = 0;
+    if (not_after(Item(fresh), Item(current))) {
+      found = true;
+      break;
+    }
+    previous = current;
+    current = Item(current).*ring.next;
+    if (current == head) break;
+  }
+  SlotNo p = 0;
+  SlotNo x = 0;
+  if (found) {
+    p = Item(current).*ring.prev;
+    x = current;
+    Item(p).RecordKind = 0;
+    if (current == head) header.*ring.head = fresh;
+  } else {
+    p = previous;
+    x = Item(p).*ring.next;
+    Item(x).RecordKind = 0;
+  }
+  Item(p).*ring.next = fresh;
+  Item(fresh).*ring.next = x;
+  Item(fresh).*ring.prev = p;
+  Item(x).*ring.prev = fresh;
+}
+
+}  // namespace
+
+bool BirthDateNotAfter(const BirthDate& a, const BirthDate& b) {
+  if (a.Month != b.Month) return a.Month < b.Month;
+  if (a.Day != b.Day) return a.Day < b.Day;
+  return a.Year <= b.Year;
+}
+
+std::string NameKey(SlotNo slot) {
+  const DataItem& item = Item(slot);
+  std::string key(item.Lastname.View());
+  key += item.Firstname.View();
+  return UpperText(key);
+}
+
+void LinkItem(SlotNo slot) {
+  BookHeader& header = Header();
+  DataItem& item = Item(slot);
+  item.RecordKind = 0;
+  if (header.LiveCount == 1) {
+    header.BirthdayHead = slot;
+    header.NameHead = slot;
+    item.BirthdayNext = item.BirthdayPrev = item.NameNext = item.NamePrev = slot;
+    return;
+  }
+  InsertIntoRing(slot, kBirthdayRing, DateNotAfter);
+  InsertIntoRing(slot, kNameRing, NameKeyNotAbove);
+}
+
+void RemoveItem(SlotNo& current, BrowseOrder order) {
+  const SlotNo s = current;
+  const DataItem& item = Item(s);
+  BookHeader& header = Header();
+
+  Item(s).RecordKind = 0;
+  Item(item.BirthdayPrev).RecordKind = 0;
+  Item(item.BirthdayPrev).BirthdayNext = item.BirthdayNext;
+  Item(item.NamePrev).RecordKind = 0;
+  Item(item.NamePrev).NameNext = item.NameNext;
+  Item(item.BirthdayNext).RecordKind = 0;
+  Item(item.BirthdayNext).BirthdayPrev = item.BirthdayPrev;
+  Item(item.NameNext).RecordKind = 0;
+  Item(item.NameNext).NamePrev = item.NamePrev;
+
+  ReleaseSlot(s);
+  if (header.BirthdayHead == s) header.BirthdayHead = item.BirthdayNext;
+  if (header.NameHead == s) header.NameHead = item.NameNext;
+  current = order == kBirthdayOrder ? item.BirthdayNext : item.NameNext;
+  ModifiedFlag = true;
+}
+
+}  // namespace kinfolio
