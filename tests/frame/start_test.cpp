@@ -1,0 +1,261 @@
+#include "frame/start.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame/fatal.h"
+#include "frame/settings.h"
+#include "platform/program_end.h"
+#include "store/book.h"
+#include "support/fakes.h"
+#include "support/screen_dump.h"
+
+namespace kinfolio {
+namespace {
+
+using testing::FakeSystemTest;
+
+bool Parse(const std::vector<std::string_view>& arguments) {
+  return ParseCommandLine(arguments);
+}
+
+// The usage text's second line, or nothing when no usage text was written.
+std::optional<std::string> ErrorLine(const std::string& err) {
+  const std::size_t first = err.find('\n');
+  if (first == std::string::npos) return std::nullopt;
+  return err.substr(first + 1, err.find('\n', first + 1) - first - 1);
+}
+
+struct AcceptedCase {
+  std::vector<std::string_view> arguments;
+  bool interactive;
+  int days;
+  bool bios;
+  std::string file;
+};
+
+using ParseTest = FakeSystemTest;
+
+TEST_F(ParseTest, AcceptedArgumentsSetTheSettings) {
+  const std::vector<AcceptedCase> cases = {
+      {{}, false, 7, false, ""},
+      {{"/i", "/b", "/fNEW.DAT"}, true, 7, true, "NEW.DAT"},
+      {{"/I", "/B", "/Fbook.dat"}, true, 7, true, "book.dat"},
+      {{"/D255"}, false, 255, false, ""},
+      {{"/d1"}, false, 1, false, ""},
+      {{"/D+7"}, false, 7, false, ""},
+      {{"/D$07"}, false, 7, false, ""},
+      {{"/D$1F"}, false, 31, false, ""},
+      {{"/I", "/D3"}, false, 3, false, ""},
+      {{"/D3", "/I"}, true, 3, false, ""},
+      {{"/Fa.dat", "/Fb.dat"}, false, 7, false, "b.dat"},
+      {{"/Fa.dat", "/F"}, false, 7, false, ""},
+      {{"/F/tmp/with space"}, false, 7, false, "/tmp/with space"},
+  };
+  for (const AcceptedCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    // Leftovers of an earlier case must not survive: the defaults are set first.
+    InteractiveRequested = true;
+    BiosWrites = true;
+    DaysAhead = 99;
+    DataFileName = "old";
+    EXPECT_TRUE(Parse(c.arguments));
+    EXPECT_EQ(InteractiveRequested, c.interactive);
+    EXPECT_EQ(DaysAhead, c.days);
+    EXPECT_EQ(BiosWrites, c.bios);
+    EXPECT_EQ(DataFileName, c.file);
+  }
+  EXPECT_EQ(sys.line.err, "");
+  EXPECT_EQ(sys.speaker.Beeps(), 0);
+}
+
+TEST_F(ParseTest, RefusedArgumentShowsUsageNamingIt) {
+  const std::vector<std::pair<std::vector<std::string_view>, std::string>> cases = {
+      {{"/D0"}, "Kinfolio: [803] - Invalid numeric argument. {/D0}"},
+      {{"/D256"}, "Kinfolio: [803] - Invalid numeric argument. {/D256}"},
+      {{"/D-3"}, "Kinfolio: [803] - Invalid numeric argument. {/D-3}"},
+      {{"/D7x"}, "Kinfolio: [803] - Invalid numeric argument. {/D7x}"},
+      {{"/D"}, "Kinfolio: [803] - Invalid numeric argument. {/D}"},
+      {{"/d99999999999"}, "Kinfolio: [803] - Invalid numeric argument. {/d99999999999}"},
+      {{"/X"}, "Kinfolio: [804] - Option unknown. {/X}"},
+      {{"/?"}, "Kinfolio: [804] - Option unknown. {/?}"},
+      {{"-I"}, "Kinfolio: [804] - Option unknown. {-I}"},
+      {{"/Ix"}, "Kinfolio: [804] - Option unknown. {/Ix}"},
+      {{"I"}, "Kinfolio: [804] - Option unknown. {I}"},
+      {{"/"}, "Kinfolio: [804] - Option unknown. {/}"},
+      {{"/X", "/Y"}, "Kinfolio: [804] - Option unknown. {/X}"},
+      {{"/I", "/D0", "/Q"}, "Kinfolio: [803] - Invalid numeric argument. {/D0}"},
+  };
+  for (const auto& [arguments, line] : cases) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    sys.line.err.clear();
+    sys.speaker.tones.clear();
+    EXPECT_FALSE(Parse(arguments));
+    EXPECT_EQ(ErrorLine(sys.line.err), line);
+    EXPECT_EQ(sys.speaker.Beeps(), 1);
+  }
+  EXPECT_EQ(sys.line.out, "");
+}
+
+TEST_F(ParseTest, UsageTextIsExactly22Lines) {
+  ShowUsage("Kinfolio: [804] - Option unknown.", "/X");
+  const std::string expected =
+      "       MERIDELLANTHORPE'S ADDRESS & BIRTHDAY REMINDER PROGRAM. [VER. 1.0]\n"
+      "Kinfolio: [804] - Option unknown. {/X}\n"
+      "Usage:\n"
+      "  Kinfolio /I [/B] [/F<filename>]\n"
+      "  Kinfolio [ [/D<number>] [/B] [/F<filename>] ]\n"
+      "\n"
+      "  Options:\n"
+      "    /I                  ; Interactive mode for adding, searching\n"
+      "                          editing, viewing or printing data.\n"
+      "    /D<number>          ; Report any birthdays occurring <number>\n"
+      "                          days ahead. 0<=NUMBER<=255, default is 7.\n"
+      "    /B                  ; Use BIOS writes. Useful for multitasking\n"
+      "                          environment. Default is BIOS writes off.\n"
+      "    /F<filename>        ; Specifies <filename> as data file.\n"
+      "                          Default file is \\KINFOLIO\\KINFOLIO.DAT.\n"
+      "  Examples: \n"
+      "    Kinfolio            ; Scan ahead 7 days for a birthday.\n"
+      "    Kinfolio /D50       ; Scan ahead 50 days for a birthday.\n"
+      "    Kinfolio /I         ; Go into interactive mode.\n"
+      "    Kinfolio /I /B      ; Interactive mode with BIOS writes.\n"
+      "    Kinfolio /Fnew.dat  ; Search ahead 7 days, using data in new.dat.\n"
+      "       MERIDELLANTHORPE'S ADDRESS & BIRTHDAY REMINDER PROGRAM. [VER. 1.0]\n";
+  EXPECT_EQ(sys.line.err, expected);
+  EXPECT_EQ(sys.line.out, "");
+  EXPECT_EQ(sys.speaker.Beeps(), 1);
+}
+
+TEST_F(ParseTest, DataFileNameIsCutTo79Characters) {
+  const std::string name = "/F" + std::string(90, 'n');
+  EXPECT_TRUE(Parse({name}));
+  EXPECT_EQ(DataFileName, std::string(79, 'n'));
+}
+
+// Sets KINFOLIO (or unsets it) for one test and puts the old value back.
+class EnvironmentTest : public FakeSystemTest {
+ protected:
+  void SetUp() override {
+    if (const char* old = getenv("KINFOLIO")) saved_ = old;
+  }
+  void TearDown() override {
+    if (saved_) {
+      setenv("KINFOLIO", saved_->c_str(), 1);
+    } else {
+      unsetenv("KINFOLIO");
+    }
+  }
+  std::optional<std::string> saved_;
+};
+
+TEST_F(EnvironmentTest, JoinsTheFolderAndTheFileNameAndCuts) {
+  const std::string seventy = "/" + std::string(69, 'd');
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/home/ann/book", "/home/ann/book/KINFOLIO.DAT"},
+      {"/home/ann/book/", "/home/ann/book//KINFOLIO.DAT"},
+      {"C:\\BOOK", "C:\\BOOK/KINFOLIO.DAT"},
+      {seventy, seventy + "/KINFOLIO"},
+      {std::string(100, 'e'), std::string(79, 'e')},
+  };
+  for (const auto& [value, name] : cases) {
+    SCOPED_TRACE(value);
+    setenv("KINFOLIO", value.c_str(), 1);
+    EnvironmentDataFileName();
+    EXPECT_EQ(DataFileName, name);
+    EXPECT_LE(DataFileName.size(), kMaxDataFileName);
+  }
+  EXPECT_EQ(sys.line.err, "");
+}
+
+TEST_F(EnvironmentTest, UnsetOrEmptyEndsWith906) {
+  for (const bool empty : {false, true}) {
+    SCOPED_TRACE(empty ? "empty" : "unset");
+    if (empty) {
+      setenv("KINFOLIO", "", 1);
+    } else {
+      unsetenv("KINFOLIO");
+    }
+    sys.line.err.clear();
+    EXPECT_PROGRAM_ENDS(EnvironmentDataFileName());
+    EXPECT_EQ(sys.line.err, "Kinfolio: [906] - Environment variable KINFOLIO not defined.\n");
+  }
+}
+
+TEST_F(EnvironmentTest, RunProgramWithoutFileNameOrKinfolioShowsOnly906) {
+  unsetenv("KINFOLIO");
+  const std::vector<std::string_view> arguments = {"/D3"};
+  EXPECT_PROGRAM_ENDS(RunProgram(arguments));
+  EXPECT_EQ(sys.line.err, "Kinfolio: [906] - Environment variable KINFOLIO not defined.\n");
+  EXPECT_EQ(sys.line.out, "");
+  EXPECT_EQ(sys.terminator.finishes, 1);
+}
+
+TEST_F(EnvironmentTest, RunProgramReturnsAfterTheUsageTextWithoutEnding) {
+  unsetenv("KINFOLIO");
+  const std::vector<std::string_view> arguments = {"/D0"};
+  RunProgram(arguments);
+  EXPECT_EQ(ErrorLine(sys.line.err), "Kinfolio: [803] - Invalid numeric argument. {/D0}");
+  EXPECT_EQ(sys.terminator.finishes, 0);
+  EXPECT_EQ(sys.line.out, "");
+}
+
+// Records what the program's state was when the exit handler ran.
+struct HandlerLog {
+  static inline int runs = 0;
+  static inline bool modified_then = true;
+  static void Handler() {
+    ++runs;
+    modified_then = ModifiedFlag;
+  }
+};
+
+using FatalTest = FakeSystemTest;
+
+TEST_F(FatalTest, FatalExitWritesOneLineOnStandardErrorAndRunsTheHandler) {
+  HandlerLog::runs = 0;
+  platform::InstallExitHandler(&HandlerLog::Handler);
+  EXPECT_PROGRAM_ENDS(FatalExit("Kinfolio: [900] - DOS could'nt read record."));
+  EXPECT_EQ(sys.line.err, "Kinfolio: [900] - DOS could'nt read record.\n");
+  EXPECT_EQ(sys.line.out, "");
+  EXPECT_EQ(HandlerLog::runs, 1);
+}
+
+// Notes the message line each time a key is read.
+class MessageRowKeyboard : public testing::FakeKeyboard {
+ public:
+  explicit MessageRowKeyboard(const platform::ScreenBuffer& screen) : screen_(screen) {}
+  platform::KeyByte ReadByte() override {
+    rows.push_back(testing::RowText(screen_, platform::kScreenRows));
+    return FakeKeyboard::ReadByte();
+  }
+  std::vector<std::string> rows;
+
+ private:
+  const platform::ScreenBuffer& screen_;
+};
+
+TEST_F(FatalTest, InteractiveFatalExitShowsTheBoxWaitsAndClearsModifiedFlagBeforeTheHandler) {
+  HandlerLog::runs = 0;
+  HandlerLog::modified_then = true;
+  ModifiedFlag = true;
+  platform::InstallExitHandler(&HandlerLog::Handler);
+  MessageRowKeyboard keyboard(sys.screen);
+  keyboard.Type("k");
+  platform::Sys().keyboard = &keyboard;
+  EXPECT_PROGRAM_ENDS(InteractiveFatalExit("Kinfolio: [902] - DOS could'nt seek to record."));
+  const std::vector<std::string> rows = {
+      "Error: Kinfolio: [902] - DOS could'nt seek to record., any key to continue."};
+  EXPECT_EQ(keyboard.rows, rows);
+  EXPECT_EQ(sys.speaker.Beeps(), 1);
+  EXPECT_EQ(HandlerLog::runs, 1);
+  EXPECT_FALSE(HandlerLog::modified_then);
+  EXPECT_EQ(sys.line.err, "");
+}
+
+}  // namespace
+}  // namespace kinfolio
