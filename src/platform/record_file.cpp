@@ -88,6 +88,9 @@ int FileCalls::Rename(const char* from, const char* to) {
   return ::rename(from, to);
 }
 
+bool FileCalls::ForWriting(int flags) { return (flags & O_ACCMODE) != O_RDONLY; }
+bool FileCalls::Creates(int flags) { return (flags & O_CREAT) != 0; }
+
 FileCalls& Calls() {
   return *calls_in_force;
 }

@@ -22,6 +22,10 @@ class FileCalls {
   virtual int Fsync(int fd);
   virtual int Close(int fd);
   virtual int Rename(const char* from, const char* to);
+
+  // True when open `flags` ask for write access / for creating the file.
+  static bool ForWriting(int flags);
+  static bool Creates(int flags);
 };
 
 // The calls in force; `calls` nullptr puts the real ones back.
