@@ -1,0 +1,112 @@
+#include "interactive/main_screen.h"
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "interactive/item_form.h"
+#include "platform/services.h"
+#include "screen/text.h"
+#include "screen/window.h"
+#include "store/book.h"
+
+namespace kinfolio {
+
+namespace {
+
+// Day names indexed by the clock's day of the week, 0 is Sunday.
+constexpr std::array<std::string_view, 7> DayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                      "Thursday", "Friday", "Saturday"};
+
+constexpr int kStatusRow = 2;
+constexpr int kDateColumn = 8;
+constexpr int kIndicatorColumn = 33;
+constexpr int kCountColumn = 61;
+constexpr int kIndicatorWidth = 21;
+
+// The pieces of the status line stand in white on green.
+constexpr int kStatusForeground = 15;
+constexpr int kStatusBackground = 2;
+
+constexpr int kBoxForeground = 0;
+constexpr int kBoxBackground = 15;
+
+// Writes one piece of the status line at `column` of row 2, in white on green.
+void WriteStatusPiece(int column, std::string_view text) {
+  SelectWindow(StatusWindow);
+  Screen().GotoXY(column, kStatusRow);
+  SetColours(kStatusForeground, kStatusBackground);
+  Screen().Write(text);
+  UseWindowColours(StatusWindow);
+}
+
+std::string_view Entry(std::span<const std::string_view> names, int index) {
+  return index >= 0 && static_cast<std::size_t>(index) < names.size()
+             ? names[static_cast<std::size_t>(index)]
+             : std::string_view{};
+}
+
+}  // namespace
+
+void DrawMainScreen() {
+  OpenWindow(StatusWindow);
+  OpenWindow(TitleWindow);
+  OpenWindow(ItemWindow);
+  DrawFormLabels();
+  SelectWindow(StatusWindow);
+}
+
+void DrawFormLabels() {
+  platform::ScreenBuffer& screen = Screen();
+  for (const FormField& field : FormFieldTable) {
+    screen.GotoXY(field.Column - static_cast<int>(field.Label.size() + 1), field.Row);
+    screen.Write(field.Label);
+    SetColours(kBoxForeground, kBoxBackground);
+    screen.Write(Blanks(field.Length + 2));
+    UseWindowColours(ItemWindow);
+  }
+}
+
+void ShowToday() {
+  const platform::Date today = platform::Sys().clock->Today();
+  const auto day = static_cast<std::uint16_t>(today.day);
+  std::string text = " ";
+  text += FitText(Entry(DayNames, today.weekday), 3);
+  text += "-";
+  text += NumberText(day, 2);
+  text += OrdinalSuffix(day);
+  text += "-";
+  text += FitText(Entry(MonthNames, today.month), 3);
+  text += "-";
+  text += NumberText(static_cast<std::uint16_t>(((today.year % 100) + 100) % 100), 2);
+  text += " ";
+  WriteStatusPiece(kDateColumn, text);
+}
+
+void ShowRecordCount() {
+  const std::uint8_t count = Header().LiveCount;
+  std::string text = " " + NumberText(count, 3) + " Record";
+  text += count == 1 ? "  " : "s ";
+  WriteStatusPiece(kCountColumn, text);
+}
+
+void ShowKeyIndicator(std::uint8_t mode) {
+  SelectWindow(StatusWindow);
+  switch (mode) {
+    case 0:
+      WriteStatusPiece(kIndicatorColumn, " KEY: Month-Day-Year ");
+      break;
+    case 1:
+      WriteStatusPiece(kIndicatorColumn, " KEY: Last-Firstname ");
+      break;
+    case 2:
+      Screen().GotoXY(kIndicatorColumn, kStatusRow);
+      Screen().Write(Blanks(kIndicatorWidth));
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace kinfolio
