@@ -1,0 +1,241 @@
+#include "interactive/item_form.h"
+
+#include <string>
+
+#include "interactive/messages.h"
+#include "platform/services.h"
+#include "screen/text.h"
+#include "screen/window.h"
+
+namespace kinfolio {
+
+namespace {
+
+constexpr int kBoxForeground = 0;
+constexpr int kBoxBackground = 15;
+
+const FormField& Field(FieldSlot slot) {
+  return FormFieldTable[slot];
+}
+
+// Blanks the box of a field (one cell either side of its text) and leaves the cursor at the
+// field's first cell. The ItemWindow is selected, in the box colours.
+void BlankBox(const FormField& field) {
+  Screen().GotoXY(field.Column - 1, field.Row);
+  Screen().Write(Blanks(field.Length + 2));
+  Screen().GotoXY(field.Column, field.Row);
+}
+
+// The stored value of a slot as the form shows it.
+std::string ShownValue(const DataItem& item, FieldSlot slot) {
+  switch (slot) {
+    case slot::kLastname:
+      return std::string(item.Lastname.View());
+    case slot::kFirstname:
+      return std::string(item.Firstname.View());
+    case slot::kStreet:
+      return std::string(item.Street.View());
+    case slot::kSuburb:
+      return std::string(item.Suburb.View());
+    case slot::kPostcode:
+      return std::to_string(static_cast<std::int32_t>(item.Postcode));
+    case slot::kHomePhone:
+      return std::string(item.HomePhone.View());
+    case slot::kWorkPhone:
+      return std::string(item.WorkPhone.View());
+    case slot::kMonthOfBirth:
+      return NumberText(item.MonthOfBirth, 2);
+    case slot::kDayOfBirth:
+      return NumberText(item.DayOfBirth, 2);
+    case slot::kYearOfBirth:
+      return NumberText(item.YearOfBirth, 4);
+    default:
+      return std::string(item.Message.View());
+  }
+}
+
+// ParseNumber without its error position: true on success.
+bool ReadNumber(std::string_view text, std::int32_t& value) {
+  std::int16_t code = 0;
+  ParseNumber(text, value, code);
+  return code == 0;
+}
+
+bool IsLeapYear(std::uint16_t year) {
+  return year % 4 == 0;
+}
+
+}  // namespace
+
+const CharSet& FieldCharacters(FieldSlot slot) {
+  switch (Field(slot).Keys) {
+    case FieldKeys::kDigits:
+      return DigitKeys;
+    case FieldKeys::kDate:
+      return DateKeys;
+    default:
+      return TextKeys;
+  }
+}
+
+std::string& FormText(ItemForm& form, FieldSlot slot) {
+  switch (slot) {
+    case slot::kLastname:
+      return form.Lastname;
+    case slot::kFirstname:
+      return form.Firstname;
+    case slot::kStreet:
+      return form.Street;
+    case slot::kSuburb:
+      return form.Suburb;
+    case slot::kPostcode:
+      return form.PostcodeText;
+    case slot::kHomePhone:
+      return form.HomePhone;
+    case slot::kWorkPhone:
+      return form.WorkPhone;
+    case slot::kMonthOfBirth:
+      return form.MonthText;
+    case slot::kDayOfBirth:
+      return form.DayText;
+    case slot::kYearOfBirth:
+      return form.YearText;
+    default:
+      return form.Message;
+  }
+}
+
+void ShowItem(const DataItem& item, FieldSlot first, FieldSlot last) {
+  SelectWindow(ItemWindow);
+  SetColours(kBoxForeground, kBoxBackground);
+  for (int s = first; s <= last && s < kFormFieldCount; ++s) {
+    const auto slot = static_cast<FieldSlot>(s);
+    BlankBox(Field(slot));
+    Screen().Write(ShownValue(item, slot));
+  }
+  SelectWindow(StatusWindow);
+}
+
+void ClearFormFields(FieldSlot first, FieldSlot last) {
+  SelectWindow(ItemWindow);
+  SetColours(kBoxForeground, kBoxBackground);
+  for (int s = first; s <= last && s < kFormFieldCount; ++s)
+    BlankBox(Field(static_cast<FieldSlot>(s)));
+  SelectWindow(StatusWindow);
+}
+
+KeyCode EditItemForm(ItemForm& form, FieldSlot start, FieldSlot first, FieldSlot last) {
+  SelectWindow(ItemWindow);
+  SetColours(kBoxForeground, kBoxBackground);
+  SetCursor(0);
+  FieldSlot current = start;
+  KeyCode key = 0;
+  while (key != key::kF2 && key != key::kEsc) {
+    const FormField& field = Field(current);
+    EditField(FormText(form, current), field.Length, field.Column, field.Row,
+              FieldCharacters(current), FieldExitKeys, key);
+    switch (key) {
+      case key::kTab:
+      case key::kEnter:
+      case key::kCtrlX:
+      case key::kDown:
+        current = current == last ? first : static_cast<FieldSlot>(current + 1);
+        break;
+      case key::kUp:
+      case key::kCtrlE:
+        current = current == first ? last : static_cast<FieldSlot>(current - 1);
+        break;
+      default:
+        break;
+    }
+  }
+  SetCursor(1);
+  SelectWindow(StatusWindow);
+  return key;
+}
+
+bool ValidateItemForm(ItemForm& form, FieldSlot& go_on) {
+  const auto refuse = [&go_on](std::string_view text, FieldSlot slot) {
+    ShowError(text, true);
+    go_on = slot;
+    return false;
+  };
+  if (IsBlankText(form.Lastname)) return refuse(message::kNamesMissing, slot::kLastname);
+  if (IsBlankText(form.Firstname)) return refuse(message::kNamesMissing, slot::kFirstname);
+  std::int32_t postcode = 0;
+  if (!PostcodeFromText(form.PostcodeText, postcode)) {
+    return refuse(message::kInvalidPostcode, slot::kPostcode);
+  }
+  std::uint8_t day = 0;
+  std::uint8_t month = 0;
+  std::uint16_t year = 0;
+  if (!BirthDateFromText(form.DayText, form.MonthText, form.YearText, day, month, year)) {
+    return refuse(message::kInvalidBirthDate, slot::kMonthOfBirth);
+  }
+  if (IsFutureBirthDate(day, month, year)) {
+    return refuse(message::kFutureBirthday, slot::kMonthOfBirth);
+  }
+  form.Postcode = postcode;
+  form.Day = day;
+  form.Month = month;
+  form.Year = year;
+  return true;
+}
+
+bool PostcodeFromText(std::string_view text, std::int32_t& value) {
+  value = 0;
+  if (text.empty()) return true;
+  std::int32_t number = 0;
+  if (!ReadNumber(text, number) || number < 0 || number > 999999) return false;
+  value = number;
+  return true;
+}
+
+bool BirthDateFromText(std::string_view day_text, std::string_view month_text,
+                       std::string_view year_text, std::uint8_t& day, std::uint8_t& month,
+                       std::uint16_t& year) {
+  std::int32_t day_value = 0;
+  std::int32_t month_value = 0;
+  std::int32_t year_value = 0;
+  if (!ReadNumber(day_text, day_value) || !ReadNumber(month_text, month_value) ||
+      !ReadNumber(year_text, year_value)) {
+    return false;
+  }
+  day = static_cast<std::uint8_t>(day_value & 0xFF);
+  month = static_cast<std::uint8_t>(month_value & 0xFF);
+  year = static_cast<std::uint16_t>(year_value & 0xFFFF);
+  return IsValidBirthDate(day, month, year);
+}
+
+bool IsValidBirthDate(std::uint8_t day, std::uint8_t month, std::uint16_t year) {
+  if (day == 0 && month == 0 && year == 0) return true;
+  if (year > 9999 || day < 1 || day > 31 || month < 1 || month > 12) return false;
+  if (month == 2) return day <= (IsLeapYear(year) ? 29 : 28);
+  if (month == 4 || month == 6 || month == 9 || month == 11) return day != 31;
+  return true;
+}
+
+bool IsFutureBirthDate(std::uint8_t day, std::uint8_t month, std::uint16_t year) {
+  const platform::Date today = platform::Sys().clock->Today();
+  if (year != today.year) return year > today.year;
+  if (month != today.month) return month > today.month;
+  return day > today.day;
+}
+
+void StoreItemForm(const ItemForm& form, SlotNo slot) {
+  DataItem& item = Item(slot);
+  item.RecordKind = 0;
+  item.Lastname = form.Lastname;
+  item.Firstname = form.Firstname;
+  item.Street = form.Street;
+  item.Suburb = form.Suburb;
+  item.Postcode = form.Postcode;
+  item.HomePhone = form.HomePhone;
+  item.WorkPhone = form.WorkPhone;
+  item.DayOfBirth = form.Day;
+  item.MonthOfBirth = form.Month;
+  item.YearOfBirth = form.Year;
+  item.Message = form.Message;
+}
+
+}  // namespace kinfolio

@@ -1,0 +1,123 @@
+#pragma once
+// The item form: eleven labelled fields in the ItemWindow that show one item and through which
+// the user types one; its working record, its checks and the copy into the item table.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "screen/field.h"
+#include "screen/keys.h"
+#include "screen/message.h"
+#include "store/book.h"
+
+namespace kinfolio {
+
+// Index 0..10 into FormFieldTable.
+using FieldSlot = std::uint8_t;
+
+namespace slot {
+inline constexpr FieldSlot kLastname = 0;
+inline constexpr FieldSlot kFirstname = 1;
+inline constexpr FieldSlot kStreet = 2;
+inline constexpr FieldSlot kSuburb = 3;
+inline constexpr FieldSlot kPostcode = 4;
+inline constexpr FieldSlot kHomePhone = 5;
+inline constexpr FieldSlot kWorkPhone = 6;
+inline constexpr FieldSlot kMonthOfBirth = 7;
+inline constexpr FieldSlot kDayOfBirth = 8;
+inline constexpr FieldSlot kYearOfBirth = 9;
+inline constexpr FieldSlot kMessage = 10;
+}  // namespace slot
+
+inline constexpr int kFormFieldCount = 11;
+
+// Which characters a field accepts.
+enum class FieldKeys { kText, kDigits, kDate };
+
+// One field of the form; column and row are relative to the ItemWindow's inner area.
+struct FormField {
+  std::uint8_t Column = 0;
+  std::uint8_t Row = 0;
+  std::uint8_t Length = 0;
+  std::string_view Label;
+  FieldKeys Keys = FieldKeys::kText;
+};
+
+inline constexpr std::array<FormField, kFormFieldCount> FormFieldTable = {{
+    {19, 2, 20, "Lastname: ", FieldKeys::kText},
+    {54, 2, 15, "Firstname: ", FieldKeys::kText},
+    {19, 4, 25, "Street: ", FieldKeys::kText},
+    {19, 6, 20, "Suburb: ", FieldKeys::kText},
+    {19, 8, 6, "Postcode: ", FieldKeys::kDigits},
+    {19, 10, 15, "Home Phone: ", FieldKeys::kText},
+    {54, 10, 15, "Work Phone: ", FieldKeys::kText},
+    {19, 12, 2, "MonthOfBirth: ", FieldKeys::kDate},
+    {42, 12, 2, "DayOfBirth: ", FieldKeys::kDate},
+    {65, 12, 4, "YearOfBirth: ", FieldKeys::kDate},
+    {19, 14, 50, "Message: ", FieldKeys::kText},
+}};
+
+// The characters that the field of this slot accepts.
+const CharSet& FieldCharacters(FieldSlot slot);
+
+// The working record of a form in use; the numbers are set by ValidateItemForm.
+struct ItemForm {
+  std::string Lastname;
+  std::string Firstname;
+  std::string Street;
+  std::string Suburb;
+  std::string PostcodeText;
+  std::int32_t Postcode = 0;
+  std::string HomePhone;
+  std::string WorkPhone;
+  std::string DayText;
+  std::uint8_t Day = 0;
+  std::string MonthText;
+  std::uint8_t Month = 0;
+  std::string YearText;
+  std::uint16_t Year = 0;
+  std::string Message;
+};
+
+// The text of the form that the field of this slot edits.
+std::string& FormText(ItemForm& form, FieldSlot slot);
+
+// The key help shown while ADD or UPDATE waits in the form: Enter symbol, arrows and key names
+// highlighted.
+inline constexpr KeyHelpPanel FormKeyHelp{
+    15,
+    2,
+    {"     \x02\x11\xC4\xD9\x05-Next Field",
+     "   \x02"
+     "F2\x05-Add Record    \x02"
+     "ESC\x05-Exit",
+     "   \x02\x19\x05-Next  \x02\x18\x05-Previous",
+     "     \x02\x1B\x05-Cursor Left    \x02\x1A\x05-Cursor Right",
+     "   \x02^Y\x05-Delete To EOL   \x02"
+     "DEL\x05-Delete Char"}};
+
+// Shows the item's fields of slots first..last in their boxes.
+void ShowItem(const DataItem& item, FieldSlot first, FieldSlot last);
+// Blanks the boxes of slots first..last.
+void ClearFormFields(FieldSlot first, FieldSlot last);
+// Lets the user edit fields first..last, beginning at `start`; returns F2 or Esc.
+KeyCode EditItemForm(ItemForm& form, FieldSlot start, FieldSlot first, FieldSlot last);
+// Checks the form in order; at the first failure shows its message, names in `go_on` the slot
+// at which the user goes on and returns false. On success fills the form's numbers.
+bool ValidateItemForm(ItemForm& form, FieldSlot& go_on);
+// An empty text is 0; otherwise a number 0..999999.
+bool PostcodeFromText(std::string_view text, std::int32_t& value);
+// Reads the three texts (none may be empty) and checks the date.
+bool BirthDateFromText(std::string_view day_text, std::string_view month_text,
+                       std::string_view year_text, std::uint8_t& day, std::uint8_t& month,
+                       std::uint16_t& year);
+// 0/0/0 (unknown), or a real date of the years 0..9999 (every fourth year a leap year).
+bool IsValidBirthDate(std::uint8_t day, std::uint8_t month, std::uint16_t year);
+// True when the date is later than today.
+bool IsFutureBirthDate(std::uint8_t day, std::uint8_t month, std::uint16_t year);
+// Copies a validated form into the item at `slot`; the ring links stay as they are.
+void StoreItemForm(const ItemForm& form, SlotNo slot);
+
+}  // namespace kinfolio
