@@ -1,0 +1,39 @@
+#include "interactive/add.h"
+
+#include "interactive/item_form.h"
+#include "interactive/main_screen.h"
+#include "interactive/messages.h"
+#include "screen/message.h"
+#include "screen/window.h"
+#include "store/book.h"
+#include "store/rings.h"
+
+namespace kinfolio {
+
+void AddItems() {
+  ShowKeyHelp(FormKeyHelp);
+  ItemForm form;
+  FieldSlot current = slot::kLastname;
+  ClearFormFields(0, 10);
+  while (EditItemForm(form, current, 0, 10) != key::kEsc) {
+    if (!ValidateItemForm(form, current)) continue;
+    // The book can fill up while ADD runs; a 256th item has no slot.
+    if (Header().LiveCount >= kMaxItems) {
+      ShowError(message::kBookFull, true);
+      current = slot::kLastname;
+      continue;
+    }
+    const SlotNo slot = AllocateSlot();
+    StoreItemForm(form, slot);
+    LinkItem(slot);
+    ShowRecordCount();
+    ModifiedFlag = true;
+    form = ItemForm{};
+    ClearFormFields(0, 10);
+    current = slot::kLastname;
+  }
+  ClearFormFields(0, 10);
+  SelectWindow(StatusWindow);
+}
+
+}  // namespace kinfolio
