@@ -1,0 +1,89 @@
+#include "interactive/browse.h"
+
+#include "interactive/item_form.h"
+#include "interactive/main_screen.h"
+#include "interactive/messages.h"
+#include "interactive/search.h"
+#include "interactive/update.h"
+#include "screen/message.h"
+#include "screen/window.h"
+#include "store/book.h"
+#include "store/rings.h"
+
+namespace kinfolio {
+
+namespace {
+
+enum FindChoice { kNext = 1, kLast, kSearch, kUpdate, kDelete, kKey, kExit };
+
+constexpr std::string_view kDeleteQuestion = "Delete current record [y/n]? ";
+
+SlotNo Successor(SlotNo slot, BrowseOrder order) {
+  return order == kBirthdayOrder ? Item(slot).BirthdayNext : Item(slot).NameNext;
+}
+
+SlotNo Predecessor(SlotNo slot, BrowseOrder order) {
+  return order == kBirthdayOrder ? Item(slot).BirthdayPrev : Item(slot).NamePrev;
+}
+
+}  // namespace
+
+void BrowseItems() {
+  BrowseOrder order = kNameOrder;
+  ShowKeyIndicator(order);
+  SlotNo current = Header().NameHead;
+  int choice = kNext;
+  bool draw_menu = true;
+  bool show_item = true;
+  do {
+    Item(current).RecordKind = 0;
+    if (show_item) ShowItem(Item(current), 0, 10);
+    ChooseMenuItem(StatusWindow, FindMenu, choice, draw_menu);
+    switch (choice) {
+      case kNext:
+        current = Successor(current, order);
+        draw_menu = false;
+        show_item = true;
+        break;
+      case kLast:
+        current = Predecessor(current, order);
+        draw_menu = false;
+        show_item = true;
+        break;
+      case kSearch:
+        SearchItem(current, order);
+        ShowKeyIndicator(order);
+        draw_menu = true;
+        show_item = true;
+        break;
+      case kUpdate:
+        UpdateItem(current);
+        draw_menu = true;
+        show_item = true;
+        break;
+      case kDelete:
+        show_item = false;
+        if (Header().FreeCount >= kMaxFreeSlots) {
+          ShowError(message::kCannotDelete, true);
+        } else if (AskYesNo(kDeleteQuestion)) {
+          RemoveItem(current, order);
+          ShowRecordCount();
+          show_item = true;
+        }
+        draw_menu = false;
+        break;
+      case kKey:
+        order = order == kBirthdayOrder ? kNameOrder : kBirthdayOrder;
+        ShowKeyIndicator(order);
+        draw_menu = false;
+        show_item = false;
+        break;
+      default:
+        break;
+    }
+  } while (choice != kExit && Header().LiveCount > 0);
+  ShowKeyIndicator(2);
+  ClearFormFields(0, 10);
+}
+
+}  // namespace kinfolio
