@@ -1,0 +1,186 @@
+#include "interactive/search.h"
+
+#include <bitset>
+#include <string>
+
+#include "interactive/item_form.h"
+#include "interactive/messages.h"
+#include "screen/text.h"
+#include "screen/window.h"
+
+namespace kinfolio {
+
+namespace {
+
+enum SearchChoice { kLastname = 1, kFirstname, kBirthday, kExit };
+
+// Upper-cased first n characters of a name (the whole name when it is shorter).
+std::string Prefix(std::string_view name, std::size_t n) {
+  return UpperText(name.substr(0, n));
+}
+
+// The first item after `current` in name order whose upper-cased last name begins with T;
+// wraps to the head of the ring where the walk passes the place a match would stand.
+bool FindByLastname(std::string_view typed, SlotNo& current) {
+  const std::string key = UpperText(typed);
+  const std::size_t n = key.size();
+  const auto prefix = [n](SlotNo slot) { return Prefix(Item(slot).Lastname.View(), n); };
+
+  const SlotNo after = Item(current).NameNext;
+  Item(after).RecordKind = 0;
+  const SlotNo start = prefix(after) <= key ? after : Header().NameHead;
+  std::bitset<256> visited;
+  SlotNo at = start;
+  while (true) {
+    Item(at).RecordKind = 0;
+    visited.set(at);
+    const std::string here = prefix(at);
+    if (here == key) {
+      current = at;
+      return true;
+    }
+    const SlotNo next = key < here ? Header().NameHead : Item(at).NameNext;
+    if (next == start || visited.test(next)) return false;
+    at = next;
+  }
+}
+
+// The first item after `current` in name order whose upper-cased first name begins with T;
+// the current item is looked at last.
+bool FindByFirstname(std::string_view typed, SlotNo& current) {
+  const std::string key = UpperText(typed);
+  const SlotNo start = Item(current).NameNext;
+  SlotNo at = start;
+  for (int steps = 0; steps < kMaxItems; ++steps) {
+    Item(at).RecordKind = 0;
+    if (Prefix(Item(at).Firstname.View(), key.size()) == key) {
+      current = at;
+      return true;
+    }
+    at = Item(at).NameNext;
+    if (at == start) break;
+  }
+  return false;
+}
+
+// The given parts of the pattern could be those of a birthday.
+bool PlausiblePattern(const DatePattern& p) {
+  const bool day_ok = p.AnyDay || (p.Day >= 1 && p.Day <= 31);
+  const bool month_ok = p.AnyMonth || (p.Month >= 1 && p.Month <= 12);
+  const bool year_ok = p.AnyYear || p.Year <= 9999;
+  if (!p.AnyDay && !p.AnyMonth) {
+    return IsValidBirthDate(p.Day, p.Month, p.AnyYear ? 88 : p.Year);
+  }
+  return day_ok && month_ok && year_ok;
+}
+
+bool Matches(const DatePattern& p, const DataItem& item) {
+  return (p.AnyDay || item.DayOfBirth == p.Day) && (p.AnyMonth || item.MonthOfBirth == p.Month) &&
+         (p.AnyYear || item.YearOfBirth == p.Year);
+}
+
+// Reads one date part: "*" is any, otherwise a number; false (after [002]) when it is neither.
+bool ReadPart(std::string_view text, std::int32_t& value, bool& any) {
+  any = text == "*";
+  value = 0;
+  if (any) return true;
+  std::int16_t code = 0;
+  ParseNumber(text, value, code);
+  if (code == 0) return true;
+  ShowError(message::kInvalidBirthDate, true);
+  return false;
+}
+
+void SearchByName(ItemForm& form, FieldSlot field, SlotNo& current, BrowseOrder& order,
+                  bool& found) {
+  ShowKeyHelp(NameSearchHelp);
+  if (EditItemForm(form, field, field, field) != key::kF2) return;
+  found = field == slot::kLastname ? FindByLastname(form.Lastname, current)
+                                   : FindByFirstname(form.Firstname, current);
+  if (!found) ShowError(message::kNotFound, true);
+  order = kNameOrder;
+}
+
+void SearchByBirthday(ItemForm& form, SlotNo& current, BrowseOrder& order, bool& found) {
+  ShowKeyHelp(BirthdaySearchHelp);
+  if (EditItemForm(form, slot::kMonthOfBirth, slot::kMonthOfBirth, slot::kYearOfBirth) !=
+      key::kF2) {
+    return;
+  }
+  DatePattern pattern;
+  if (!ParseDatePattern(form.DayText, form.MonthText, form.YearText, pattern)) return;
+  found = FindByBirthDate(pattern, current);
+  if (found) {
+    order = kBirthdayOrder;
+  } else {
+    ShowError(message::kNotFound, true);
+  }
+}
+
+}  // namespace
+
+void SearchItem(SlotNo& current, BrowseOrder& order) {
+  int choice = kLastname;
+  bool found = false;
+  do {
+    ClearFormFields(0, 10);
+    ChooseMenuItem(StatusWindow, SearchMenu, choice, true);
+    ItemForm form;
+    switch (choice) {
+      case kLastname:
+        SearchByName(form, slot::kLastname, current, order, found);
+        break;
+      case kFirstname:
+        SearchByName(form, slot::kFirstname, current, order, found);
+        break;
+      case kBirthday:
+        SearchByBirthday(form, current, order, found);
+        break;
+      default:
+        break;
+    }
+  } while (choice != kExit && !found);
+  ClearFormFields(0, 10);
+}
+
+bool ParseDatePattern(std::string_view day_text, std::string_view month_text,
+                      std::string_view year_text, DatePattern& pattern) {
+  std::int32_t day = 0;
+  std::int32_t month = 0;
+  std::int32_t year = 0;
+  DatePattern result;
+  if (!ReadPart(day_text, day, result.AnyDay) || !ReadPart(month_text, month, result.AnyMonth) ||
+      !ReadPart(year_text, year, result.AnyYear)) {
+    return false;
+  }
+  if (result.AnyDay && result.AnyMonth && result.AnyYear) {
+    ShowError(message::kAllWildcards, true);
+    return false;
+  }
+  result.Day = static_cast<std::uint8_t>(day & 0xFF);
+  result.Month = static_cast<std::uint8_t>(month & 0xFF);
+  result.Year = static_cast<std::uint16_t>(year & 0xFFFF);
+  pattern = result;
+  return true;
+}
+
+bool FindByBirthDate(const DatePattern& pattern, SlotNo& current) {
+  if (!PlausiblePattern(pattern)) {
+    ShowError(message::kInvalidBirthDate, true);
+    return false;
+  }
+  const SlotNo start = Item(current).BirthdayNext;
+  SlotNo at = start;
+  for (int steps = 0; steps < kMaxItems; ++steps) {
+    Item(at).RecordKind = 0;
+    if (Matches(pattern, Item(at))) {
+      current = at;
+      return true;
+    }
+    at = Item(at).BirthdayNext;
+    if (at == start) break;
+  }
+  return false;
+}
+
+}  // namespace kinfolio
