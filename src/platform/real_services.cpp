@@ -1,7 +1,27 @@
+#include "platform/real_services.h"
+
 #include "platform/services.h"
+#include "platform/signals.h"
 
 namespace kinfolio::platform {
 
-void InstallRealServices() {}
+void InstallRealServices() {
+  static ScreenBuffer screen;
+  static CursesTerminal terminal;
+  static CursesKeyboard keyboard(terminal);
+  static BellSpeaker speaker(terminal);
+  static LocalClock clock;
+  static PosixLineConsole line;
+  static ProcessTerminator terminator;
+  Services& sys = Sys();
+  sys.screen = &screen;
+  sys.terminal = &terminal;
+  sys.keyboard = &keyboard;
+  sys.speaker = &speaker;
+  sys.clock = &clock;
+  sys.line = &line;
+  sys.terminator = &terminator;
+  InstallSignalHandlers();
+}
 
 }  // namespace kinfolio::platform

@@ -1,0 +1,117 @@
+// The keyboard of interactive mode: terminal keys read through ncursesw and handed out as the
+// PC delivers them, one byte per read.
+
+#include <curses.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/key_decode.h"
+#include "platform/real_services.h"
+#include "platform/signals.h"
+
+namespace kinfolio::platform {
+
+namespace {
+
+// True when an error of a read means the terminal can no longer be read.
+bool LostTerminal(int error) {
+  return error == EIO || error == EBADF || error == ENXIO;
+}
+
+// Waits until the terminal has input; false when it is gone (hang-up, end of input, error).
+// Returns true as well when a signal ended the wait.
+bool WaitForInput() {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (poll(&input, 1, -1) < 0) return errno == EINTR;
+  if ((input.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
+  int available = 0;
+  // Readable with nothing to read is the end of input.
+  if (ioctl(STDIN_FILENO, FIONREAD, &available) == 0 && available == 0) return false;
+  return true;
+}
+
+}  // namespace
+
+void CursesKeyboard::Push(std::uint8_t byte) {
+  if (pending_count_ == pending_.size()) return;
+  pending_[(pending_head_ + pending_count_) % pending_.size()] = byte;
+  ++pending_count_;
+}
+
+CursesKeyboard::Fill CursesKeyboard::FillPending(bool wait) {
+  if (!terminal_.Started()) return Fill::kGone;
+  for (;;) {
+    if (EndRequested()) return Fill::kAbort;
+    if (TerminalGone()) return Fill::kGone;
+    wint_t input = 0;
+    errno = 0;
+    const int result = wget_wch(stdscr, &input);
+    if (result == KEY_CODE_YES && input == KEY_RESIZE) {
+      terminal_.Redraw();
+      continue;
+    }
+    if (result == OK || result == KEY_CODE_YES) {
+      const auto pair =
+          DecodeTerminalKey({result == KEY_CODE_YES, static_cast<std::uint32_t>(input)});
+      if (!pair) continue;
+      Push(pair->ch);
+      if (pair->ch == 0) Push(pair->scan);
+      return Fill::kKey;
+    }
+    if (LostTerminal(errno)) {
+      MarkTerminalGone();
+      return Fill::kGone;
+    }
+    if (!wait) return Fill::kNothing;
+    if (!WaitForInput()) {
+      MarkTerminalGone();
+      return Fill::kGone;
+    }
+  }
+}
+
+KeyByte CursesKeyboard::ReadByte() {
+  terminal_.Present();
+  if (pending_count_ == 0) {
+    switch (FillPending(true)) {
+      case Fill::kAbort:
+        return {ReadStatus::kAbort, 0};
+      case Fill::kGone:
+      case Fill::kNothing:
+        return {ReadStatus::kGone, 0};
+      case Fill::kKey:
+        break;
+    }
+  }
+  const std::uint8_t byte = pending_[pending_head_];
+  pending_head_ = (pending_head_ + 1) % pending_.size();
+  --pending_count_;
+  return {ReadStatus::kByte, byte};
+}
+
+bool CursesKeyboard::KeyWaiting() {
+  terminal_.Present();
+  if (pending_count_ > 0) return true;
+  // An abort or a lost terminal is answered at once by the next read.
+  return FillPending(false) != Fill::kNothing;
+}
+
+ReadStatus CursesKeyboard::WaitForKey() {
+  terminal_.Present();
+  if (pending_count_ > 0) return ReadStatus::kByte;
+  switch (FillPending(true)) {
+    case Fill::kKey:
+      return ReadStatus::kByte;
+    case Fill::kAbort:
+      return ReadStatus::kAbort;
+    case Fill::kGone:
+    case Fill::kNothing:
+      break;
+  }
+  return ReadStatus::kGone;
+}
+
+}  // namespace kinfolio::platform

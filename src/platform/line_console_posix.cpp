@@ -1,0 +1,108 @@
+// Line output on standard output and standard error, and the pause key of the report.
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/colour_map.h"
+#include "platform/cp437.h"
+#include "platform/real_services.h"
+#include "platform/signals.h"
+
+namespace kinfolio::platform {
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool LineColoursWanted(bool stdout_is_terminal, const char* no_color) {
+  return stdout_is_terminal && (no_color == nullptr || *no_color == '\0');
+}
+
+std::string LineText(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte < 128) {
+      text += c;
+    } else {
+      AppendUtf8(text, kCp437Unicode[byte]);
+    }
+  }
+  return text;
+}
+
+bool PosixLineConsole::ColoursOn() {
+  if (!colours_on_) {
+    colours_on_ = LineColoursWanted(isatty(STDOUT_FILENO) != 0, std::getenv("NO_COLOR"));
+  }
+  return *colours_on_;
+}
+
+void PosixLineConsole::Write(std::string_view bytes) {
+  WriteAll(STDOUT_FILENO, LineText(bytes));
+}
+
+void PosixLineConsole::WriteError(std::string_view bytes) {
+  WriteAll(STDERR_FILENO, LineText(bytes));
+}
+
+void PosixLineConsole::SetColours(int foreground, int background) {
+  if (ColoursOn()) WriteAll(STDOUT_FILENO, SgrFor(foreground, background));
+}
+
+void PosixLineConsole::ResetColours() {
+  if (ColoursOn()) WriteAll(STDOUT_FILENO, kSgrReset);
+}
+
+bool PosixLineConsole::CanPause() {
+  return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0;
+}
+
+KeyByte PosixLineConsole::ReadPauseKey() {
+  if (EndRequested()) return {ReadStatus::kAbort, 0};
+  if (TerminalGone()) return {ReadStatus::kGone, 0};
+  termios saved{};
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) return {ReadStatus::kGone, 0};
+  termios raw = saved;
+  // No echo, no line editing, Enter as 13; Ctrl-C still sends SIGINT, which ends the run.
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  KeyByte key{ReadStatus::kGone, 0};
+  for (;;) {
+    unsigned char byte = 0;
+    const ssize_t n = read(STDIN_FILENO, &byte, 1);
+    if (n == 1) {
+      key = {ReadStatus::kByte, byte};
+      break;
+    }
+    if (n < 0 && errno == EINTR) {
+      if (EndRequested()) {
+        key = {ReadStatus::kAbort, 0};
+        break;
+      }
+      if (TerminalGone()) break;
+      continue;
+    }
+    MarkTerminalGone();
+    break;
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  return key;
+}
+
+}  // namespace kinfolio::platform

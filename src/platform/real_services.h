@@ -1,0 +1,116 @@
+#pragma once
+// The services of a Linux terminal: the screen through ncursesw, the keyboard from it, line
+// output on standard output and error, the bell, the local clock and the process end.
+
+#include <termios.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/colour_map.h"
+#include "platform/services.h"
+
+struct screen;  // ncurses' SCREEN
+
+namespace kinfolio::platform {
+
+// The glyph a terminal shows for a CP437 byte: its Unicode character in a UTF-8 locale, else the
+// nearest ASCII character.
+char32_t CellGlyph(std::uint8_t byte, bool utf8);
+
+// The notice shown instead of the screen on a terminal smaller than 80x25.
+std::string SizeNotice(int columns, int rows);
+
+class CursesTerminal : public ScreenTerminal {
+ public:
+  std::optional<std::string> Start() override;
+  void Present() override;
+  void Stop() override;
+
+  bool Started() const { return started_; }
+  // Paints the whole screen anew (after the terminal changed size).
+  void Redraw();
+  // Rings the terminal bell; only while started.
+  void Ring();
+
+ private:
+  void DrawCells();
+  void PlaceCursor(bool visible, int column, int row);
+
+  ::screen* screen_ = nullptr;
+  bool started_ = false;
+  termios saved_settings_{};
+  ColourDepth depth_ = ColourDepth::kNone;
+  std::array<char32_t, 256> glyphs_{};
+  int bells_seen_ = 0;
+  bool showing_notice_ = false;
+  bool repaint_ = true;
+  int cursor_state_ = -1;  // what curs_set was last given
+};
+
+class CursesKeyboard : public Keyboard {
+ public:
+  explicit CursesKeyboard(CursesTerminal& terminal) : terminal_(terminal) {}
+  KeyByte ReadByte() override;
+  bool KeyWaiting() override;
+  ReadStatus WaitForKey() override;
+
+ private:
+  enum class Fill { kKey, kNothing, kAbort, kGone };
+  // Reads terminal input until one PC key is queued; waits for input only when `wait` is set.
+  Fill FillPending(bool wait);
+  void Push(std::uint8_t byte);
+
+  CursesTerminal& terminal_;
+  std::array<std::uint8_t, 8> pending_{};
+  std::size_t pending_head_ = 0;
+  std::size_t pending_count_ = 0;
+};
+
+// The SGR colours of the line console are used: standard output is a terminal and NO_COLOR is
+// unset or empty.
+bool LineColoursWanted(bool stdout_is_terminal, const char* no_color);
+
+// CP437 line text as UTF-8: bytes from 128 up become their Unicode characters, the rest stay.
+std::string LineText(std::string_view bytes);
+
+class PosixLineConsole : public LineConsole {
+ public:
+  void Write(std::string_view bytes) override;
+  void WriteError(std::string_view bytes) override;
+  void SetColours(int foreground, int background) override;
+  void ResetColours() override;
+  bool CanPause() override;
+  KeyByte ReadPauseKey() override;
+
+ private:
+  bool ColoursOn();
+  std::optional<bool> colours_on_;
+};
+
+class BellSpeaker : public Speaker {
+ public:
+  explicit BellSpeaker(CursesTerminal& terminal) : terminal_(terminal) {}
+  void Play(std::span<const Tone> tones) override;
+
+ private:
+  CursesTerminal& terminal_;
+};
+
+class LocalClock : public Clock {
+ public:
+  Date Today() override;
+};
+
+class ProcessTerminator : public Terminator {
+ public:
+  [[noreturn]] void Finish() override;
+};
+
+// Writes all the bytes to the file descriptor, through short writes and EINTR; false on failure.
+bool WriteAll(int fd, std::string_view bytes);
+
+}  // namespace kinfolio::platform

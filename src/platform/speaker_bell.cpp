@@ -1,0 +1,33 @@
+// The speaker as the terminal bell, the tone's length kept as a wait.
+
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/real_services.h"
+#include "platform/signals.h"
+
+namespace kinfolio::platform {
+
+void BellSpeaker::Play(std::span<const Tone> tones) {
+  long milliseconds = 0;
+  bool sounding = false;
+  for (const Tone& tone : tones) {
+    if (tone.milliseconds > 0) milliseconds += tone.milliseconds;
+    if (tone.hertz > 0) sounding = true;
+  }
+  if (sounding) {
+    if (terminal_.Started()) {
+      terminal_.Ring();
+    } else if (isatty(STDOUT_FILENO) != 0) {
+      WriteAll(STDOUT_FILENO, "\a");
+    }
+  }
+  timespec rest{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  // A signal cuts the wait short only when it asks for the end of the run.
+  while (nanosleep(&rest, &rest) != 0 && errno == EINTR && !EndRequested()) {
+  }
+}
+
+}  // namespace kinfolio::platform

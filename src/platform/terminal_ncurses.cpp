@@ -1,0 +1,222 @@
+// The screen terminal of interactive mode on ncursesw: takes the terminal, copies the 80x25
+// buffer to it, and gives it back.
+
+#include <curses.h>
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+#include "platform/cp437.h"
+#include "platform/real_services.h"
+#include "platform/signals.h"
+#include "platform/terminfo_probe.h"
+
+namespace kinfolio::platform {
+
+namespace {
+
+// The terminfo string capability `name`, or nothing.
+const char* Capability(const char* name) {
+  char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return nullptr;
+  return value;
+}
+
+// Appends a terminfo string without its padding ("$<5>").
+void AppendWithoutPadding(std::string& out, const char* capability) {
+  if (capability == nullptr) return;
+  for (const char* p = capability; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end != nullptr) {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+}
+
+// The escape sequences that give the terminal back after a crash.
+std::string RescueEscapes() {
+  std::string escapes;
+  for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
+    AppendWithoutPadding(escapes, Capability(name));
+  }
+  return escapes;
+}
+
+bool Utf8Locale() {
+  static const bool utf8 = [] {
+    std::setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset != nullptr &&
+           (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  }();
+  return utf8;
+}
+
+void SetUpColours(ColourDepth depth) {
+  if (depth == ColourDepth::kNone) return;
+  // Pair 0 cannot be changed; it is made black on black, the pair the formula gives it.
+  assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+  const int foregrounds = depth == ColourDepth::kSixteen ? 16 : 8;
+  for (int foreground = 0; foreground < foregrounds; ++foreground) {
+    for (int background = 0; background < 8; ++background) {
+      const TerminalColour colour{foreground, background};
+      const int pair = ColourPairOf(colour);
+      if (pair != 0)
+        init_pair(static_cast<short>(pair), static_cast<short>(foreground),
+                  static_cast<short>(background));
+    }
+  }
+}
+
+attr_t AttributesOf(const TerminalColour& colour) {
+  attr_t attrs = A_NORMAL;
+  if (colour.bold) attrs |= A_BOLD;
+  if (colour.blink) attrs |= A_BLINK;
+  if (colour.reverse) attrs |= A_REVERSE;
+  return attrs;
+}
+
+}  // namespace
+
+char32_t CellGlyph(std::uint8_t byte, bool utf8) {
+  if (utf8) return kCp437Unicode[byte];
+  return static_cast<char32_t>(Cp437Ascii(byte));
+}
+
+std::string SizeNotice(int columns, int rows) {
+  return "Kinfolio needs a terminal of at least 80x25; this one is " + std::to_string(columns) +
+         "x" + std::to_string(rows) + ".";
+}
+
+std::optional<std::string> CursesTerminal::Start() {
+  if (started_) return std::nullopt;
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+    return "standard input or output is not a terminal";
+  }
+  if (tcgetattr(STDIN_FILENO, &saved_settings_) != 0) {
+    return "the terminal's settings cannot be read";
+  }
+  if (screen_ == nullptr) {
+    const char* term = std::getenv("TERM");
+    if (auto reason = CheckTerminalType(term)) return reason;
+    const bool utf8 = Utf8Locale();
+    for (int byte = 0; byte < 256; ++byte) {
+      char32_t glyph = CellGlyph(static_cast<std::uint8_t>(byte), utf8);
+      if (utf8 && wcwidth(static_cast<wchar_t>(glyph)) != 1) {
+        glyph = CellGlyph(static_cast<std::uint8_t>(byte), false);
+      }
+      glyphs_[static_cast<std::size_t>(byte)] = glyph;
+    }
+    screen_ = newterm(term, stdout, stdin);
+    if (screen_ == nullptr) {
+      tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings_);
+      return std::string("the terminal type \"") + term + "\" cannot be used";
+    }
+    set_term(screen_);
+    if (has_colors()) {
+      start_color();
+      depth_ = DepthFor(COLORS, COLOR_PAIRS);
+      SetUpColours(depth_);
+    }
+  } else {
+    set_term(screen_);
+  }
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  set_escdelay(25);
+  const TerminalColour blank = TerminalColourOf(kStartupAttribute, depth_);
+  wbkgdset(stdscr, static_cast<chtype>(' ') | AttributesOf(blank) |
+                       static_cast<chtype>(COLOR_PAIR(ColourPairOf(blank))));
+  ArmTerminalRescue(saved_settings_, RescueEscapes());
+  InstallEndSignalHandlers();
+  started_ = true;
+  repaint_ = true;
+  cursor_state_ = -1;
+  if (Sys().screen != nullptr) bells_seen_ = Sys().screen->BellCount();
+  return std::nullopt;
+}
+
+void CursesTerminal::Present() {
+  if (!started_ || TerminalGone() || Sys().screen == nullptr) return;
+  const ScreenBuffer& buffer = *Sys().screen;
+  if (buffer.BellCount() != bells_seen_) {
+    bells_seen_ = buffer.BellCount();
+    beep();
+  }
+  if (COLS < kScreenColumns || LINES < kScreenRows) {
+    werase(stdscr);
+    mvwaddnstr(stdscr, 0, 0, SizeNotice(COLS, LINES).c_str(), COLS);
+    PlaceCursor(false, 1, 1);
+    showing_notice_ = true;
+    wnoutrefresh(stdscr);
+    doupdate();
+    return;
+  }
+  if (showing_notice_ || repaint_) {
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    showing_notice_ = false;
+    repaint_ = false;
+  }
+  DrawCells();
+  PlaceCursor(buffer.CursorVisible(), buffer.CursorColumn(), buffer.CursorRow());
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void CursesTerminal::DrawCells() {
+  const ScreenBuffer& buffer = *Sys().screen;
+  std::array<cchar_t, kScreenColumns + 1> line{};
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const Cell& cell = buffer.At(column, row);
+      const TerminalColour colour = TerminalColourOf(cell.attr, depth_);
+      const std::array<wchar_t, 2> text = {static_cast<wchar_t>(glyphs_[cell.ch]), L'\0'};
+      setcchar(&line[static_cast<std::size_t>(column - 1)], text.data(), AttributesOf(colour),
+               static_cast<short>(depth_ == ColourDepth::kNone ? 0 : ColourPairOf(colour)),
+               nullptr);
+    }
+    mvwadd_wchnstr(stdscr, row - 1, 0, line.data(), kScreenColumns);
+  }
+}
+
+void CursesTerminal::PlaceCursor(bool visible, int column, int row) {
+  const int state = visible ? 1 : 0;
+  if (state != cursor_state_) {
+    curs_set(state);
+    leaveok(stdscr, visible ? FALSE : TRUE);
+    cursor_state_ = state;
+  }
+  if (visible) wmove(stdscr, row - 1, column - 1);
+}
+
+void CursesTerminal::Redraw() {
+  repaint_ = true;
+  Present();
+}
+
+void CursesTerminal::Ring() {
+  if (started_ && !TerminalGone()) beep();
+}
+
+void CursesTerminal::Stop() {
+  if (!started_) return;
+  started_ = false;
+  endwin();
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_settings_);
+  DisarmTerminalRescue();
+}
+
+}  // namespace kinfolio::platform
