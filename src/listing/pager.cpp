@@ -1,0 +1,68 @@
+#include "listing/pager.h"
+
+#include "platform/services.h"
+#include "screen/keys.h"
+#include "screen/text.h"
+
+namespace kinfolio {
+
+namespace {
+
+constexpr int kPromptForeground = 0;  // black on light grey
+constexpr int kPromptBackground = 15;
+constexpr int kExitForeground = 15;  // white on red
+constexpr int kExitBackground = 4;
+
+// The last row of a window's inner area, counted from its top.
+int LastRow(const TextWindow& w) {
+  return w.InnerBottom - w.InnerTop + 1;
+}
+
+}  // namespace
+
+void TogglePause(bool& pause_flag, const TextWindow& status, const TextWindow& content) {
+  platform::ScreenBuffer& screen = Screen();
+  SelectWindow(status);
+  screen.GotoXY(1, LastRow(status));
+  screen.ClearToEndOfRow();
+  screen.GotoXY(1, LastRow(status));
+  SetColours(kPromptForeground, kPromptBackground);
+  pause_flag = !pause_flag;
+  screen.Write(pause_flag ? " SPACE - continue " : " SPACE - pause ");
+  SetColours(kExitForeground, kExitBackground);
+  screen.Write(" Esc - Exit ");
+  SelectWindow(content);
+}
+
+void PollPagerKeys(bool& stop_flag, bool& pause_flag, const TextWindow& status,
+                   const TextWindow& content) {
+  platform::Keyboard& keyboard = *platform::Sys().keyboard;
+  if (!keyboard.KeyWaiting()) return;
+  const platform::KeyByte read = keyboard.ReadByte();
+  if (read.status != platform::ReadStatus::kByte) UserAbort();
+  if (read.byte == key::kEsc) {
+    stop_flag = true;
+  } else if (read.byte == key::kSpace) {
+    TogglePause(pause_flag, status, content);
+  }
+}
+
+void AwaitPagerKey() {
+  if (platform::Sys().keyboard->WaitForKey() != platform::ReadStatus::kByte) UserAbort();
+}
+
+void WaitForAnyKey(const TextWindow& status, const TextWindow& content) {
+  platform::ScreenBuffer& screen = Screen();
+  const int row = LastRow(status);
+  SelectWindow(status);
+  screen.GotoXY(1, row);
+  SetColours(kExitForeground, kExitBackground);
+  screen.Write(Blanks(status.InnerRight - status.InnerLeft));
+  screen.GotoXY(1, row);
+  screen.Write("Hit any key to continue");
+  GetKey();
+  CloseWindow(content);
+  CloseWindow(status);
+}
+
+}  // namespace kinfolio
