@@ -18,10 +18,12 @@ reports=$(mktemp -d)
 trap 'rm -rf "$reports"' EXIT
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:log_path=$reports/asan"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
-ctest --test-dir "$sanitize" --output-on-failure -j "$(nproc)"
+status=0
+ctest --test-dir "$sanitize" --output-on-failure -j "$(nproc)" || status=$?
 if [ -n "$(ls -A "$reports")" ]; then
   echo "Sanitizer reports:" >&2
   for report in "$reports"/*; do cat "$report" >&2; done
-  exit 1
+  status=1
 fi
+[ "$status" -eq 0 ] || exit "$status"
 unset ASAN_OPTIONS UBSAN_OPTIONS
