@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# `cmake --install` of the build under test puts a working kinfolio and its manual page under a
+# prefix, and the installed program runs from there.
+set -euo pipefail
+build=$(cd "${KINFOLIO_TOOLS:?}/.." && pwd)
+src=${KINFOLIO_SOURCE:?}
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail=0
+check() { # description, then the command that must succeed
+  local what=$1
+  shift
+  "$@" || { echo "FAIL: $what"; fail=1; }
+}
+
+cmake --install "$build" --prefix "$tmp/prefix" >"$tmp/install.log" 2>&1 ||
+  { cat "$tmp/install.log"; exit 1; }
+bin="$tmp/prefix/bin/kinfolio"
+page="$tmp/prefix/share/man/man1/kinfolio.1"
+check "bin/kinfolio is installed and executable" test -x "$bin"
+check "share/man/man1/kinfolio.1 is the manual page of the source tree" cmp -s "$page" "$src/man/kinfolio.1"
+[ -x "$bin" ] || exit 1
+
+# A refused option: the usage text on standard error, nothing on standard output, exit code 0.
+rc=0
+(cd "$tmp" && env -u KINFOLIO "$bin" /X >"$tmp/out" 2>"$tmp/err") || rc=$?
+check "exit code 0 after the usage text (got $rc)" test "$rc" -eq 0
+check "the usage text names the refused option" grep -qxF 'Kinfolio: [804] - Option unknown. {/X}' "$tmp/err"
+check "the usage text shows the interactive form" grep -qxF '  Kinfolio /I [/B] [/F<filename>]' "$tmp/err"
+check "nothing on standard output" test ! -s "$tmp/out"
+
+# The reminder on a book that does not exist yet: it is created empty and refused with 800.
+book="$tmp/new.dat"
+rc=0
+env -u KINFOLIO "$bin" "/F$book" >"$tmp/out" 2>"$tmp/err" </dev/null || rc=$?
+check "exit code 0 after message 800 (got $rc)" test "$rc" -eq 0
+check "message 800 names the book" grep -qF "Kinfolio: [800] - Data file empty. [$book]" "$tmp/err"
+check "the missing book was created empty" test -f "$book" -a ! -s "$book"
+
+# The installed page is found where man looks under the prefix.
+if command -v man >/dev/null; then
+  found=$(man -M "$tmp/prefix/share/man" -w kinfolio 2>/dev/null || true)
+  check "man finds kinfolio(1) under the prefix (got '$found')" test "$found" = "$page"
+fi
+exit $fail

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# `cpack -G DEB` of the build under test makes a Debian package with the program, its manual
+# page and the run-time dependency on ncursesw, and the packaged program runs.
+set -euo pipefail
+build=$(cd "${KINFOLIO_TOOLS:?}/.." && pwd)
+src=${KINFOLIO_SOURCE:?}
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail=0
+check() { # description, then the command that must succeed
+  local what=$1
+  shift
+  "$@" || { echo "FAIL: $what"; fail=1; }
+}
+
+(cd "$tmp" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/out") >"$tmp/cpack.log" 2>&1 ||
+  { cat "$tmp/cpack.log"; exit 1; }
+debs=("$tmp"/out/*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "expected one .deb, got: ${debs[*]}"; exit 1; }
+deb=${debs[0]}
+
+dpkg-deb -c "$deb" >"$tmp/contents"
+check "the package holds usr/bin/kinfolio" grep -qE ' \./usr/bin/kinfolio$' "$tmp/contents"
+check "the package holds the manual page" grep -qE ' \./usr/share/man/man1/kinfolio\.1(\.gz)?$' "$tmp/contents"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+check "Package is kinfolio" test "$(field Package)" = kinfolio
+check "Section is utils" test "$(field Section)" = utils
+check "Maintainer is given" test -n "$(field Maintainer)"
+check "Description is given" test -n "$(field Description)"
+depends=$(field Depends)
+check "Depends names ncursesw (got '$depends')" grep -qE '(^|, )libncursesw6( |,|$)' <<<"$depends"
+check "Depends names tinfo (got '$depends')" grep -qE '(^|, )libtinfo6( |,|$)' <<<"$depends"
+
+# The packaged program and page are the real ones.
+dpkg-deb -x "$deb" "$tmp/root"
+check "the packaged manual page is the source's" cmp -s "$tmp/root/usr/share/man/man1/kinfolio.1" "$src/man/kinfolio.1"
+rc=0
+(cd "$tmp" && env -u KINFOLIO "$tmp/root/usr/bin/kinfolio" /X >/dev/null 2>"$tmp/err") || rc=$?
+check "the packaged program exits with 0 after the usage text (got $rc)" test "$rc" -eq 0
+check "the packaged program shows the usage text" grep -qxF 'Kinfolio: [804] - Option unknown. {/X}' "$tmp/err"
+exit $fail
