@@ -157,7 +157,8 @@ void CursesTerminal::Present() {
   }
   if (COLS < kScreenColumns || LINES < kScreenRows) {
     werase(stdscr);
-    mvwaddnstr(stdscr, 0, 0, SizeNotice(COLS, LINES).c_str(), COLS);
+    // Wraps onto the next rows when the terminal is narrower than the notice.
+    mvwaddstr(stdscr, 0, 0, SizeNotice(COLS, LINES).c_str());
     PlaceCursor(false, 1, 1);
     showing_notice_ = true;
     wnoutrefresh(stdscr);

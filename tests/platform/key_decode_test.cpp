@@ -1,0 +1,107 @@
+#include "platform/key_decode.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace kinfolio::platform {
+namespace {
+
+constexpr TerminalKey Function(int code) {
+  return {true, static_cast<std::uint32_t>(code)};
+}
+constexpr TerminalKey Character(std::uint32_t code) {
+  return {false, code};
+}
+
+struct NamedKeyCase {
+  TerminalKey input;
+  Key key;
+};
+
+// Each terminal key arrives as the pair the PC reports for the same key.
+TEST(DecodeTerminalKey, GivesThePcPairOfEveryKnownKey) {
+  const NamedKeyCase cases[] = {
+      {Function(curses_key::kF0 + 1), Key::F1},
+      {Function(curses_key::kF0 + 2), Key::F2},
+      {Function(curses_key::kF0 + 3), Key::F3},
+      {Function(curses_key::kF0 + 4), Key::F4},
+      {Function(curses_key::kF0 + 5), Key::F5},
+      {Function(curses_key::kF0 + 6), Key::F6},
+      {Function(curses_key::kF0 + 7), Key::F7},
+      {Function(curses_key::kF0 + 8), Key::F8},
+      {Function(curses_key::kF0 + 9), Key::F9},
+      {Function(curses_key::kF0 + 10), Key::F10},
+      {Function(curses_key::kHome), Key::Home},
+      {Function(curses_key::kKeypadUpperLeft), Key::Home},
+      {Function(curses_key::kEnd), Key::End},
+      {Function(curses_key::kKeypadLowerLeft), Key::End},
+      {Function(curses_key::kUp), Key::Up},
+      {Function(curses_key::kDown), Key::Down},
+      {Function(curses_key::kLeft), Key::Left},
+      {Function(curses_key::kRight), Key::Right},
+      {Function(curses_key::kDeleteChar), Key::Del},
+      {Function(curses_key::kPreviousPage), Key::PgUp},
+      {Function(curses_key::kKeypadUpperRight), Key::PgUp},
+      {Function(curses_key::kNextPage), Key::PgDn},
+      {Function(curses_key::kKeypadLowerRight), Key::PgDn},
+      {Function(curses_key::kInsertChar), Key::Ins},
+      {Function(curses_key::kBackspace), Key::Backspace},
+      {Character(127), Key::Backspace},
+      {Character(8), Key::Backspace},
+      {Function(curses_key::kEnter), Key::Enter},
+      {Character(13), Key::Enter},
+      {Character(10), Key::Enter},
+      {Character(9), Key::Tab},
+      {Character(27), Key::Esc},
+      {Character(' '), Key::Space},
+      {Character(1), Key::CtrlA},
+      {Character(3), Key::CtrlC},
+      {Character(19), Key::CtrlS},
+      {Character(25), Key::CtrlY},
+  };
+  for (const NamedKeyCase& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << (c.input.function_key ? "key code " : "character ") << c.input.code);
+    const std::optional<KeyPair> pair = DecodeTerminalKey(c.input);
+    ASSERT_TRUE(pair.has_value());
+    EXPECT_EQ(pair->ch, PairOf(c.key).ch);
+    EXPECT_EQ(pair->scan, PairOf(c.key).scan);
+  }
+}
+
+TEST(DecodeTerminalKey, FunctionKeysAreExtendedKeysWithTheirScanCodes) {
+  EXPECT_EQ(DecodeTerminalKey(Function(curses_key::kF0 + 1))->scan, 59);
+  EXPECT_EQ(DecodeTerminalKey(Function(curses_key::kF0 + 10))->scan, 68);
+  EXPECT_EQ(DecodeTerminalKey(Function(curses_key::kDown))->ch, 0);
+  EXPECT_EQ(DecodeTerminalKey(Function(curses_key::kDown))->scan, 80);
+}
+
+TEST(DecodeTerminalKey, PrintableAsciiAndControlBytesAreThemselves) {
+  // a Z 0 ~ *, Ctrl-Z, Ctrl-\, Ctrl-_
+  for (const std::uint32_t code : {97u, 90u, 48u, 126u, 42u, 26u, 28u, 31u}) {
+    SCOPED_TRACE(code);
+    const std::optional<KeyPair> pair = DecodeTerminalKey(Character(code));
+    ASSERT_TRUE(pair.has_value());
+    EXPECT_EQ(pair->ch, code);
+    EXPECT_EQ(pair->scan, 0);
+  }
+}
+
+TEST(DecodeTerminalKey, WhatThePcKeyboardCannotTypeIsNoKey) {
+  const TerminalKey cases[] = {
+      Character(0),                   // NUL would look like the first half of an extended key
+      Character(0xE9),                // é, multi-byte UTF-8 input
+      Character(0x263A),              // ☺
+      Function(curses_key::kResize),  // handled by the keyboard itself
+      Function(curses_key::kF0 + 11),
+      Function(0541),  // Shift-Tab
+      Function('a'),   // a key code is never taken for a character
+  };
+  for (const TerminalKey& input : cases) {
+    EXPECT_FALSE(DecodeTerminalKey(input).has_value()) << input.code;
+  }
+}
+
+}  // namespace
+}  // namespace kinfolio::platform

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "platform/real_services.h"
+
+namespace kinfolio::platform {
+namespace {
+
+TEST(CellGlyph, ShowsFramesAndArrowsAsUnicodeInUtf8Locales) {
+  EXPECT_EQ(CellGlyph(201, true), U'╔');
+  EXPECT_EQ(CellGlyph(205, true), U'═');
+  EXPECT_EQ(CellGlyph(187, true), U'╗');
+  EXPECT_EQ(CellGlyph(186, true), U'║');
+  EXPECT_EQ(CellGlyph(200, true), U'╚');
+  EXPECT_EQ(CellGlyph(188, true), U'╝');
+  EXPECT_EQ(CellGlyph(24, true), U'↑');
+  EXPECT_EQ(CellGlyph(27, true), U'←');
+  EXPECT_EQ(CellGlyph(130, true), U'é');
+  EXPECT_EQ(CellGlyph(0, true), U' ');
+}
+
+TEST(CellGlyph, ShowsTheNearestAsciiInOtherLocales) {
+  const std::pair<std::uint8_t, char32_t> cases[] = {
+      {201, '+'}, {187, '+'}, {200, '+'}, {188, '+'}, {218, '+'}, {205, '-'}, {196, '-'},
+      {186, '|'}, {179, '|'}, {24, '^'},  {25, 'v'},  {26, '>'},  {27, '<'},  {16, '>'},
+      {17, '<'},  {30, '^'},  {31, 'v'},  {65, 'A'},  {0, ' '},   {130, '?'}, {1, '?'},
+  };
+  for (const auto& [byte, glyph] : cases) {
+    EXPECT_EQ(CellGlyph(byte, false), glyph) << "byte " << int{byte};
+  }
+}
+
+TEST(SizeNotice, NamesTheSizeNeededAndTheSizeThere) {
+  EXPECT_EQ(SizeNotice(60, 20), "Kinfolio needs a terminal of at least 80x25; this one is 60x20.");
+}
+
+TEST(LineText, TurnsCp437LettersAndFramesIntoUtf8AndKeepsAscii) {
+  EXPECT_EQ(LineText("Caf\x82 M\x81ller"), "Café Müller");
+  EXPECT_EQ(LineText("\xc9\xcd\xbb"), "╔═╗");
+  // Control characters below 128 act as themselves on a line console.
+  EXPECT_EQ(LineText("a\a\r\nb\x1b[0m"), "a\a\r\nb\x1b[0m");
+  EXPECT_EQ(LineText(std::string_view("\0x", 2)), std::string_view("\0x", 2));
+}
+
+TEST(LineColoursWanted, OnlyOnATerminalAndWithoutNoColor) {
+  EXPECT_TRUE(LineColoursWanted(true, nullptr));
+  EXPECT_TRUE(LineColoursWanted(true, ""));
+  EXPECT_FALSE(LineColoursWanted(true, "1"));
+  EXPECT_FALSE(LineColoursWanted(false, nullptr));
+  EXPECT_FALSE(LineColoursWanted(false, ""));
+}
+
+}  // namespace
+}  // namespace kinfolio::platform
