@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# The command line of the built program: the usage text for refused arguments, the choice of
+# mode, and the data file name from /F or KINFOLIO. Every path exits 0.
+set -uo pipefail
+bin=${KINFOLIO_BIN:?}
+mkbook=${KINFOLIO_TOOLS:?}/kinfolio_mkbook
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+unset KINFOLIO NO_COLOR
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+run() {
+  (cd "$tmp/work" && timeout 20 faketime '2026-03-05 12:00:00' "$bin" "$@" </dev/null >"$tmp/out" 2>"$tmp/err")
+  echo $? >"$tmp/rc"
+}
+
+exit_zero() { [ "$(cat "$tmp/rc")" = 0 ] || fail "$1: exit code $(cat "$tmp/rc")"; }
+
+title="       MERIDELLANTHORPE'S ADDRESS & BIRTHDAY REMINDER PROGRAM. [VER. 1.0]"
+usage() { # the usage text with the given error line
+  printf '%s\n' \
+    "$title" \
+    "$1" \
+    "Usage:" \
+    "  Kinfolio /I [/B] [/F<filename>]" \
+    "  Kinfolio [ [/D<number>] [/B] [/F<filename>] ]" \
+    "" \
+    "  Options:" \
+    "    /I                  ; Interactive mode for adding, searching" \
+    "                          editing, viewing or printing data." \
+    "    /D<number>          ; Report any birthdays occurring <number>" \
+    "                          days ahead. 0<=NUMBER<=255, default is 7." \
+    "    /B                  ; Use BIOS writes. Useful for multitasking" \
+    "                          environment. Default is BIOS writes off." \
+    "    /F<filename>        ; Specifies <filename> as data file." \
+    '                          Default file is \KINFOLIO\KINFOLIO.DAT.' \
+    "  Examples: " \
+    "    Kinfolio            ; Scan ahead 7 days for a birthday." \
+    "    Kinfolio /D50       ; Scan ahead 50 days for a birthday." \
+    "    Kinfolio /I         ; Go into interactive mode." \
+    "    Kinfolio /I /B      ; Interactive mode with BIOS writes." \
+    "    Kinfolio /Fnew.dat  ; Search ahead 7 days, using data in new.dat." \
+    "$title"
+}
+
+# expect_usage ERROR-LINE ARGS...: the usage text on standard error and nothing else.
+expect_usage() {
+  local line=$1
+  shift
+  run "$@"
+  if ! diff -u <(usage "$line") "$tmp/err" >"$tmp/diff"; then
+    fail "$*: usage text differs"
+    cat "$tmp/diff"
+  fi
+  [ -s "$tmp/out" ] && fail "$*: standard output is not empty"
+  exit_zero "$*"
+}
+
+mkdir "$tmp/work"
+expect_usage "Kinfolio: [804] - Option unknown. {/X}" /X
+expect_usage "Kinfolio: [804] - Option unknown. {/X}" /X /Y
+expect_usage "Kinfolio: [804] - Option unknown. {-I}" -I
+expect_usage "Kinfolio: [804] - Option unknown. {/Ix}" /Ix
+for bad in /D0 /D256 /D-3 /D7x /D; do
+  expect_usage "Kinfolio: [803] - Invalid numeric argument. {$bad}" "$bad"
+done
+# A refused argument touches no data file, even one named before it.
+expect_usage "Kinfolio: [804] - Option unknown. {/Q}" /Fnew.dat /Q
+[ -e "$tmp/work/new.dat" ] && fail "the usage text created the data file"
+
+# No /F and no KINFOLIO: message 906 and nothing else.
+run /D3
+[ "$(cat "$tmp/err")" = "Kinfolio: [906] - Environment variable KINFOLIO not defined." ] ||
+  fail "906: standard error is '$(cat "$tmp/err")'"
+[ "$(wc -l <"$tmp/err")" = 1 ] || fail "906: more than one line"
+[ -s "$tmp/out" ] && fail "906: standard output is not empty"
+exit_zero "906"
+KINFOLIO= run
+grep -q '\[906\]' "$tmp/err" || fail "an empty KINFOLIO does not give 906"
+
+# KINFOLIO names the folder of KINFOLIO.DAT, joined with one slash, nothing added or removed.
+mkdir "$tmp/book"
+printf 'Lee|Ann|6|3|1996\n' | "$mkbook" "$tmp/book/KINFOLIO.DAT"
+KINFOLIO="$tmp/book" run
+grep -qx "    Ann Lee, 6'th of March - 30 years." "$tmp/out" || fail "KINFOLIO: the book was not read: $(cat "$tmp/out" "$tmp/err")"
+exit_zero "KINFOLIO"
+mkdir "$tmp/other"
+KINFOLIO="$tmp/other/" run
+[ "$(cat "$tmp/err")" = "Kinfolio: [800] - Data file empty. [$tmp/other//KINFOLIO.DAT]" ] ||
+  fail "KINFOLIO with a trailing slash: '$(cat "$tmp/err")'"
+[ -f "$tmp/other/KINFOLIO.DAT" ] || fail "the missing KINFOLIO.DAT was not created"
+
+# /F wins over KINFOLIO; without KINFOLIO it needs no 906. The name keeps its case.
+run /fX.dat
+[ "$(cat "$tmp/err")" = "Kinfolio: [800] - Data file empty. [X.dat]" ] || fail "/fX.dat: '$(cat "$tmp/err")'"
+[ -f "$tmp/work/X.dat" ] || fail "/fX.dat did not create X.dat"
+KINFOLIO="$tmp/book" run "/F$tmp/other/KINFOLIO.DAT"
+grep -q "\[$tmp/other/KINFOLIO.DAT\]" "$tmp/err" || fail "/F does not win over KINFOLIO"
+# A name cut to 79 characters: the report reads the file of the cut name.
+long="$tmp/work/$(printf 'n%.0s' $(seq 1 90))"
+cut=${long:0:79}
+cp "$tmp/book/KINFOLIO.DAT" "$cut"
+run "/F$long"
+grep -qx "    Ann Lee, 6'th of March - 30 years." "$tmp/out" || fail "/F cut to 79: $(cat "$tmp/err")"
+
+# /I and /D cancel each other, the later one winning; /B is accepted.
+run /I /D3 /B "/F$tmp/book/KINFOLIO.DAT"
+grep -qx "Scanning from the 5'th of March forward 3 days..." "$tmp/out" || fail "/I /D3 does not run the report"
+run /D3 /I "/F$tmp/book/KINFOLIO.DAT"
+grep -q "Scanning" "$tmp/out" && fail "/D3 /I runs the report"
+exit_zero "/D3 /I without a terminal"
+run /D255 '/D$FF' "/F$tmp/book/KINFOLIO.DAT"
+grep -qx "Scanning from the 5'th of March forward 255 days..." "$tmp/out" || fail "/D\$FF"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures command line check(s) failed"
+  exit 1
+fi
+echo "command line: all checks passed"
