@@ -1,0 +1,109 @@
+#include "listing/screen_listing.h"
+
+#include <string>
+
+#include "listing/pager.h"
+#include "screen/text.h"
+
+namespace kinfolio {
+
+namespace {
+
+constexpr std::string_view kProgramTitle =
+    "MERIDELLANTHORPE'S ADDRESS & BIRTHDAY REMINDER PROGRAM. [VER. 1.0]";
+
+// The item rows of a page are rows 2 to 22; the counter wraps to 0 after row 22.
+constexpr int kRowCycle = 23;
+constexpr std::uint8_t kFirstItemRow = 2;
+
+constexpr int kHeadingForeground = 6;  // brown on light grey
+constexpr int kPageForeground = 5;     // magenta on light grey
+constexpr int kHeadingBackground = 15;
+
+// Blanks, last name, first name and home phone, each column followed by two blanks.
+std::string NameColumns(std::string_view lastname, std::string_view firstname,
+                        std::string_view phone) {
+  std::string text = "  ";
+  text += FitText(lastname, 20);
+  text += "  ";
+  text += FitText(firstname, 15);
+  text += "  ";
+  text += FitText(phone, 15);
+  text += "  ";
+  return text;
+}
+
+// MM-DD-YY, or UNKNOWN for a birthday of 0/0/0.
+std::string ShortBirthday(const DataItem& item) {
+  const std::uint16_t year = item.YearOfBirth;
+  if (item.DayOfBirth == 0 && item.MonthOfBirth == 0 && year == 0) return "UNKNOWN";
+  return NumberText(item.MonthOfBirth, 2) + "-" + NumberText(item.DayOfBirth, 2) + "-" +
+         NumberText(static_cast<std::uint16_t>(year % 100), 2);
+}
+
+}  // namespace
+
+SlotNo FirstListed(ListOrder order) {
+  return order == kListByName ? Header().NameHead : Header().BirthdayHead;
+}
+
+SlotNo NextListed(ListOrder order, SlotNo slot) {
+  return order == kListByName ? Item(slot).NameNext : Item(slot).BirthdayNext;
+}
+
+void ShowListingHeading(std::uint8_t& page_number, std::uint8_t& row_counter) {
+  platform::ScreenBuffer& screen = Screen();
+  SelectWindow(ListingWindow);
+  screen.ClearWindow();
+  ++page_number;
+  SetColours(kHeadingForeground, kHeadingBackground);
+  screen.GotoXY(1, 1);
+  screen.Write(NameColumns("LASTNAME", "FIRSTNAME", "PHONE") + "BIRTHDAY  ");
+  SetColours(kPageForeground, kHeadingBackground);
+  screen.Write("Page:" + std::to_string(page_number) + "  ");
+  UseWindowColours(ListingWindow);
+  row_counter = kFirstItemRow;
+}
+
+void ShowListingRow(std::uint8_t& page_number, std::uint8_t& row_counter, SlotNo slot) {
+  if (row_counter == 0) ShowListingHeading(page_number, row_counter);
+  const DataItem& item = Item(slot);
+  platform::ScreenBuffer& screen = Screen();
+  screen.GotoXY(1, row_counter);
+  screen.Write(NameColumns(item.Lastname, item.Firstname, item.HomePhone) + ShortBirthday(item));
+  row_counter = static_cast<std::uint8_t>((row_counter + 1) % kRowCycle);
+}
+
+void ShowListing(ListOrder order) {
+  DefineWindow(ListingWindow, kProgramTitle, 1, 1, 80, 24, 14, 1, 15, false);
+  OpenWindow(ListingWindow);
+
+  const SlotNo start = FirstListed(order);
+  SlotNo current = start;
+  std::uint8_t page_number = 0;
+  std::uint8_t row_counter = 0;
+  bool pause_flag = true;
+  bool stop_flag = false;
+  bool complete = false;
+  TogglePause(pause_flag, StatusWindow, ListingWindow);
+
+  do {
+    if (pause_flag) AwaitPagerKey();
+    PollPagerKeys(stop_flag, pause_flag, StatusWindow, ListingWindow);
+    if (!pause_flag && !stop_flag) {
+      Item(current).RecordKind = 0;
+      ShowListingRow(page_number, row_counter, current);
+      if (row_counter == 0) {
+        pause_flag = false;
+        TogglePause(pause_flag, StatusWindow, ListingWindow);
+        PollPagerKeys(stop_flag, pause_flag, StatusWindow, ListingWindow);
+      }
+      current = NextListed(order, current);
+      complete = current == start;
+    }
+  } while (!stop_flag && !complete);
+
+  WaitForAnyKey(StatusWindow, ListingWindow);
+}
+
+}  // namespace kinfolio
