@@ -107,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Zorn/0.0.0, \x8e"
                   "lder/0.0.0",
                   "Zorn, \x8e"
-                  "lder"}));
+                  "lder"}),
+    testing::CaseName());
 
 TEST_F(RingTest, AppendingAfterEveryItemKeepsTheHead) {
   const SlotNo first = AddPerson("A", "", 1, 1, 1990);
@@ -173,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RemoveCase{"last in birthday order wraps to the head", "Bob", kBirthdayOrder,
                                  "Ann/1.1.1990, Cid/1.5.1990", "Ann, Cid", "Ann"},
                       RemoveCase{"same item in name order", "Bob", kNameOrder,
-                                 "Ann/1.1.1990, Cid/1.5.1990", "Ann, Cid", "Cid"}));
+                                 "Ann/1.1.1990, Cid/1.5.1990", "Ann, Cid", "Cid"}),
+    testing::CaseName());
 
 TEST_F(RingTest, RemovingTheOnlyItemAndAddingAgainReusesItsSlot) {
   AddPerson("Old", "", 0, 0, 0);

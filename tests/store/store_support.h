@@ -155,6 +155,25 @@ inline std::string RingText(BrowseOrder order) {
   return text;
 }
 
+// A test name from a case's `what` text: its letters and digits, words capitalised.
+struct CaseName {
+  template <typename Info>
+  std::string operator()(const Info& info) const {
+    std::string name;
+    bool capital = true;
+    for (const char c : std::string_view(info.param.what)) {
+      const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+      if (!alnum) {
+        capital = true;
+        continue;
+      }
+      name += capital && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+      capital = false;
+    }
+    return name;
+  }
+};
+
 // The first `records` records of the item table as bytes.
 inline std::string TableBytes(int records) {
   return {reinterpret_cast<const char*>(&Items()), static_cast<std::size_t>(records) * kRecordSize};
