@@ -1,5 +1,6 @@
 #include "screen/message.h"
 
+#include <algorithm>
 #include <string>
 
 #include "screen/keys.h"
@@ -72,7 +73,8 @@ void ShowError(std::string_view text, bool beep) {
 bool AskYesNo(std::string_view question) {
   WriteMessageLine(question);
   SetCursor(0);
-  const int answer_column = static_cast<int>(FitText(question, kMessageWidth).size()) + 1;
+  // Right after the question; a question cut at the line's end puts it on column 80.
+  const int answer_column = std::min(static_cast<int>(question.size()), kMessageWidth) + 1;
   KeyCode answer = 0;
   do {
     Beep();

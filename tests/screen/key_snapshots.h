@@ -17,6 +17,18 @@ class SnapshotKeyboard : public platform::Keyboard {
     bool cursor_visible = false;
     int beeps = 0;  // beeps sounded before the read
     platform::ScreenBuffer::Cells cells{};
+
+    // The recorded cells as a screen, for the screen_dump helpers.
+    platform::ScreenBuffer AsScreen() const {
+      platform::ScreenBuffer screen;
+      for (int row = 1; row <= platform::kScreenRows; ++row) {
+        for (int column = 1; column <= platform::kScreenColumns; ++column) {
+          screen.At(column, row) =
+              cells[static_cast<std::size_t>((row - 1) * platform::kScreenColumns + column - 1)];
+        }
+      }
+      return screen;
+    }
   };
 
   // Takes the place of the fake keyboard of `sys` for its own lifetime.
