@@ -1,0 +1,214 @@
+#!/usr/bin/env bash
+# The screen terminal end to end: the drawing demo runs in tmux at 80x25; the screen it shows,
+# the keys it reads and the terminal it gives back are checked, on a 16-colour UTF-8 terminal,
+# an 8-colour ASCII one, after a resize, a signal and a crash, and without a terminal at all.
+
+set -u
+export LC_ALL=C.UTF-8  # the checks below count characters, not bytes
+
+DEMO="${KINFOLIO_TOOLS:?KINFOLIO_TOOLS must name the built tests folder}/kinfolio_draw_demo"
+WORK="$(mktemp -d)"
+TMUX=(tmux -L "kf-renderer-$$" -f /dev/null)
+failures=0
+
+cleanup() {
+  "${TMUX[@]}" kill-server 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+pass() { echo "ok: $*"; }
+
+expect() {  # description, then a command that must succeed
+  local what="$1"
+  shift
+  if "$@"; then pass "$what"; else fail "$what"; fi
+}
+
+# The pane runs this: terminal settings before and after, the demo's pid, exit code and stderr.
+cat >"$WORK/run.sh" <<'SCRIPT'
+dir=$1
+shift
+stty -a >"$dir/before"
+sh -c 'echo $$ >"$1"; shift; exec "$@"' sh "$dir/pid" "$@" 2>"$dir/err"
+echo $? >"$dir/rc"
+stty -a >"$dir/after"
+exec sleep 300
+SCRIPT
+
+# Starts a session `name` running the demo with the given TERM and locale; extra demo arguments.
+start_demo() {
+  local name="$1" term="$2" locale="$3"
+  shift 3
+  mkdir -p "$WORK/$name"
+  "${TMUX[@]}" new-session -d -s "$name" -x 80 -y 25 \
+    "sh -c 'sh $WORK/run.sh $WORK/$name env TERM=$term LC_ALL=$locale $DEMO $WORK/$name/keys $*'"
+}
+
+screen_text() { "${TMUX[@]}" capture-pane -p -t "$1"; }
+screen_colours() { "${TMUX[@]}" capture-pane -p -e -t "$1"; }
+row() { screen_text "$1" | sed -n "${2}p"; }
+# The characters of a session's row from a column (1-based) on.
+cells() {
+  local line
+  line="$(row "$1" "$2")"
+  printf '%s' "${line:$(($3 - 1)):$4}"
+}
+
+# Waits up to 5 s for the text to appear on the session's screen.
+wait_for_text() {
+  local i
+  for i in $(seq 50); do
+    screen_text "$1" | grep -qF -- "$2" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits up to 5 s for a file to hold the given line.
+wait_for_line() {
+  local i
+  for i in $(seq 50); do
+    [ -f "$1" ] && grep -qxF -- "$2" "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits up to 5 s for the demo of the session to have ended.
+wait_for_end() { wait_for_line "$WORK/$1/rc" "${2:-0}"; }
+
+terminal_given_back() {
+  local name="$1" flag
+  [ "$("${TMUX[@]}" display -p -t "$name" '#{alternate_on}')" = 0 ] || return 1
+  for flag in icanon echo isig icrnl; do
+    grep -qw -- "$flag" "$WORK/$name/before" || return 1
+    grep -qw -- "$flag" "$WORK/$name/after" || return 1
+  done
+  diff -q "$WORK/$name/before" "$WORK/$name/after" >/dev/null
+}
+
+rc_is() { [ "$(cat "$WORK/$1/rc" 2>/dev/null)" = "$2" ]; }
+keys_are() { diff <(printf '%s\n' "${@:2}") "$WORK/$1/keys"; }
+one_line() { [ "$(wc -l <"$1")" -eq 1 ]; }
+
+wide_term=tmux-256color
+infocmp "$wide_term" >/dev/null 2>&1 || wide_term=xterm-256color
+
+# --- Not a terminal: one line on standard error, exit code 0, at once.
+begin=$(date +%s%N)
+timeout 5 "$DEMO" </dev/null >"$WORK/plain.out" 2>"$WORK/plain.err"
+plain_rc=$?
+elapsed_ms=$((($(date +%s%N) - begin) / 1000000))
+expect "without a terminal the demo exits 0" [ "$plain_rc" = 0 ]
+expect "without a terminal one line on standard error" one_line "$WORK/plain.err"
+expect "without a terminal nothing on standard output" [ ! -s "$WORK/plain.out" ]
+expect "without a terminal it ends at once (${elapsed_ms} ms)" [ "$elapsed_ms" -lt 2000 ]
+
+# --- A 16-colour UTF-8 terminal: frame, title, colours, keys, terminal given back.
+start_demo wide "$wide_term" C.UTF-8
+if wait_for_text wide "Renderer check"; then
+  expect "top left corner" [ "$(cells wide 5 1 12)" = "          ╔═" ]
+  expect "top right corner" [ "$(cells wide 5 69 2)" = "═╗" ]
+  expect "bottom corners" [ "$(row wide 16)" = "          ╚$(printf '═%.0s' $(seq 58))╝" ]
+  expect "title in the top frame row" grep -qF "═ Renderer check ═" <(row wide 5)
+  expect "frame sides" [ "$(cells wide 6 11 1)$(cells wide 6 70 1)" = "║║" ]
+  expect "arrows and blocks as Unicode" grep -qF "Arrows: ↑↓→←  Block: █▒" <(row wide 9)
+  expect "yellow on blue as bright ANSI colours" \
+    grep -qE $'\e\\[([0-9;]*;)?44m.*\e\\[93mYellow on blue' <(screen_colours wide)
+  expect "black on light grey" grep -qE $'\e\\[30m\e\\[47mBlack on light grey' <(screen_colours wide)
+  for key in Up Down Left Right Home End PageUp PageDown IC DC F1 F2 F10 Enter BSpace Escape Tab \
+    C-a C-c a; do
+    "${TMUX[@]}" send-keys -t wide "$key"
+  done
+  "${TMUX[@]}" send-keys -t wide -l "é"
+  "${TMUX[@]}" send-keys -t wide q
+  if wait_for_end wide; then
+    expect "keys arrive as PC pairs, UTF-8 input dropped" keys_are wide \
+      "0 72" "0 80" "0 75" "0 77" "0 71" "0 79" "0 73" "0 81" "0 82" "0 83" "0 59" "0 60" \
+      "0 68" "13 0" "8 0" "27 0" "9 0" "1 0" "3 0" "97 0" "113 0"
+    expect "terminal given back after q" terminal_given_back wide
+  else
+    fail "demo did not end after q"
+  fi
+else
+  fail "demo screen did not appear on $wide_term"
+  screen_text wide
+fi
+
+# --- An 8-colour terminal in the C locale: ASCII frames, bold for bright, resize, SIGTERM.
+start_demo narrow screen C
+if wait_for_text narrow "Renderer check"; then
+  expect "ASCII frame corners" [ "$(cells narrow 5 1 12)$(cells narrow 5 70 1)" = "          +-+" ]
+  expect "ASCII frame bottom and side" [ "$(cells narrow 16 11 2)$(cells narrow 10 11 1)" = "+-|" ]
+  expect "ASCII arrows" grep -qF "Arrows: ^v><" <(row narrow 9)
+  expect "bright yellow as bold brown" \
+    grep -qE $'\e\\[1m\e\\[33m(\e\\[44m)?Yellow on blue' <(screen_colours narrow)
+  "${TMUX[@]}" resize-window -t narrow -x 70 -y 20
+  expect "too small a terminal shows the notice" wait_for_text narrow \
+    "Kinfolio needs a terminal of at least 80x25; this one is 70x20."
+  "${TMUX[@]}" resize-window -t narrow -x 80 -y 25
+  expect "the screen comes back after the resize" wait_for_text narrow "Renderer check"
+  expect "nothing lost in the resize" grep -qF "Light red on blue." <(row narrow 7)
+  kill -TERM "$(cat "$WORK/narrow/pid")"
+  if wait_for_end narrow; then
+    expect "SIGTERM ends the key wait as an abort" keys_are narrow abort
+    "${TMUX[@]}" resize-window -t narrow -x 80 -y 25
+    expect "terminal given back after SIGTERM" terminal_given_back narrow
+  else
+    fail "demo did not end after SIGTERM"
+  fi
+else
+  fail "demo screen did not appear on screen"
+  screen_text narrow
+fi
+
+# --- SIGHUP: the wait ends, the demo ends.
+start_demo hangup "$wide_term" C.UTF-8
+if wait_for_text hangup "Renderer check"; then
+  kill -HUP "$(cat "$WORK/hangup/pid")"
+  if wait_for_end hangup; then
+    expect "SIGHUP ends the key wait" keys_are hangup abort
+    expect "terminal given back after SIGHUP" terminal_given_back hangup
+  else
+    fail "demo did not end after SIGHUP"
+  fi
+else
+  fail "demo screen did not appear for the hang-up case"
+fi
+
+# --- A crash (abort) while the terminal is taken: the terminal is still given back.
+start_demo crash "$wide_term" C.UTF-8 crash
+if wait_for_text crash "Renderer check"; then
+  "${TMUX[@]}" send-keys -t crash c
+  if wait_for_end crash 134; then
+    expect "terminal given back after a crash" terminal_given_back crash
+  else
+    fail "demo did not die of SIGABRT: rc $(cat "$WORK/crash/rc" 2>/dev/null)"
+  fi
+else
+  fail "demo screen did not appear for the crash case"
+fi
+
+# --- Terminal types that cannot be used: one line on standard error, terminal untouched.
+for term in xyzzy dumb ""; do
+  name="type${term:-none}"
+  start_demo "$name" "$term" C.UTF-8
+  if wait_for_end "$name"; then
+    expect "TERM='$term' is refused with one line" one_line "$WORK/$name/err"
+    expect "TERM='$term' leaves the terminal as it was" terminal_given_back "$name"
+  else
+    fail "TERM='$term': demo did not end at once"
+  fi
+done
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all renderer checks passed"
