@@ -209,7 +209,9 @@ std::optional<std::string> RealPath(std::string_view name) {
 
 std::string ReplacementName(std::string_view real_path) {
   const std::string path(real_path);
-  return FolderOf(path) + "/." + LeafOf(path) + ".new-" + std::to_string(::getpid());
+  std::string name = FolderOf(path);
+  name.append("/.").append(LeafOf(path)).append(".new-").append(std::to_string(::getpid()));
+  return name;
 }
 
 // Failures map onto two results: kCreateFailed while the new file is being made and given the
@@ -256,7 +258,8 @@ int RemoveReplacementLeftovers(std::string_view name) {
   const std::optional<std::string> real = RealPath(name);
   if (!real) return 0;
   const std::string folder = FolderOf(*real);
-  const std::string prefix = "." + LeafOf(*real) + ".new-";
+  std::string prefix = ".";
+  prefix.append(LeafOf(*real)).append(".new-");
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return 0;
   int removed = 0;
