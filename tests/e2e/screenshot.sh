@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The README's pictures can be made again: kinfolio_screenshot drives the real interactive mode
+# and the reminder and writes the three SVG pictures with the screens it saw.
+set -euo pipefail
+tool="${KINFOLIO_TOOLS:?}/kinfolio_screenshot"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail=0
+"$tool" "$tmp" || { echo "FAIL: kinfolio_screenshot ended with $?"; exit 1; }
+has() { # file, text that the picture must show
+  grep -qF "$2" "$tmp/$1" || { echo "FAIL: $1 does not show '$2'"; fail=1; }
+}
+has interactive.svg 'Data Item Record</text>'
+has interactive.svg '>Novak</text>'
+has interactive.svg 'KEY: Last-Firstname'
+has interactive.svg '008 Records'
+has listing.svg '>Page:1</text>'
+has listing.svg '>Hit any key to continue</text>'
+has reminder.svg "Ann Lee, Happy 30'th birthday."
+has reminder.svg '5 birthdays found.'
+for picture in interactive listing reminder; do
+  head -c 5 "$tmp/$picture.svg" | grep -q '^<svg ' || { echo "FAIL: $picture.svg is not SVG"; fail=1; }
+  tail -n 1 "$tmp/$picture.svg" | grep -qx '</svg>' || { echo "FAIL: $picture.svg is cut short"; fail=1; }
+done
+exit $fail
