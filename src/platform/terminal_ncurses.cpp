@@ -136,6 +136,8 @@ std::optional<std::string> CursesTerminal::Start() {
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
   set_escdelay(25);
+  // Every present is drawn to the end, even with keys already typed.
+  typeahead(-1);
   const TerminalColour blank = TerminalColourOf(kStartupAttribute, depth_);
   wbkgdset(stdscr, static_cast<chtype>(' ') | AttributesOf(blank) |
                        static_cast<chtype>(COLOR_PAIR(ColourPairOf(blank))));

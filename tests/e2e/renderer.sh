@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The screen terminal end to end: the drawing demo runs in tmux at 80x25; the screen it shows,
 # the keys it reads and the terminal it gives back are checked, on a 16-colour UTF-8 terminal,
-# an 8-colour ASCII one, after a resize, a signal and a crash, and without a terminal at all.
+# an 8-colour ASCII one, after a resize, a signal and a crash, and without a terminal at all;
+# and the line console's text, colours and pause keys.
 
 set -u
 export LC_ALL=C.UTF-8  # the checks below count characters, not bytes
@@ -193,6 +194,51 @@ if wait_for_text crash "Renderer check"; then
   fi
 else
   fail "demo screen did not appear for the crash case"
+fi
+
+# --- The line console: UTF-8 text, colours only on a terminal without NO_COLOR, raw pause keys.
+timeout 5 "$DEMO" --line "$WORK/line.keys" </dev/null >"$WORK/line.out" 2>"$WORK/line.err"
+expect "line output off a terminal is plain UTF-8" \
+  [ "$(cat "$WORK/line.out")" = "Café ╔═╗" ]
+expect "line errors go to standard error" [ "$(cat "$WORK/line.err")" = "On standard error: é" ]
+expect "no pause off a terminal" [ "$(cat "$WORK/line.keys")" = "no pause" ]
+
+start_line_demo() {  # name, extra environment
+  mkdir -p "$WORK/$1"
+  "${TMUX[@]}" new-session -d -s "$1" -x 80 -y 25 \
+    "sh -c 'sh $WORK/run.sh $WORK/$1 env $2 $DEMO --line $WORK/$1/keys'"
+}
+start_line_demo line "TERM=$wide_term"
+if wait_for_text line "Press Enter"; then
+  expect "line colours as SGR on a terminal" \
+    grep -qE $'\e\\[93m\e\\[44mCafé ╔═╗' <(screen_colours line)
+  "${TMUX[@]}" send-keys -t line x Enter
+  if wait_for_end line; then
+    expect "pause keys are read raw: x, then Enter as 13" keys_are line 120 13
+    expect "pause keys are not echoed" [ "$(row line 2)" = "Press Enter" ]
+    expect "line errors on a terminal go to standard error" \
+      [ "$(cat "$WORK/line/err")" = "On standard error: é" ]
+    expect "terminal settings back after the pause" terminal_given_back line
+  else
+    fail "line demo did not end after Enter"
+  fi
+else
+  fail "line demo did not show its prompt"
+fi
+
+start_line_demo nocolour "TERM=$wide_term NO_COLOR=1"
+if wait_for_text nocolour "Press Enter"; then
+  expect "NO_COLOR turns the line colours off" \
+    grep -qxF "Café ╔═╗" <(screen_colours nocolour | sed -n 1p)
+  kill -TERM "$(cat "$WORK/nocolour/pid")"
+  if wait_for_end nocolour; then
+    expect "SIGTERM ends the pause as an abort" keys_are nocolour abort
+    expect "terminal settings back after the aborted pause" terminal_given_back nocolour
+  else
+    fail "line demo did not end after SIGTERM"
+  fi
+else
+  fail "line demo without colours did not show its prompt"
 fi
 
 # --- Terminal types that cannot be used: one line on standard error, terminal untouched.

@@ -1,8 +1,10 @@
 // Draws a framed, titled window with the real terminal services and logs the keys it reads
 // until q, an abort or the end of input. With "crash" as the second argument, the key c aborts
-// the process while the terminal is taken.
+// the process while the terminal is taken. With --line it uses the line console instead: a
+// coloured CP437 line on standard output, one on standard error, then pause keys until Enter.
 //
 //   kinfolio_draw_demo [key-log-file] [crash]
+//   kinfolio_draw_demo --line key-log-file
 
 #include <cstdlib>
 #include <fstream>
@@ -53,12 +55,41 @@ std::string ReadKeyLine(bool& done, bool crash) {
   return std::to_string(first.byte) + " " + std::to_string(scan);
 }
 
+// The line console: one line each on standard output and error, then the pause keys.
+void RunLineDemo(std::ofstream& log) {
+  kinfolio::platform::LineConsole& line = *Sys().line;
+  line.SetColours(14, 1);
+  line.Write("Caf\x82 \xc9\xcd\xbb");
+  line.ResetColours();
+  line.Write("\n");
+  line.WriteError("On standard error: \x82\n");
+  if (!line.CanPause()) {
+    log << "no pause" << std::endl;
+    return;
+  }
+  line.Write("Press Enter");
+  for (;;) {
+    const KeyByte key = line.ReadPauseKey();
+    if (key.status != ReadStatus::kByte) {
+      log << (key.status == ReadStatus::kAbort ? "abort" : "gone") << std::endl;
+      return;
+    }
+    log << int{key.byte} << std::endl;
+    if (key.byte == 13) return;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   kinfolio::platform::InstallRealServices();
   const std::string log_name = argc > 1 ? argv[1] : "";
   const bool crash = argc > 2 && std::string_view(argv[2]) == "crash";
+  if (log_name == "--line" && argc > 2) {
+    std::ofstream log(argv[2], std::ios::app);
+    RunLineDemo(log);
+    kinfolio::platform::EndProgram();
+  }
   if (const auto reason = Sys().terminal->Start()) {
     Sys().line->WriteError("kinfolio_draw_demo: no screen: " + *reason + "\n");
     kinfolio::platform::EndProgram();
