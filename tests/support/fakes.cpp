@@ -126,6 +126,11 @@ bool FakePrinter::Write(std::string_view data) {
   return false;
 }
 
+bool FakePrinter::Close() {
+  ++closes;
+  return fail_close;
+}
+
 std::optional<std::string> FakeScreenTerminal::Start() {
   ++starts;
   return start_error;

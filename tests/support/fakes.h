@@ -95,10 +95,14 @@ class FakeLineConsole : public platform::LineConsole {
 class FakePrinter : public platform::Printer {
  public:
   bool Write(std::string_view bytes) override;
+  bool Close() override;
   std::string bytes;
   // Writes from this one on (0-based) fail.
   int fail_from_write = -1;
   int writes = 0;
+  // Close reports a failure (a spooler that exits non-zero).
+  bool fail_close = false;
+  int closes = 0;
 };
 
 class FakeScreenTerminal : public platform::ScreenTerminal {

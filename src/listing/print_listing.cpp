@@ -1,0 +1,212 @@
+#include "listing/print_listing.h"
+
+#include "listing/pager.h"
+#include "platform/services.h"
+#include "screen/keys.h"
+#include "screen/message.h"
+#include "screen/text.h"
+#include "screen/window.h"
+
+namespace kinfolio {
+
+namespace {
+
+constexpr std::string_view kTitleLine =
+    "[---> MERIDELLANTHORPE'S ADDRESS & BIRTHDAY REMINDER PROGRAM. [VER. 1.0] <---]";
+constexpr std::string_view kPrinterError = "[003] - Printer is not responding";
+constexpr std::string_view kLengthError = "[010] - Actual page length too small for an item";
+constexpr std::string_view kWidthError = "[011] - Actual page width too small for an item";
+constexpr std::string_view kReadyQuestion =
+    "Turn printer on & allign page. When ready press Y to start, N will abort? ";
+
+// The title, the empty line after it, the empty line before the footing and the footing.
+constexpr int kFrameLines = 4;
+constexpr int kValueWidth = 25;
+constexpr int kBirthdayLine = 8;
+
+std::string FootingText(ListOrder order, std::uint8_t page_number) {
+  const std::string n = std::to_string(page_number);
+  const std::string_view kind = order == kListByName ? " - NAME SORTED ITEM LIST - PAGE "
+                                                     : " - DAY-MONTH SORTED ITEM LIST - PAGE ";
+  return "[---> PAGE " + n + std::string(kind) + n + " <---]";
+}
+
+// Blanks that centre a text of `length` on the page; none when it is wider than the page.
+std::string CentringBlanks(const PageSetup& setup, std::size_t length) {
+  const int blanks = (setup.PageWidth - static_cast<int>(length)) / 2;
+  return Blanks(blanks > 0 ? blanks : 0);
+}
+
+// Shows the printer error once per listing.
+void ReportPrinterError(PrintJob& job) {
+  job.PrinterFailed = true;
+  ShowError(kPrinterError, true);
+}
+
+// Runs the setup form until it is left with Esc (false) or gives a page that holds an item.
+bool AskPageSetup(PageSetup& setup) {
+  for (;;) {
+    OpenWindow(TitleWindow);
+    SetCursor(0);
+    const bool accepted = PrinterSetupForm(setup);
+    SetCursor(1);
+    if (!accepted) return false;
+    if (BlockRows(setup) < 1) {
+      ShowError(kLengthError, true);
+    } else if (BlocksAcross(setup) < 1) {
+      ShowError(kWidthError, true);
+    } else {
+      return true;
+    }
+  }
+}
+
+}  // namespace
+
+int BlockRows(const PageSetup& setup) {
+  return (setup.PageLength - setup.TopMargin - setup.BottomMargin - kFrameLines) / kBlockHeight;
+}
+
+int BlocksAcross(const PageSetup& setup) {
+  return (setup.PageWidth - setup.LeftMargin - setup.RightMargin) / kBlockWidth;
+}
+
+std::string ItemBlockValue(const DataItem& item, int line) {
+  switch (line) {
+    case 1:
+      return std::string(item.Lastname.View());
+    case 2:
+      return std::string(item.Firstname.View());
+    case 3:
+      return std::string(item.Street.View());
+    case 4:
+      return std::string(item.Suburb.View());
+    case 5:
+      return std::to_string(static_cast<std::int32_t>(item.Postcode));
+    case 6:
+      return std::string(item.HomePhone.View());
+    case 7:
+      return std::string(item.WorkPhone.View());
+    default: {
+      const std::uint16_t year = item.YearOfBirth;
+      if (item.DayOfBirth == 0 && item.MonthOfBirth == 0 && year == 0) return "Not Defined";
+      return NumberText(item.MonthOfBirth, 2) + "-" + NumberText(item.DayOfBirth, 2) + "-" +
+             NumberText(year, 4);
+    }
+  }
+}
+
+bool PrintLine(PrintJob& job, std::string_view text, bool end_of_line) {
+  if (job.PrinterFailed) return false;
+  std::string bytes(text);
+  if (end_of_line) bytes += "\r\n";
+  job.PrinterUsed = true;
+  if (platform::Sys().printer->Write(bytes)) {
+    ReportPrinterError(job);
+    return true;
+  }
+  return false;
+}
+
+void PrintPageHeading(PrintJob& job) {
+  for (int i = 0; i < job.Setup.TopMargin; ++i) {
+    if (PrintLine(job, "", true)) return;
+  }
+  if (PrintLine(job, CentringBlanks(job.Setup, kTitleLine.size()) + std::string(kTitleLine), true))
+    return;
+  if (PrintLine(job, "", true)) return;
+  job.PageLineCount = static_cast<std::uint8_t>(job.Setup.TopMargin + 2);
+}
+
+void PrintItemLine(PrintJob& job, int line, int blocks, SlotNo first) {
+  std::string text = Blanks(job.Setup.LeftMargin);
+  SlotNo slot = first;
+  for (int block = 1;; ++block) {
+    const DataItem& item = Item(slot);
+    text += ItemBlock[static_cast<std::size_t>(line - 1)];
+    text += FitText(ItemBlockValue(item, line), kValueWidth);
+    text += "  ";
+    if (PrintLine(job, text, false)) return;
+    if (block == blocks) break;
+    slot = NextListed(job.Order, slot);
+    if (slot == job.StartSlot) break;
+    text.clear();
+  }
+  if (PrintLine(job, "", true)) return;
+  if (line == kBirthdayLine) {
+    if (PrintLine(job, "", true)) return;
+    job.PageLineCount = static_cast<std::uint8_t>(job.PageLineCount + 2);
+  } else {
+    job.PageLineCount = static_cast<std::uint8_t>(job.PageLineCount + 1);
+  }
+}
+
+void AdvanceSlots(const PrintJob& job, SlotNo& current, int count) {
+  do {
+    current = NextListed(job.Order, current);
+    --count;
+  } while (count > 0 && current != job.StartSlot);
+}
+
+void PrintPageFooting(PrintJob& job, std::uint8_t& page_number) {
+  const std::string footing = FootingText(job.Order, page_number);
+  if (PrintLine(job, "", true)) return;
+  if (PrintLine(job, CentringBlanks(job.Setup, footing.size()) + footing, true)) return;
+  ++page_number;
+  job.PageLineCount = static_cast<std::uint8_t>(job.PageLineCount + 2);
+  while (job.PageLineCount < job.Setup.PageLength) {
+    if (PrintLine(job, "", true)) return;
+    ++job.PageLineCount;
+  }
+}
+
+void PrintPage(PrintJob& job, std::uint8_t& page_number, SlotNo& current, int block_rows,
+               int blocks_across) {
+  PrintPageHeading(job);
+  int rows_left = block_rows;
+  do {
+    for (int line = 1; line <= kBirthdayLine; ++line)
+      PrintItemLine(job, line, blocks_across, current);
+    AdvanceSlots(job, current, blocks_across);
+    --rows_left;
+  } while (rows_left > 0 && current != job.StartSlot);
+  PrintPageFooting(job, page_number);
+}
+
+void PrintListing(ListOrder order) {
+  PrintJob job;
+  job.Order = order;
+  ShowKeyHelp(PrinterSetupKeyHelp);
+  if (!AskPageSetup(job.Setup)) return;
+  if (!AskYesNo(kReadyQuestion)) return;
+
+  const int block_rows = BlockRows(job.Setup);
+  const int blocks_across = BlocksAcross(job.Setup);
+  job.StartSlot = FirstListed(order);
+  SlotNo current = job.StartSlot;
+  std::uint8_t page_number = 1;
+  bool pause_flag = true;
+  bool stop_flag = false;
+  bool complete = false;
+
+  SelectWindow(TitleWindow);
+  TogglePause(pause_flag, StatusWindow, TitleWindow);
+  do {
+    if (pause_flag) AwaitPagerKey();
+    PollPagerKeys(stop_flag, pause_flag, StatusWindow, TitleWindow);
+    if (!pause_flag && !stop_flag) {
+      Item(current).RecordKind = 0;
+      PrintPage(job, page_number, current, block_rows, blocks_across);
+      if (job.PrinterFailed) stop_flag = true;
+      complete = current == job.StartSlot;
+    }
+  } while (!stop_flag && !complete);
+
+  // The end of the job: a spooler prints now, and its failure is a printer error too.
+  if (job.PrinterUsed && platform::Sys().printer->Close() && !job.PrinterFailed) {
+    ReportPrinterError(job);
+  }
+  WaitForAnyKey(StatusWindow, TitleWindow);
+}
+
+}  // namespace kinfolio

@@ -1,0 +1,349 @@
+#include "listing/print_listing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+
+#include "listing/list_command.h"
+#include "listing_fixture.h"
+#include "support/screen_dump.h"
+
+namespace kinfolio::testing {
+namespace {
+
+constexpr std::string_view kTitle =
+    "[---> MERIDELLANTHORPE'S ADDRESS & BIRTHDAY REMINDER PROGRAM. [VER. 1.0] <---]";
+constexpr std::string_view kPrinterError =
+    "Error: [003] - Printer is not responding, any key to continue.";
+
+// --- The expected paper, built line by line. ---
+
+std::string Empty(int count) {
+  std::string lines;
+  for (int i = 0; i < count; ++i) lines += "\r\n";
+  return lines;
+}
+
+std::string Padded(std::string_view text, std::size_t width) {
+  std::string padded(text.substr(0, width));
+  padded.resize(width, ' ');
+  return padded;
+}
+
+std::string Birthday(const Person& p) {
+  if (p.day == 0 && p.month == 0 && p.year == 0) return "Not Defined";
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", p.month, p.day, p.year);
+  return text;
+}
+
+// Label and value of line 1..8 of a person's block, 39 characters.
+std::string BlockCell(const Person& p, int line) {
+  static constexpr std::array<std::string_view, 8> kLabels = {
+      "LASTNAME:   ", "FIRSTNAME:  ", "STREET:     ", "SUBURB:     ",
+      "POSTCODE:   ", "HOME PHONE: ", "WORK PHONE: ", "BIRTHDAY:   "};
+  const std::array<std::string, 8> values = {std::string(p.lastname),    std::string(p.firstname),
+                                             std::string(p.street),      std::string(p.suburb),
+                                             std::to_string(p.postcode), std::string(p.home_phone),
+                                             std::string(p.work_phone),  Birthday(p)};
+  const auto i = static_cast<std::size_t>(line - 1);
+  return std::string(kLabels[i]) + Padded(values[i], 25) + "  ";
+}
+
+// Eight lines of blocks side by side after `left` blanks, then the empty ninth line.
+std::string BlockRow(int left, std::initializer_list<const Person*> people) {
+  std::string lines;
+  for (int line = 1; line <= 8; ++line) {
+    lines += std::string(static_cast<std::size_t>(left), ' ');
+    for (const Person* p : people) lines += BlockCell(*p, line);
+    lines += "\r\n";
+  }
+  return lines + "\r\n";
+}
+
+std::string TitleLine(int blanks) {
+  return std::string(static_cast<std::size_t>(blanks), ' ') + std::string(kTitle) + "\r\n";
+}
+
+std::string FootingLine(int blanks, std::string_view text) {
+  return "\r\n" + std::string(static_cast<std::size_t>(blanks), ' ') + std::string(text) + "\r\n";
+}
+
+std::vector<std::string> Lines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string_view::npos;
+       start = end + 2) {
+    lines.emplace_back(bytes.substr(start, end - start));
+  }
+  EXPECT_EQ(start, bytes.size()) << "bytes after the last line end";
+  return lines;
+}
+
+// --- The book. ---
+
+class PrintListingTest : public ListingTest {
+ protected:
+  // Thirteen people whose name order is their index; birthdays in another order.
+  void AddThirteen() {
+    static const std::array<std::string, 13> kFirst = {
+        "Ann", "Bob", "Cy", "Di", "Ed", "Flo", "Gus", "Hal", "Ida", "Jo", "Kit", "Lu", "Mo"};
+    for (int n = 0; n < 13; ++n) {
+      const auto i = static_cast<std::size_t>(n);
+      names_[i] = OrderedName(n);
+      home_[i] = "03 9555 01" + std::to_string(10 + n);
+      work_[i] = "9000 00" + std::to_string(10 + n);
+      people_[i] = {names_[i], kFirst[i],     home_[i], (n * 7) % 28 + 1, 12 - n % 12,
+                    1950 + n,  "1 Long Road", "Kew",    3100 + n,         work_[i]};
+    }
+    people_[0].street = "25 Exactly Twenty-Five St";  // fills its 25 columns
+    people_[1].work_phone = "";                       // 25 blanks after the label
+    people_[2].day = people_[2].month = people_[2].year = 0;
+    people_[3].postcode = 999999;
+    people_[4].street = "A street name much too long for the block";
+    people_[5].day = 5;
+    people_[5].month = 6;
+    people_[5].year = 0;
+    for (const Person& p : people_) AddPerson(p);
+  }
+
+  // Adds three short entries A, B and C.
+  void AddThree() {
+    people_[0] = {"Able", "Ann", "1", 1, 2, 1961, "St A", "Sub A", 1};
+    people_[1] = {"Baker", "Bea", "2", 3, 4, 1962, "St B", "Sub B", 2};
+    people_[2] = {"Cole", "Cid", "3", 5, 6, 1963, "St C", "Sub C", 3};
+    for (int n = 0; n < 3; ++n) AddPerson(people_[static_cast<std::size_t>(n)]);
+  }
+
+  const Person* P(int n) const { return &people_[static_cast<std::size_t>(n)]; }
+
+  // Keys of a listing that accepts `form` keys, confirms, and closes with a key.
+  void TypeListing(std::initializer_list<KeyStep> form) {
+    keys.Typed(form).Typed({"Y"}).AtWait({"k"});
+  }
+
+  // The texts the people's views refer to.
+  std::array<std::string, 13> names_;
+  std::array<std::string, 13> home_;
+  std::array<std::string, 13> work_;
+  std::array<Person, 13> people_;
+};
+
+TEST_F(PrintListingTest, TwoPagesWithTheDefaults) {
+  AddThirteen();
+  TypeListing({Key::F2});
+  PrintListing(kListByName);
+
+  std::string page1 = Empty(4) + TitleLine(1) + Empty(1);
+  for (int row = 0; row < 6; ++row) page1 += BlockRow(0, {P(2 * row), P(2 * row + 1)});
+  page1 += FootingLine(14, "[---> PAGE 1 - NAME SORTED ITEM LIST - PAGE 1 <---]") + Empty(4);
+  const std::string page2 = Empty(4) + TitleLine(1) + Empty(1) + BlockRow(0, {P(12)}) +
+                            FootingLine(14, "[---> PAGE 2 - NAME SORTED ITEM LIST - PAGE 2 <---]") +
+                            Empty(49);
+  EXPECT_EQ(sys.printer.bytes, page1 + page2);
+
+  const std::vector<std::string> lines = Lines(sys.printer.bytes);
+  ASSERT_EQ(lines.size(), 132u);
+  EXPECT_EQ(lines[4], " " + std::string(kTitle));
+  EXPECT_EQ(lines[6].size(), 78u);
+  EXPECT_EQ(lines[6].substr(0, 15), "LASTNAME:   AA ");
+  EXPECT_EQ(lines[66 + 6].size(), 39u);  // the last row holds one block
+  EXPECT_EQ(sys.printer.closes, 1);
+
+  ASSERT_EQ(keys.screens_at_waits.size(), 1u);
+  const platform::ScreenBuffer& shown = keys.screens_at_waits[0];
+  EXPECT_EQ(RowText(shown, 25), "Hit any key to continue");
+  EXPECT_NE(RowText(shown, 6).find("Page length [1..99]:  66"), std::string::npos);
+  EXPECT_NE(RowText(shown, 23).find("-Accept Setup"), std::string::npos);
+  EXPECT_EQ(ScreenText(sys.screen), std::string(24, '\n'));
+}
+
+TEST_F(PrintListingTest, TheListCommandPrintsInBirthdayOrderWithItsOwnFooting) {
+  AddThree();
+  Person unknown{"Zed", "Zo", "9", 0, 0, 0, "St Z", "Sub Z", 9};
+  AddPerson(unknown);
+  keys.Typed({"BP", Key::F2, "Y"}).AtWait({"k"});
+  RunListCommand();
+
+  const std::string expected =
+      Empty(4) + TitleLine(1) + Empty(1) + BlockRow(0, {&unknown, P(0)}) +
+      BlockRow(0, {P(1), P(2)}) +
+      FootingLine(12, "[---> PAGE 1 - DAY-MONTH SORTED ITEM LIST - PAGE 1 <---]") + Empty(40);
+  EXPECT_EQ(sys.printer.bytes, expected);
+}
+
+TEST_F(PrintListingTest, PageGeometry) {
+  struct Case {
+    std::string name;
+    std::vector<KeyStep> form;
+    std::function<std::string()> expected;
+  };
+  const auto footing = [](int page) {
+    const std::string n = std::to_string(page);
+    return "[---> PAGE " + n + " - NAME SORTED ITEM LIST - PAGE " + n + " <---]";
+  };
+  const std::vector<Case> cases = {
+      {"length 13 without margins: no filling lines",
+       {"13", Key::Tab, Key::Tab, "0", Key::Tab, "0", Key::F2},
+       [&] {
+         return TitleLine(1) + Empty(1) + BlockRow(0, {P(0), P(1)}) + FootingLine(14, footing(1)) +
+                TitleLine(1) + Empty(1) + BlockRow(0, {P(2)}) + FootingLine(14, footing(2));
+       }},
+      {"width 39: one block a row, nothing centred",
+       {Key::Tab, "39", Key::F2},
+       [&] {
+         return Empty(4) + TitleLine(0) + Empty(1) + BlockRow(0, {P(0)}) + BlockRow(0, {P(1)}) +
+                BlockRow(0, {P(2)}) + FootingLine(0, footing(1)) + Empty(31);
+       }},
+      {"left margin 2",
+       {Key::Up, Key::Up, "2", Key::F2},
+       [&] {
+         return Empty(4) + TitleLine(1) + Empty(1) + BlockRow(2, {P(0), P(1)}) +
+                BlockRow(2, {P(2)}) + FootingLine(14, footing(1)) + Empty(40);
+       }},
+      {"right margin 3",
+       {Key::Up, "3", Key::F2},
+       [&] {
+         return Empty(4) + TitleLine(1) + Empty(1) + BlockRow(0, {P(0)}) + BlockRow(0, {P(1)}) +
+                BlockRow(0, {P(2)}) + FootingLine(14, footing(1)) + Empty(31);
+       }},
+      {"margins top 1 bottom 9, two rows a page",
+       {"40", Key::Tab, Key::Tab, "1", Key::Tab, "9", Key::F2},
+       [&] {
+         // (40 - 1 - 9 - 4) div 9 = 2 rows; the last page is filled to 40 lines.
+         return Empty(1) + TitleLine(1) + Empty(1) + BlockRow(0, {P(0), P(1)}) +
+                BlockRow(0, {P(2)}) + FootingLine(14, footing(1)) + Empty(17);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetItemTable();
+    AddThree();
+    sys.printer.bytes.clear();
+    ListingKeyboard keyboard(sys.screen);
+    platform::Sys().keyboard = &keyboard;
+    for (const KeyStep& step : c.form) keyboard.Typed({step});
+    keyboard.Typed({"Y"}).AtWait({"k"});
+    PrintListing(kListByName);
+    EXPECT_EQ(sys.printer.bytes, c.expected());
+    EXPECT_TRUE(keyboard.Drained());
+  }
+}
+
+TEST_F(PrintListingTest, APageThatHoldsNoItemIsRefused) {
+  struct Case {
+    std::vector<KeyStep> form;
+    std::string_view message;
+  };
+  const std::vector<Case> cases = {
+      {{"12", Key::Tab, Key::Tab, "0", Key::Tab, "0", Key::F2},
+       "Error: [010] - Actual page length too small for an item, any key to continue."},
+      {{"5", Key::Tab, "38", Key::F2},
+       "Error: [010] - Actual page length too small for an item, any key to continue."},
+      {{Key::Tab, "38", Key::Tab, "0", Key::Tab, "0", Key::F2},
+       "Error: [011] - Actual page width too small for an item, any key to continue."},
+      {{Key::Tab, "40", Key::Tab, Key::Tab, Key::Tab, "1", Key::Tab, "1", Key::F2},
+       "Error: [011] - Actual page width too small for an item, any key to continue."},
+  };
+  AddThree();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    ListingKeyboard keyboard(sys.screen);
+    platform::Sys().keyboard = &keyboard;
+    sys.speaker.tones.clear();
+    for (const KeyStep& step : c.form) keyboard.Typed({step});
+    keyboard.AtWait({"e"}).AtWait({Key::Esc});
+    PrintListing(kListByName);
+
+    ASSERT_EQ(keyboard.screens_at_waits.size(), 2u);
+    EXPECT_EQ(RowText(keyboard.screens_at_waits[0], 25), c.message);
+    // The form opens again with its defaults.
+    EXPECT_NE(RowText(keyboard.screens_at_waits[1], 8).find("Page width [1..255]:  80"),
+              std::string::npos);
+    EXPECT_EQ(sys.speaker.Beeps(), 1);
+    EXPECT_TRUE(sys.printer.bytes.empty());
+    EXPECT_EQ(sys.printer.closes, 0);
+  }
+}
+
+TEST_F(PrintListingTest, LeavingBeforePrintingSendsNothing) {
+  AddThree();
+  for (const std::vector<KeyStep>& script :
+       {std::vector<KeyStep>{Key::Esc}, std::vector<KeyStep>{Key::F2, "x", "n"}}) {
+    ListingKeyboard keyboard(sys.screen);
+    platform::Sys().keyboard = &keyboard;
+    for (const KeyStep& step : script) keyboard.Typed({step});
+    PrintListing(kListByName);
+    EXPECT_TRUE(keyboard.Drained());
+    EXPECT_TRUE(keyboard.screens_at_waits.empty()) << "no Hit any key to continue";
+  }
+  EXPECT_TRUE(sys.printer.bytes.empty());
+  EXPECT_EQ(sys.printer.writes, 0);
+  EXPECT_EQ(sys.printer.closes, 0);
+}
+
+TEST_F(PrintListingTest, EscDuringAPageStopsAfterItsFooting) {
+  AddThirteen();
+  keys.Typed({Key::F2, "Y"}).AfterPolls(2, {Key::Esc}).AtWait({"k"});
+  PrintListing(kListByName);
+
+  const std::vector<std::string> lines = Lines(sys.printer.bytes);
+  ASSERT_EQ(lines.size(), 66u);
+  EXPECT_EQ(lines[61], "              [---> PAGE 1 - NAME SORTED ITEM LIST - PAGE 1 <---]");
+  EXPECT_EQ(sys.printer.closes, 1);
+}
+
+TEST_F(PrintListingTest, APrinterErrorIsShownOnceAndEndsTheListing) {
+  AddThirteen();
+  const std::string top = Empty(4) + TitleLine(1) + Empty(1);
+  // The first row's first line, and the first block of its second line.
+  const std::string into_a_row =
+      top + BlockCell(*P(0), 1) + BlockCell(*P(1), 1) + "\r\n" + BlockCell(*P(0), 2);
+  struct Case {
+    std::string name;
+    int fail_from_write;
+    bool fail_close;
+    int writes;  // attempted
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"the first write", 0, false, 1, ""},
+      {"a write inside a block row", 10, false, 11, into_a_row},
+      {"a write fails and the end of the job too", 10, true, 11, into_a_row},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sys.printer = FakePrinter{};
+    sys.printer.fail_from_write = c.fail_from_write;
+    sys.printer.fail_close = c.fail_close;
+    ListingKeyboard keyboard(sys.screen);
+    platform::Sys().keyboard = &keyboard;
+    keyboard.Typed({Key::F2, "Y"}).AtWait({"e"}).AtWait({"k"});
+    PrintListing(kListByName);
+
+    EXPECT_EQ(sys.printer.writes, c.writes);
+    EXPECT_EQ(sys.printer.bytes, c.bytes);
+    EXPECT_EQ(sys.printer.closes, 1);
+    ASSERT_EQ(keyboard.screens_at_waits.size(), 2u);
+    EXPECT_EQ(RowText(keyboard.screens_at_waits[0], 25), kPrinterError);
+    EXPECT_EQ(RowText(keyboard.screens_at_waits[1], 25), "Hit any key to continue");
+    EXPECT_TRUE(keyboard.Drained());
+  }
+}
+
+TEST_F(PrintListingTest, AFailedEndOfTheJobIsAPrinterError) {
+  AddThree();
+  sys.printer.fail_close = true;
+  keys.Typed({Key::F2, "Y"}).AtWait({"e"}).AtWait({"k"});
+  PrintListing(kListByName);
+
+  EXPECT_EQ(Lines(sys.printer.bytes).size(), 66u);
+  EXPECT_EQ(sys.printer.closes, 1);
+  ASSERT_EQ(keys.screens_at_waits.size(), 2u);
+  EXPECT_EQ(RowText(keys.screens_at_waits[0], 25), kPrinterError);
+  EXPECT_EQ(RowText(keys.screens_at_waits[1], 25), "Hit any key to continue");
+}
+
+}  // namespace
+}  // namespace kinfolio::testing
