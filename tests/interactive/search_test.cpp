@@ -1,0 +1,192 @@
+#include "interactive/search.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "interactive/interactive_fixture.h"
+
+namespace kinfolio::testing {
+namespace {
+
+class SearchTest : public InteractiveTest {
+ protected:
+  void SetUp() override {
+    InteractiveTest::SetUp();
+    adams_ = Put({"Adams", "Al", 11, 3, 1950});
+    smithers_ = Put({"smithers", "Ann", 1, 31, 1967});
+    smith_ = Put({"Smith", "John", 5, 31, 67});
+    young_ = Put({"Young", "Yan", 11, 20, 1711});
+    moss_ = Put({"Moss", "Mo", 11, 20, 1967});
+    leap_ = Put({"Leap", "Lee", 2, 29, 1996});
+    // By name: Adams, Leap, Moss, smithers, Smith, Young.
+    // By birthday: smithers, Leap, Smith, Adams, Young, Moss.
+  }
+
+  // Runs one search from `from` and returns the non-empty messages shown.
+  std::vector<std::string> Search(SlotNo from, std::initializer_list<KeyStep> keys) {
+    current = from;
+    sys.keyboard.Script(keys);
+    WatchingKeyboard& watcher = Watch([&] { return MessageLine(); });
+    watcher.seen.clear();
+    SearchItem(current, order);
+    std::vector<std::string> messages;
+    for (const std::string& m : watcher.Distinct()) {
+      if (!m.empty()) messages.push_back(m.substr(7, 5));
+    }
+    EXPECT_EQ(sys.keyboard.Remaining(), 0u);
+    return messages;
+  }
+
+  SlotNo current = 0;
+  BrowseOrder order = kBirthdayOrder;
+  SlotNo adams_ = 0, smithers_ = 0, smith_ = 0, young_ = 0, moss_ = 0, leap_ = 0;
+};
+
+using Messages = std::vector<std::string>;
+
+TEST_F(SearchTest, LastnameStepsThroughTheMatchesInAnyCaseAndWraps) {
+  EXPECT_EQ(Search(adams_, {"l", "smi", Key::F2}), Messages{});
+  EXPECT_EQ(current, smithers_);
+  EXPECT_EQ(order, kNameOrder);
+  EXPECT_EQ(Search(current, {"l", "SMI", Key::F2}), Messages{});
+  EXPECT_EQ(current, smith_);
+  EXPECT_EQ(Search(current, {"l", "sMi", Key::F2}), Messages{});
+  EXPECT_EQ(current, smithers_) << "after the last match the first one again";
+}
+
+TEST_F(SearchTest, LastnameFindsTheCurrentItemAfterAFullCircle) {
+  EXPECT_EQ(Search(young_, {"l", "you", Key::F2}), Messages{});
+  EXPECT_EQ(current, young_);
+}
+
+TEST_F(SearchTest, AFailedNameSearchKeepsTheItemButSetsNameOrder) {
+  EXPECT_EQ(Search(moss_, {"l", "zz", Key::F2, Key::Space, "e"}), Messages{"[008]"});
+  EXPECT_EQ(current, moss_);
+  EXPECT_EQ(order, kNameOrder);
+}
+
+TEST_F(SearchTest, LastnameEndsWhereShorterNamesSortAfterLongerOnes) {
+  // SMITHEANN sorts before SMITHJOHN although Smith is shorter than Smithe.
+  ResetItemTable();
+  const SlotNo smithe = Put({"Smithe", "Ann"});
+  const SlotNo smith = Put({"Smith", "John"});
+  Put({"Smit", "Zoe"});
+  EXPECT_EQ(Search(smithe, {"l", "smith", Key::F2}), Messages{});
+  EXPECT_EQ(current, smith);
+  EXPECT_EQ(Search(smith, {"l", "smithx", Key::F2, Key::Space, "e"}), Messages{"[008]"});
+  EXPECT_EQ(Search(smith, {"l", "smita", Key::F2, Key::Space, "e"}), Messages{"[008]"});
+}
+
+TEST_F(SearchTest, Firstname) {
+  EXPECT_EQ(Search(adams_, {"f", Key::F2}), Messages{});
+  EXPECT_EQ(current, leap_) << "an empty text moves to the next item by name";
+  EXPECT_EQ(Search(adams_, {"F", "aN", Key::F2}), Messages{});
+  EXPECT_EQ(current, smithers_);
+  EXPECT_EQ(Search(adams_, {"f", "al", Key::F2}), Messages{});
+  EXPECT_EQ(current, adams_) << "the current item is looked at last";
+}
+
+struct BirthdayCase {
+  std::string_view month, day, year;
+  std::string_view found;  // last name, or empty when nothing is found
+  Messages messages;
+};
+
+TEST_F(SearchTest, BirthdayPatterns) {
+  const BirthdayCase kCases[] = {
+      {"11", "*", "*", "Young", {}},
+      {"*", "31", "67", "Smith", {}},
+      {"11", "*", "1967", "Moss", {}},
+      {"*", "*", "1711", "Young", {}},
+      {"*", "20", "*", "Young", {}},
+      {"2", "29", "*", "Leap", {}},
+      {"5", "31", "0067", "Smith", {}},
+      {"2", "30", "*", "", {"[002]", "[008]"}},
+      {"13", "*", "*", "", {"[002]", "[008]"}},
+      {"*", "32", "*", "", {"[002]", "[008]"}},
+      {"4", "31", "1980", "", {"[002]", "[008]"}},
+      {"5", "", "*", "", {"[002]"}},
+      {"5", "3*", "*", "", {"[002]"}},
+      {"*", "*", "*", "", {"[009]"}},
+      {"0", "0", "0", "", {"[008]"}},
+      {"12", "*", "*", "", {"[008]"}},
+  };
+  for (const BirthdayCase& c : kCases) {
+    SCOPED_TRACE(std::string(c.month) + "/" + std::string(c.day) + "/" + std::string(c.year));
+    order = kNameOrder;
+    current = adams_;
+    sys.keyboard.Script({"b", c.month, Key::Tab, c.day, Key::Tab, c.year, Key::F2});
+    for (std::size_t i = 0; i < c.messages.size(); ++i) sys.keyboard.Press(Key::Space);
+    if (c.found.empty()) sys.keyboard.Type("e");
+    EXPECT_EQ(Search(adams_, {}), c.messages);
+    if (c.found.empty()) {
+      EXPECT_EQ(current, adams_);
+      EXPECT_EQ(order, kNameOrder) << "a failed birthday search leaves the order";
+    } else {
+      EXPECT_EQ(Item(current).Lastname.View(), c.found);
+      EXPECT_EQ(order, kBirthdayOrder);
+    }
+  }
+}
+
+TEST_F(SearchTest, BirthdayZeroYearFindsTheUndated) {
+  const SlotNo undated = Put({"Nobody", "Knows"});
+  EXPECT_EQ(Search(adams_, {"b", "0", Key::Tab, "0", Key::Tab, "0", Key::F2}), Messages{});
+  EXPECT_EQ(current, undated);
+  EXPECT_EQ(Search(undated, {"b", "*", Key::Tab, "*", Key::Tab, "0", Key::F2}), Messages{});
+  EXPECT_EQ(current, undated) << "no other item has the year 0";
+}
+
+TEST_F(SearchTest, EscAndExitChangeNothing) {
+  EXPECT_EQ(Search(moss_, {"l", "ad", Key::Esc, "b", "11", Key::Esc, "e"}), Messages{});
+  EXPECT_EQ(current, moss_);
+  EXPECT_EQ(order, kBirthdayOrder);
+}
+
+TEST_F(SearchTest, MenuPanelsAndAnEmptyForm) {
+  ShowItem(Item(adams_), 0, 10);
+  sys.keyboard.Script({Key::Right, "b", Key::Esc, "l", Key::Esc, "e"});
+  WatchingKeyboard& watcher = Watch([&] {
+    return RowText(sys.screen, 23) + "|" + RowText(sys.screen, 24) + "|" + Shown(slot::kLastname);
+  });
+  current = adams_;
+  SearchItem(current, order);
+  const std::string name_help =
+      "   Please enter the key for the next leading character match search, use:|"
+      "                  F2 - Start search       ESC - Abort search|";
+  EXPECT_EQ(watcher.Distinct(),
+            (std::vector<std::string>{
+                "           LASTNAME          FIRSTNAME         BIRTHDAY           EXIT|"
+                " LASTNAME - Find a record by surname.|",
+                "           LASTNAME          FIRSTNAME         BIRTHDAY           EXIT|"
+                " FIRSTNAME - Find a record by firstname.|",
+                "Type in item for search. Meta-substitution allowed, i.e., */31/67, 11/*/*, "
+                "use:|                  F2 - Start search       ESC - Abort search|",
+                "           LASTNAME          FIRSTNAME         BIRTHDAY           EXIT|"
+                " BIRTHDAY - Find a record by birthday.|",
+                name_help,
+                "           LASTNAME          FIRSTNAME         BIRTHDAY           EXIT|"
+                " LASTNAME - Find a record by surname.|",
+            }));
+  EXPECT_EQ(NameSearchHelp.Segments[0].size(), 73u);
+  EXPECT_EQ(NameSearchHelp.Segments[4].size(), 61u);
+  EXPECT_EQ(BirthdaySearchHelp.Segments[0].size(), 79u);
+  EXPECT_EQ(BirthdaySearchHelp.Segments[4], NameSearchHelp.Segments[4]);
+}
+
+TEST(DatePatternTest, ParsesDayMonthYearWithStars) {
+  FakeSystem sys;
+  DatePattern p;
+  ASSERT_TRUE(ParseDatePattern("*", "11", "0067", p));
+  EXPECT_TRUE(p.AnyDay);
+  EXPECT_FALSE(p.AnyMonth);
+  EXPECT_FALSE(p.AnyYear);
+  EXPECT_EQ(p.Day, 0);
+  EXPECT_EQ(p.Month, 11);
+  EXPECT_EQ(p.Year, 67);
+}
+
+}  // namespace
+}  // namespace kinfolio::testing
