@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # `cpack -G DEB` of the build under test makes a Debian package with the program, its manual
-# page and the run-time dependency on ncursesw, and the packaged program runs.
+# page and its run-time dependency on the C library (curses and the C++ run-time are linked
+# in), and the packaged program runs.
 set -euo pipefail
 build=$(cd "${KINFOLIO_TOOLS:?}/.." && pwd)
 src=${KINFOLIO_SOURCE:?}
@@ -29,8 +30,7 @@ check "Section is utils" test "$(field Section)" = utils
 check "Maintainer is given" test -n "$(field Maintainer)"
 check "Description is given" test -n "$(field Description)"
 depends=$(field Depends)
-check "Depends names ncursesw (got '$depends')" grep -qE '(^|, )libncursesw6( |,|$)' <<<"$depends"
-check "Depends names tinfo (got '$depends')" grep -qE '(^|, )libtinfo6( |,|$)' <<<"$depends"
+check "Depends names libc6 (got '$depends')" grep -qE '(^|, )libc6( |,|$)' <<<"$depends"
 
 # The packaged program and page are the real ones.
 dpkg-deb -x "$deb" "$tmp/root"

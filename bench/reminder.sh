@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Times the birthday report of the built program on a full book of 255 people, for 7 and 255
+# days ahead, beside /bin/true and beside two Debian reminder programs given the same people,
+# and reports the peak resident memory of each. Usage: bench/reminder.sh [BUILD-DIR]
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build-bench}
+
+need=()
+for tool in hyperfine:hyperfine birthday:birthday remind:remind /usr/bin/time:time; do
+  command -v "${tool%%:*}" >/dev/null 2>&1 || need+=("${tool#*:}")
+done
+if [ ${#need[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq >/dev/null
+    apt-get install -y -qq "${need[@]}" >/dev/null
+  else
+    echo "Please install: ${need[*]}" >&2
+    exit 1
+  fi
+fi
+
+"$here/scripts/deps.sh"
+cmake -S "$here" -B "$build" -G Ninja >/dev/null
+cmake --build "$build" --target kinfolio kinfolio_mkbook >/dev/null
+bin=$build/kinfolio
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# 255 people spread over the leap-year calendar, the same list for every program.
+awk 'BEGIN {
+  split("31 29 31 30 31 30 31 31 30 31 30 31", days, " ")
+  for (i = 1; i <= 255; i++) {
+    d = 1 + int((i - 1) * 366 / 255); m = 1
+    while (d > days[m]) { d -= days[m]; m++ }
+    printf "Last%03d|First%03d|%d|%d|%d\n", i, i, d, m, 1940 + (i * 7) % 80
+  }
+}' >"$work/people.txt"
+"$build/tests/kinfolio_mkbook" "$work/book.dat" "$work/people.txt"
+months=(x Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+while IFS='|' read -r last first day month year; do
+  printf '%s %s=%02d/%02d/%04d bd\n' "$first" "$last" "$day" "$month" "$year" >>"$work/birthdays"
+  for n in 7 255; do
+    printf 'REM %d %s +%d MSG %s %s has a birthday %%b.\n' "$day" "${months[$month]}" "$n" "$first" "$last" >>"$work/remind$n"
+  done
+done <"$work/people.txt"
+
+echo "Lines written for 7 days ahead on $(date +%F):"
+printf '  kinfolio %s, birthday %s, remind %s\n' \
+  "$("$bin" "/F$work/book.dat" /D7 | wc -l)" \
+  "$(birthday -f "$work/birthdays" -W 7 -M 7 | wc -l)" \
+  "$(remind -q "$work/remind7" | wc -l)"
+echo
+
+hyperfine -N --warmup 50 --runs "${KINFOLIO_BENCH_RUNS:-1000}" --style basic --export-markdown "$work/times.md" \
+  -n "kinfolio /D7" "$bin /F$work/book.dat /D7" \
+  -n "kinfolio /D255" "$bin /F$work/book.dat /D255" \
+  -n "/bin/true" "/bin/true" \
+  -n "birthday -W 7" "birthday -f $work/birthdays -W 7 -M 7" \
+  -n "birthday -W 255" "birthday -f $work/birthdays -W 255 -M 255" \
+  -n "remind +7" "remind -q $work/remind7" \
+  -n "remind +255" "remind -q $work/remind255" >/dev/null
+cat "$work/times.md"
+echo
+
+# Peak resident set size, the largest of 20 runs each.
+peak() {
+  local most=0 kb
+  for _ in $(seq 1 20); do
+    kb=$(/usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1)
+    [ "$kb" -gt "$most" ] && most=$kb
+  done
+  echo "$most"
+}
+echo "| Command | Peak RSS (KiB) |"
+echo "|:---|---:|"
+echo "| kinfolio /D7 | $(peak "$bin" "/F$work/book.dat" /D7) |"
+echo "| kinfolio /D255 | $(peak "$bin" "/F$work/book.dat" /D255) |"
+echo "| /bin/true | $(peak /bin/true) |"
+echo "| birthday -W 7 | $(peak birthday -f "$work/birthdays" -W 7 -M 7) |"
+echo "| birthday -W 255 | $(peak birthday -f "$work/birthdays" -W 255 -M 255) |"
+echo "| remind +7 | $(peak remind -q "$work/remind7") |"
+echo "| remind +255 | $(peak remind -q "$work/remind255") |"
