@@ -17,7 +17,8 @@ bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n < 0) {
-      if (errno == EINTR) continue;
+      // A write held up by a full pipe gives way when the run is asked to end.
+      if (errno == EINTR && !EndRequested()) continue;
       return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));

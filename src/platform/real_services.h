@@ -88,7 +88,12 @@ class PosixLineConsole : public LineConsole {
 
  private:
   bool ColoursOn();
+  // Writes to standard output or error; after a failed write that stream is given up, so that
+  // a closed or stuck pipe cannot hold the run.
+  void Send(int fd, std::string_view bytes);
   std::optional<bool> colours_on_;
+  bool output_failed_ = false;
+  bool error_failed_ = false;
 };
 
 class BellSpeaker : public Speaker {
@@ -110,7 +115,8 @@ class ProcessTerminator : public Terminator {
   [[noreturn]] void Finish() override;
 };
 
-// Writes all the bytes to the file descriptor, through short writes and EINTR; false on failure.
+// Writes all the bytes to the file descriptor, through short writes and EINTR; false on failure
+// or when a signal asking for the end of the run interrupts it.
 bool WriteAll(int fd, std::string_view bytes);
 
 }  // namespace kinfolio::platform
