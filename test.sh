@@ -27,3 +27,33 @@ if [ -n "$(ls -A "$reports")" ]; then
 fi
 [ "$status" -eq 0 ] || exit "$status"
 unset ASAN_OPTIONS UBSAN_OPTIONS
+
+# The fuzz targets, about a minute each, when clang is there (fuzz/README.md has longer runs).
+# Each starts from a copy of its seed books, so the seeds in the tree stay as they are.
+if command -v clang++ >/dev/null 2>&1; then
+  fuzz="$here/build-fuzz"
+  CC=clang CXX=clang++ cmake -S "$here" -B "$fuzz" -G Ninja -DKINFOLIO_FUZZ=ON -DKINFOLIO_TESTS=OFF >/dev/null
+  targets=()
+  for source in "$here"/fuzz/*_fuzz.cpp; do targets+=("$(basename "$source" .cpp)"); done
+  cmake --build "$fuzz" --target "${targets[@]}"
+  runs=$(mktemp -d)
+  trap 'rm -rf "$reports" "$runs"' EXIT
+  for target in "${targets[@]}"; do
+    mkdir -p "$runs/$target/corpus"
+    cp "$here/fuzz/corpus/${target%_fuzz}"/* "$runs/$target/corpus/" 2>/dev/null || true
+    (cd "$runs/$target" && timeout 300 "$fuzz/fuzz/$target" -max_total_time=60 -timeout=10 \
+      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$runs/$target/" corpus \
+      >"$runs/$target/log" 2>&1; echo $? >"$runs/$target/status") &
+  done
+  wait
+  for target in "${targets[@]}"; do
+    if [ "$(cat "$runs/$target/status")" -ne 0 ]; then
+      echo "Fuzz target $target found a fault:" >&2
+      tail -n 60 "$runs/$target/log" >&2
+      exit 1
+    fi
+    echo "$target: $(grep -E '^Done [0-9]+ runs' "$runs/$target/log")"
+  done
+else
+  echo "clang++ is not installed: the fuzz targets are not run." >&2
+fi

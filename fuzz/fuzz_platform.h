@@ -16,6 +16,7 @@
 
 #include "platform/services.h"
 #include "store/book.h"
+#include "store/book_file.h"
 #include "support/fakes.h"
 
 namespace kinfolio::fuzz {
