@@ -1,0 +1,55 @@
+#pragma once
+// The printer of a Linux machine: a device or file path, or a spooler command fed through a pipe.
+//
+// The setting (KINFOLIO_PRINTER) is either a path, written raw and appended (created 0600 when
+// missing), or "|command words", started without a shell with the job on its standard input.
+// Unset or empty means "|lp". The channel opens at the first Write of a job and ends the job at
+// Close, where a spooler's exit status is seen.
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/services.h"
+
+namespace kinfolio::platform {
+
+// How long the channel waits before it calls the printer not responding.
+struct PrinterLimits {
+  int stall_milliseconds = 30000;  // a write that makes no progress
+  int exit_milliseconds = 30000;   // a spooler still running after the end of its input
+};
+
+class PrinterChannel : public Printer {
+ public:
+  // With no setting, KINFOLIO_PRINTER is read when a job opens the channel.
+  explicit PrinterChannel(std::optional<std::string> setting = std::nullopt,
+                          PrinterLimits limits = {});
+  ~PrinterChannel() override;
+  PrinterChannel(const PrinterChannel&) = delete;
+  PrinterChannel& operator=(const PrinterChannel&) = delete;
+
+  bool Write(std::string_view bytes) override;
+  bool Close() override;
+
+ private:
+  bool Open();
+  bool OpenPath(const std::string& path);
+  bool StartCommand(std::string_view command);
+  bool WriteAll(std::string_view bytes);
+  bool EndCommand();
+
+  std::optional<std::string> setting_;
+  PrinterLimits limits_;
+  int fd_ = -1;
+  pid_t child_ = -1;
+  bool open_ = false;
+  bool failed_ = false;
+};
+
+// Makes the real printer channel Sys().printer.
+void InstallRealPrinter();
+
+}  // namespace kinfolio::platform

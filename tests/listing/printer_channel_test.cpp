@@ -1,0 +1,123 @@
+#include "platform/printer_channel.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace kinfolio::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::steady_clock;
+
+// Short bounds so that a printer that takes nothing fails the job quickly.
+constexpr PrinterLimits kQuickLimits{200, 300};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class PrinterChannelTest : public ::testing::Test {
+ protected:
+  PrinterChannelTest()
+      : folder_(fs::temp_directory_path() / ("kf-printer-" + std::to_string(getpid()))) {
+    fs::create_directories(folder_);
+    // The program ignores SIGPIPE, so a spooler that has gone is a failed write.
+    previous_ = signal(SIGPIPE, SIG_IGN);
+  }
+  ~PrinterChannelTest() override {
+    signal(SIGPIPE, previous_);
+    fs::remove_all(folder_);
+  }
+
+  fs::path folder_;
+  void (*previous_)(int) = nullptr;
+};
+
+TEST_F(PrinterChannelTest, AFileGetsEveryJobAppended) {
+  const fs::path file = folder_ / "paper.txt";
+  { std::ofstream(file) << "earlier\n"; }
+  PrinterChannel channel(file.string());
+  EXPECT_FALSE(channel.Write("one\r\n"));
+  EXPECT_FALSE(channel.Write("two\r\n"));
+  EXPECT_FALSE(channel.Close());
+  EXPECT_FALSE(channel.Write("three\r\n"));
+  EXPECT_FALSE(channel.Close());
+  EXPECT_EQ(ReadFile(file), "earlier\none\r\ntwo\r\nthree\r\n");
+}
+
+TEST_F(PrinterChannelTest, ANewFileIsPrivateAndTheSettingComesFromTheEnvironment) {
+  const fs::path file = folder_ / "new.txt";
+  ASSERT_EQ(setenv("KINFOLIO_PRINTER", file.c_str(), 1), 0);
+  PrinterChannel channel;
+  EXPECT_FALSE(channel.Write(std::string("\x00\xFF raw\r\n", 8)));
+  EXPECT_FALSE(channel.Close());
+  unsetenv("KINFOLIO_PRINTER");
+  EXPECT_EQ(ReadFile(file), std::string("\x00\xFF raw\r\n", 8));
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(PrinterChannelTest, ACommandGetsTheJobOnItsInput) {
+  const fs::path file = folder_ / "spooled.txt";
+  PrinterChannel channel("|dd  of=" + file.string() + " status=none");
+  const std::string page(100000, 'x');  // more than a pipe holds at once
+  EXPECT_FALSE(channel.Write(page));
+  EXPECT_FALSE(channel.Write("end\r\n"));
+  EXPECT_FALSE(channel.Close());
+  EXPECT_EQ(ReadFile(file), page + "end\r\n");
+}
+
+TEST_F(PrinterChannelTest, PrintersThatFailAreErrorsWithoutWaiting) {
+  const fs::path fifo = folder_ / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string name;
+    std::string setting;
+  };
+  const std::vector<Case> cases = {
+      {"a full device", "/dev/full"},
+      {"a folder", folder_.string()},
+      {"a fifo without a reader", fifo.string()},
+      {"a path in a missing folder", (folder_ / "none" / "paper").string()},
+      {"a missing command", "|kinfolio-no-such-spooler"},
+      {"a command that fails", "|false"},
+      {"a command that is not read", "|sleep 30"},
+      {"no command", "|  "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto start = steady_clock::now();
+    PrinterChannel channel(c.setting, kQuickLimits);
+    bool failed = false;
+    // Enough for any pipe, so a command that takes nothing is found out by the write too.
+    for (int i = 0; i < 20 && !failed; ++i) failed = channel.Write(std::string(8192, 'p'));
+    const bool close_failed = channel.Close();
+    EXPECT_TRUE(failed || close_failed);
+    EXPECT_TRUE(close_failed) << "the end of a failed job reports the failure";
+    EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(3));
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+TEST_F(PrinterChannelTest, ACommandThatOutlivesItsInputIsEndedAndFails) {
+  const auto start = steady_clock::now();
+  PrinterChannel channel("|sleep 30", kQuickLimits);
+  EXPECT_FALSE(channel.Write("a short job\r\n"));
+  EXPECT_TRUE(channel.Close());
+  EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(3));
+}
+
+}  // namespace
+}  // namespace kinfolio::platform
