@@ -1,0 +1,132 @@
+#include "screen/field.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "screen/key_snapshots.h"
+#include "screen/window.h"
+#include "support/fakes.h"
+#include "support/screen_dump.h"
+
+namespace kinfolio {
+namespace {
+
+using testing::CellsText;
+using testing::Key;
+using testing::KeyStep;
+
+constexpr int kColumn = 10;
+constexpr int kRow = 5;
+constexpr platform::Cell kFill{'.', 0x5A};
+
+CharSet QuitKeys() {
+  CharSet set;
+  set.set('Q');
+  return set;
+}
+
+class FieldTest : public testing::FakeSystemTest {
+ protected:
+  // Runs one edit on a row of dots in the highlight colours.
+  KeyCode Edit(std::string& text, int max_length, const CharSet& allowed, const CharSet& exits,
+               const std::vector<KeyStep>& keys) {
+    for (int column = 1; column <= platform::kScreenColumns; ++column)
+      sys.screen.At(column, kRow) = kFill;
+    SetColours(0, 15);
+    for (const KeyStep& step : keys) sys.keyboard.Script({step});
+    KeyCode exit_key = 0;
+    EditField(text, max_length, kColumn, kRow, allowed, exits, exit_key);
+    return exit_key;
+  }
+};
+
+TEST_F(FieldTest, KeyScripts) {
+  const CharSet quit_keys = QuitKeys();
+  const struct {
+    const char* name;
+    std::string text;
+    int max;
+    const CharSet& allowed;
+    const CharSet& exits;
+    std::vector<KeyStep> keys;
+    std::string edited;
+    int offset;         // cursor offset when the exit key was read
+    std::string cells;  // the field and the cell after it
+    KeyCode exit_key;
+    int beeps;
+  } cases[] = {
+      // clang-format off
+      {"first key replaces", "123", 3, DigitKeys, FieldExitKeys, {"4", Key::Enter}, "4", 1, "4  .", 13, 0},
+      {"full field drops its last", "123", 3, DigitKeys, FieldExitKeys, {Key::Right, "9", Key::Enter}, "192", 2, "192.", 13, 0},
+      {"no typing at the maximum", "123", 3, DigitKeys, FieldExitKeys, {Key::End, "5", "6", Key::Enter}, "123", 3, "123.", 13, 2},
+      {"Del at the end", "123", 3, DigitKeys, FieldExitKeys, {Key::End, Key::Del, Key::Enter}, "123", 3, "123.", 13, 0},
+      {"Del in the middle", "123", 3, DigitKeys, FieldExitKeys, {Key::Right, Key::Del, Key::Enter}, "13", 1, "13 .", 13, 0},
+      {"Ctrl-G at the start", "123", 3, DigitKeys, FieldExitKeys, {Key::CtrlG, Key::CtrlG, Key::Enter}, "3", 0, "3  .", 13, 0},
+      {"Backspace at the start", "123", 3, DigitKeys, FieldExitKeys, {Key::Backspace, "4", Key::Enter}, "412", 1, "412.", 13, 0},
+      {"Backspace at the end", "123", 3, DigitKeys, FieldExitKeys, {Key::End, Key::Backspace, Key::Backspace, Key::Enter}, "1", 1, "1  .", 13, 0},
+      {"Ctrl-Y at the start", "123", 3, DigitKeys, FieldExitKeys, {Key::CtrlY, Key::Enter}, "", 0, "    ", 13, 0},
+      {"Ctrl-Y in the middle", "123", 3, DigitKeys, FieldExitKeys, {Key::CtrlD, Key::CtrlY, Key::Enter}, "1", 1, "1   ", 13, 0},
+      {"refused first key ends the replacement", "123", 3, DigitKeys, FieldExitKeys, {"x", "4", Key::Enter}, "412", 1, "412.", 13, 1},
+      {"any first key ends the replacement", "123", 3, DigitKeys, FieldExitKeys, {Key::F1, Key::PgUp, "\x80", "4", Key::Enter}, "412", 1, "412.", 13, 0},
+      {"Home and End only move", "123", 3, DigitKeys, FieldExitKeys, {Key::End, Key::Home, Key::CtrlF, Key::CtrlA, Key::Enter}, "123", 0, "123.", 13, 0},
+      {"left and right stop at the ends", "123", 3, DigitKeys, FieldExitKeys, {Key::Left, Key::CtrlS, Key::CtrlF, Key::Right, Key::CtrlD, Key::Enter}, "123", 3, "123.", 13, 0},
+      {"Ctrl-S then insert", "123", 3, DigitKeys, FieldExitKeys, {Key::CtrlF, Key::CtrlS, "7", Key::Enter}, "127", 3, "127.", 13, 0},
+      {"insert into a short field", "ab", 5, TextKeys, FieldExitKeys, {Key::End, "c", Key::Left, Key::Left, "X", Key::Enter}, "aXbc", 2, "aXbc .", 13, 0},
+      {"case is kept", "XYZ", 5, TextKeys, FieldExitKeys, {"a", "B", Key::Tab}, "aB", 2, "aB   .", 9, 0},
+      {"date wildcard", "12", 2, DateKeys, FieldExitKeys, {"*", "a", Key::Down}, "*", 1, "* .", 208, 1},
+      {"exit key upper-cased", "abc", 5, TextKeys, quit_keys, {Key::End, "x", Key::Home, "q"}, "abcx", 0, "abcx .", 'Q', 0},
+      // clang-format on
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::SnapshotKeyboard keyboard(sys);
+    const int beeps_before = sys.speaker.Beeps();
+    std::string text = c.text;
+    EXPECT_EQ(Edit(text, c.max, c.allowed, c.exits, c.keys), c.exit_key);
+    EXPECT_EQ(text, c.edited);
+    ASSERT_FALSE(keyboard.snapshots.empty());
+    EXPECT_EQ(keyboard.snapshots.back().column - kColumn, c.offset);
+    EXPECT_EQ(CellsText(sys.screen, kRow, kColumn, kColumn + c.max), c.cells);
+    EXPECT_EQ(sys.screen.At(kColumn - 1, kRow), kFill);
+    EXPECT_EQ(sys.screen.At(kColumn + c.max + 1, kRow), kFill);
+    EXPECT_EQ(sys.speaker.Beeps() - beeps_before, c.beeps);
+    EXPECT_EQ(sys.keyboard.Remaining(), 0u);
+    // The editor leaves the cursor after the field's last cell.
+    EXPECT_EQ(sys.screen.CursorColumn(), kColumn + c.max);
+    EXPECT_EQ(sys.screen.CursorRow(), kRow);
+  }
+}
+
+TEST_F(FieldTest, EveryFormExitKeyEndsTheEditAtOnce) {
+  const struct {
+    Key key;
+    KeyCode code;
+  } exits[] = {
+      {Key::CtrlE, 5}, {Key::Tab, 9},  {Key::Enter, 13}, {Key::CtrlX, 24},
+      {Key::Esc, 27},  {Key::F2, 188}, {Key::Up, 200},   {Key::Down, 208},
+  };
+  for (const auto& e : exits) {
+    std::string text = "123";
+    EXPECT_EQ(Edit(text, 3, DigitKeys, FieldExitKeys, {e.key}), e.code);
+    EXPECT_EQ(text, "123");
+    EXPECT_EQ(CellsText(sys.screen, kRow, kColumn, kColumn + 3), "123.");
+  }
+}
+
+TEST_F(FieldTest, TheFieldIsWrittenInTheCallersColours) {
+  std::string text = "12";
+  Edit(text, 4, DigitKeys, FieldExitKeys, {Key::End, "3", Key::Enter});
+  EXPECT_TRUE(testing::AllAttributes(sys.screen, kRow, kColumn, kColumn + 3, 0x70));
+}
+
+TEST(CharSets, HoldTheirMembers) {
+  EXPECT_EQ(TextKeys, MakeCharSet(32, 127));
+  EXPECT_EQ(DigitKeys.count(), 10u);
+  EXPECT_TRUE(DateKeys.test('*') && DateKeys.test('0') && DateKeys.test('9'));
+  EXPECT_EQ(DateKeys.count(), 11u);
+}
+
+}  // namespace
+}  // namespace kinfolio
