@@ -133,8 +133,8 @@ class BookFileTest : public testing::FakeSystemTest {
     DataFileName = folder.File("KINFOLIO.DAT");
   }
   void TearDown() override {
+    platform::SetFileCalls(nullptr);  // a test's calls are gone by now
     DataFile.Close();
-    platform::SetFileCalls(nullptr);
     ResetItemTable();
   }
 
