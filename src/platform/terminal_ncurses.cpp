@@ -76,6 +76,10 @@ void SetUpColours(ColourDepth depth) {
   }
 }
 
+short PairOf(const TerminalColour& colour, ColourDepth depth) {
+  return static_cast<short>(depth == ColourDepth::kNone ? 0 : ColourPairOf(colour));
+}
+
 attr_t AttributesOf(const TerminalColour& colour) {
   attr_t attrs = A_NORMAL;
   if (colour.bold) attrs |= A_BOLD;
@@ -140,7 +144,7 @@ std::optional<std::string> CursesTerminal::Start() {
   typeahead(-1);
   const TerminalColour blank = TerminalColourOf(kStartupAttribute, depth_);
   wbkgdset(stdscr, static_cast<chtype>(' ') | AttributesOf(blank) |
-                       static_cast<chtype>(COLOR_PAIR(ColourPairOf(blank))));
+                       static_cast<chtype>(COLOR_PAIR(PairOf(blank, depth_))));
   ArmTerminalRescue(saved_settings_, RescueEscapes());
   InstallEndSignalHandlers();
   started_ = true;
@@ -188,8 +192,7 @@ void CursesTerminal::DrawCells() {
       const TerminalColour colour = TerminalColourOf(cell.attr, depth_);
       const std::array<wchar_t, 2> text = {static_cast<wchar_t>(glyphs_[cell.ch]), L'\0'};
       setcchar(&line[static_cast<std::size_t>(column - 1)], text.data(), AttributesOf(colour),
-               static_cast<short>(depth_ == ColourDepth::kNone ? 0 : ColourPairOf(colour)),
-               nullptr);
+               PairOf(colour, depth_), nullptr);
     }
     mvwadd_wchnstr(stdscr, row - 1, 0, line.data(), kScreenColumns);
   }
