@@ -1,0 +1,195 @@
+// kinfolio_save_loop: saves and loads books through the store's own SaveBook and
+// LoadBookInteractive, for the tests of saves that are killed or whose system calls fail.
+//
+// Usage:
+//   kinfolio_save_loop books SMALL BIG   writes the two books the saves alternate between
+//   kinfolio_save_loop save FILE [COUNT] saves BIG, SMALL, BIG, ... over FILE, COUNT times
+//                                        (0 or missing: until killed)
+//   kinfolio_save_loop load FILE         starts as the interactive mode does (lock, removal of
+//                                        new files left by killed saves, load and check) and
+//                                        prints "live <LiveCount> used <LiveCount+FreeCount>"
+//
+// SMALL holds 10 people; BIG 230 used slots: 200 people and 30 free slots. They differ in
+// every record, so a mix of the two is never either of them.
+// Exit code 0 on success. When the store ends the program (a failed save or load), the message
+// it showed is printed on standard output and the exit code is 3. 2 for a wrong command line.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "frame/settings.h"
+#include "platform/program_end.h"
+#include "platform/services.h"
+#include "store/book.h"
+#include "store/book_file.h"
+#include "store/data_file.h"
+#include "store/rings.h"
+
+namespace {
+
+using namespace kinfolio;
+
+// The message line as the last key wait saw it: the error box of a failed save or load.
+std::string shown_message;
+
+std::string MessageRow() {
+  const platform::ScreenBuffer& screen = *platform::Sys().screen;
+  std::string row;
+  for (int column = 1; column <= platform::kScreenColumns; ++column) {
+    row += static_cast<char>(screen.At(column, platform::kScreenRows).ch);
+  }
+  return row.substr(0, row.find_last_not_of(' ') + 1);
+}
+
+// No terminal: every key wait sees it gone, after noting what the message line shows.
+class NoKeyboard : public platform::Keyboard {
+ public:
+  platform::KeyByte ReadByte() override {
+    shown_message = MessageRow();
+    return {platform::ReadStatus::kGone, 0};
+  }
+  bool KeyWaiting() override { return false; }
+  platform::ReadStatus WaitForKey() override { return platform::ReadStatus::kGone; }
+};
+
+class Silent : public platform::Speaker {
+ public:
+  void Play(std::span<const platform::Tone>) override {}
+};
+
+class FixedClock : public platform::Clock {
+ public:
+  platform::Date Today() override { return {2026, 6, 15, 1}; }
+};
+
+class ErrorLines : public platform::LineConsole {
+ public:
+  void Write(std::string_view bytes) override {
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  }
+  void WriteError(std::string_view bytes) override {
+    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+  }
+  void SetColours(int, int) override {}
+  void ResetColours() override {}
+  bool CanPause() override { return false; }
+  platform::KeyByte ReadPauseKey() override { return {platform::ReadStatus::kGone, 0}; }
+};
+
+class NoPrinter : public platform::Printer {
+ public:
+  bool Write(std::string_view) override { return true; }
+  bool Close() override { return true; }
+};
+
+class NoTerminal : public platform::ScreenTerminal {
+ public:
+  std::optional<std::string> Start() override { return std::nullopt; }
+  void Present() override {}
+  void Stop() override {}
+};
+
+class Exit : public platform::Terminator {
+ public:
+  [[noreturn]] void Finish() override {
+    std::printf("%s\n", shown_message.c_str());
+    std::fflush(stdout);
+    std::_Exit(3);
+  }
+};
+
+platform::ScreenBuffer screen;
+NoKeyboard keyboard;
+Silent speaker;
+FixedClock clock_service;
+ErrorLines line;
+NoPrinter printer;
+NoTerminal terminal;
+Exit terminator;
+
+void InstallServices() {
+  platform::Sys() = platform::Services{&screen, &keyboard, &speaker,  &clock_service,
+                                       &line,   &printer,  &terminal, &terminator};
+}
+
+// Fills the item table with `people` people, of whom every `drop_every`-th (when not 0) is
+// deleted again, up to `drops` of them. `tag` goes into every name, so two books never share
+// a record.
+void MakeBook(int people, int drop_every, int drops, std::string_view tag) {
+  ResetItemTable();
+  for (int i = 1; i <= people; ++i) {
+    const SlotNo slot = AllocateSlot();
+    DataItem& item = Item(slot);
+    item.Lastname = std::string(tag) + "Person" + std::to_string(i * 37 % 251);
+    item.Firstname = std::string(tag) + std::to_string(i);
+    item.Message = std::string(tag) + " book, entry " + std::to_string(i);
+    item.DayOfBirth = static_cast<std::uint8_t>(i % 28 + 1);
+    item.MonthOfBirth = static_cast<std::uint8_t>(i % 12 + 1);
+    item.YearOfBirth = static_cast<std::uint16_t>(1900 + i);
+    LinkItem(slot);
+  }
+  for (int i = drop_every, dropped = 0; drop_every > 0 && dropped < drops; i += drop_every) {
+    SlotNo slot = static_cast<SlotNo>(i);
+    RemoveItem(slot, kNameOrder);
+    ++dropped;
+  }
+  ModifiedFlag = true;
+}
+
+// The table as it stands, whole (all 256 records), so that it can be put back at once.
+std::string TableImage() {
+  return {reinterpret_cast<const char*>(&Items()), sizeof(ItemTable)};
+}
+
+void PutTable(const std::string& image) {
+  std::memcpy(static_cast<void*>(&Items()), image.data(), sizeof(ItemTable));
+  ModifiedFlag = true;
+}
+
+void Save(const std::string& file) {
+  DataFileName = file;
+  SaveBook();
+}
+
+int Usage() {
+  std::fputs("usage: kinfolio_save_loop books SMALL BIG | save FILE [COUNT] | load FILE\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InstallServices();
+  const std::string_view command = argc > 1 ? argv[1] : "";
+  MakeBook(10, 0, 0, "S");
+  const std::string small = TableImage();
+  MakeBook(230, 7, 30, "B");
+  const std::string big = TableImage();
+  if (command == "books" && argc == 4) {
+    PutTable(small);
+    Save(argv[2]);
+    PutTable(big);
+    Save(argv[3]);
+    return 0;
+  }
+  if (command == "save" && (argc == 3 || argc == 4)) {
+    const long count = argc == 4 ? std::strtol(argv[3], nullptr, 10) : 0;
+    for (long done = 0; count <= 0 || done < count; ++done) {
+      PutTable(done % 2 == 0 ? big : small);
+      Save(argv[2]);
+    }
+    return 0;
+  }
+  if (command == "load" && argc == 3) {
+    ResetItemTable();
+    DataFileName = argv[2];
+    LoadBookInteractive();
+    std::printf("live %d used %d\n", Header().LiveCount, Header().LiveCount + Header().FreeCount);
+    DataFile.Close();
+    return 0;
+  }
+  return Usage();
+}
