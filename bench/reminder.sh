@@ -64,17 +64,14 @@ hyperfine -N --warmup 50 --runs "${KINFOLIO_BENCH_RUNS:-1000}" --style basic --e
 cat "$work/times.md"
 echo
 
-# Peak resident set size, the largest of 20 runs each.
+# Peak resident set size of 40 runs each (it varies with address layout): median and largest.
 peak() {
-  local most=0 kb
-  for _ in $(seq 1 20); do
-    kb=$(/usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1)
-    [ "$kb" -gt "$most" ] && most=$kb
-  done
-  echo "$most"
+  for _ in $(seq 1 40); do
+    /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1
+  done | sort -n | awk '{ kb[NR] = $1 } END { printf "%d | %d", kb[int((NR + 1) / 2)], kb[NR] }'
 }
-echo "| Command | Peak RSS (KiB) |"
-echo "|:---|---:|"
+echo "| Command | Peak RSS median (KiB) | largest (KiB) |"
+echo "|:---|---:|---:|"
 echo "| kinfolio /D7 | $(peak "$bin" "/F$work/book.dat" /D7) |"
 echo "| kinfolio /D255 | $(peak "$bin" "/F$work/book.dat" /D255) |"
 echo "| /bin/true | $(peak /bin/true) |"
