@@ -54,8 +54,10 @@ void CloseQuietly(int& fd) {
 PrinterChannel::PrinterChannel(std::optional<std::string> setting, PrinterLimits limits)
     : setting_(std::move(setting)), limits_(limits) {}
 
+// At the end of the program a job still open only loses its input: the spooler sees the end of
+// it, and the program does not wait for the spooler.
 PrinterChannel::~PrinterChannel() {
-  if (open_) Close();
+  CloseQuietly(fd_);
 }
 
 bool PrinterChannel::Write(std::string_view bytes) {
