@@ -39,4 +39,20 @@ rc=0
 (cd "$tmp" && env -u KINFOLIO "$tmp/root/usr/bin/kinfolio" /X >/dev/null 2>"$tmp/err") || rc=$?
 check "the packaged program exits with 0 after the usage text (got $rc)" test "$rc" -eq 0
 check "the packaged program shows the usage text" grep -qxF 'Kinfolio: [804] - Option unknown. {/X}' "$tmp/err"
+
+# Every shared library that the packaged program loads comes from a package that Depends names.
+owner() { # the package that installed a file, tried also through its real path
+  local path
+  for path in "$1" "$(readlink -f "$1")"; do
+    dpkg -S "$path" 2>/dev/null | head -n 1 | cut -d: -f1 | grep . && return 0
+  done
+  return 1
+}
+libraries=$(ldd "$tmp/root/usr/bin/kinfolio" | sed -nE 's/^\s*(\S+ => )?(\/\S+) \(0x.*$/\2/p')
+check "ldd names the C library" grep -q 'libc\.so' <<<"$libraries"
+for library in $libraries; do
+  package=$(owner "$library") || { echo "FAIL: no package owns $library"; fail=1; continue; }
+  check "Depends covers $library of $package (got '$depends')" \
+    grep -qE "(^|[,|] *)$package( |,|\$)" <<<"$depends"
+done
 exit $fail
