@@ -86,6 +86,19 @@ ended() {
 not_shown() { ! screen "$1" | grep -qF -- "$2"; }
 no_bytes_above_ascii() { ! screen "$1" | LC_ALL=C grep -q '[^ -~]'; }
 
+# --- No terminal, or one of an unknown type: one line on standard error, exit code 0, and the
+# data file is not even opened.
+rc=0
+timeout 10 env TERM=xterm "$BIN" /I "/F$WORK/none.dat" </dev/null >"$WORK/plain.out" 2>"$WORK/plain.err" || rc=$?
+expect "without a terminal /I exits with 0 (got $rc)" [ "$rc" = 0 ]
+expect "without a terminal one line on standard error" [ "$(wc -l <"$WORK/plain.err")" -eq 1 ]
+expect "without a terminal nothing on standard output" [ ! -s "$WORK/plain.out" ]
+expect "without a terminal no data file is made" [ ! -e "$WORK/none.dat" ]
+start unknown "TERM=no-such-terminal LANG=C.UTF-8" /I
+expect "an unknown TERM ends with exit code 0" ended unknown
+expect "an unknown TERM is told in one line" [ "$(wc -l <"$WORK/unknown/err")" -eq 1 ]
+expect "an unknown TERM leaves the data file alone" cmp -s "$WORK/book.dat" "$WORK/unknown/book.dat"
+
 # --- The interactive mode under three terminal types, in a UTF-8 locale.
 for term in xterm linux xterm-256color; do
   s=${term//[^a-z0-9]/_}
