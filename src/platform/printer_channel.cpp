@@ -124,6 +124,8 @@ bool PrinterChannel::StartCommand(std::string_view command) {
   posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], STDIN_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  // Nothing else of this program, such as the locked data file, goes to the spooler.
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   // The spooler starts with the signals this program ignores back at their defaults.
   sigset_t defaults;
   sigemptyset(&defaults);
