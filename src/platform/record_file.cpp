@@ -87,9 +87,17 @@ int FileCalls::Close(int fd) {
 int FileCalls::Rename(const char* from, const char* to) {
   return ::rename(from, to);
 }
+long long FileCalls::SizeOf(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
 
-bool FileCalls::ForWriting(int flags) { return (flags & O_ACCMODE) != O_RDONLY; }
-bool FileCalls::Creates(int flags) { return (flags & O_CREAT) != 0; }
+bool FileCalls::ForWriting(int flags) {
+  return (flags & O_ACCMODE) != O_RDONLY;
+}
+bool FileCalls::Creates(int flags) {
+  return (flags & O_CREAT) != 0;
+}
 
 FileCalls& Calls() {
   return *calls_in_force;
@@ -153,9 +161,9 @@ LockStatus RecordFile::Lock() {
 }
 
 std::optional<std::uint64_t> RecordFile::RecordCount() const {
-  struct stat st {};
-  if (fd_ < 0 || ::fstat(fd_, &st) != 0 || st.st_size < 0) return std::nullopt;
-  return static_cast<std::uint64_t>(st.st_size) / record_size_;
+  const long long size = fd_ < 0 ? -1 : Calls().SizeOf(fd_);
+  if (size < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(size) / record_size_;
 }
 
 bool RecordFile::Read(std::span<std::byte> records) const {

@@ -22,6 +22,8 @@ class FileCalls {
   virtual int Fsync(int fd);
   virtual int Close(int fd);
   virtual int Rename(const char* from, const char* to);
+  // The length in bytes of an open file (fstat), or -1.
+  virtual long long SizeOf(int fd);
 
   // True when open `flags` ask for write access / for creating the file.
   static bool ForWriting(int flags);

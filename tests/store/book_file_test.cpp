@@ -52,7 +52,8 @@ class FaultyCalls : public platform::FileCalls {
     kClose,
     kRename,
     kOpenExisting,
-    kWriteAccess
+    kWriteAccess,
+    kSize
   };
   Fault fault = Fault::kNone;
   std::string data_path;   // the path whose opens kOpenExisting / kWriteAccess refuse
@@ -101,6 +102,13 @@ class FaultyCalls : public platform::FileCalls {
       return -1;
     }
     return result;
+  }
+  long long SizeOf(int fd) override {
+    if (fault == Fault::kSize) {
+      errno = EIO;
+      return -1;
+    }
+    return FileCalls::SizeOf(fd);
   }
   int Rename(const char* from, const char* to) override {
     if (fault == Fault::kRename) {
@@ -507,6 +515,15 @@ TEST_F(BookFileTest, FailedInteractiveLoadLeavesTheFile) {
   WriteFileBytes(DataFileName, short_book);
   EXPECT_EQ(StartInteractive(), Shown("Kinfolio: [900] - DOS could'nt read record."));
   EXPECT_EQ(FileBytes(DataFileName), short_book);
+
+  const std::string empty_book = HeaderRecord(0, 0, 0, 0);
+  WriteFileBytes(DataFileName, empty_book);
+  ResetItemTable();
+  FaultyCalls calls;
+  calls.fault = FaultyCalls::Fault::kSize;
+  platform::SetFileCalls(&calls);
+  EXPECT_EQ(StartInteractive(), Shown("Kinfolio: [903] - DOS could'nt find file size."));
+  EXPECT_EQ(FileBytes(DataFileName), empty_book);
 }
 
 struct Patch {
