@@ -1,5 +1,6 @@
 #include "platform/real_services.h"
 
+#include "platform/printer_channel.h"
 #include "platform/services.h"
 #include "platform/signals.h"
 
@@ -21,6 +22,7 @@ void InstallRealServices() {
   sys.clock = &clock;
   sys.line = &line;
   sys.terminator = &terminator;
+  InstallRealPrinter();
   InstallSignalHandlers();
 }
 
