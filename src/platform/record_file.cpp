@@ -106,8 +106,11 @@ void SetFileCalls(FileCalls* calls) {
   calls_in_force = calls != nullptr ? calls : &real_calls;
 }
 
+// The process-wide data file is destroyed at exit, when the file calls in force may already be
+// gone (after a fatal end in an exit handler the file is still open): release the descriptor
+// directly.
 RecordFile::~RecordFile() {
-  Close();
+  if (fd_ >= 0) ::close(fd_);
 }
 
 bool RecordFile::Open(std::string_view name, std::size_t record_size, FileAccess access) {
