@@ -51,13 +51,18 @@ else
   calls=openat,write,fchown,fchmod,fsync,close,rename
   save_over_small strace -o trace.txt -e trace=$calls
   [ "$status" -eq 0 ] && cmp -s KINFOLIO.DAT big.dat || fail "the traced save did not work"
-  # Each call of the save (from the creation of the new file on) as "kind ordinal", where the
-  # ordinal counts the calls of that kind since the start; "rename" marks the replacement.
+  # Each call of the save as "kind ordinal", where the ordinal counts the calls of that kind
+  # since the start: from the creation of the new file to the closing of the folder synced
+  # after the rename (what the run-time does around it is not the save's).
   awk -v calls="$calls" '
     BEGIN { n = split(calls, list, ","); for (i = 1; i <= n; i++) wanted[list[i]] = 1 }
     { kind = $0; sub(/\(.*/, "", kind); if (!(kind in wanted)) next; count[kind]++ }
-    /^openat\(.*\.new-[0-9]+"/ { saving = 1 }
-    saving { print kind, count[kind] }
+    /^openat\(.*\.new-[0-9]+"/ && state == 0 { state = 1 }
+    state == 0 || state == 9 { next }
+    { print kind, count[kind] }
+    /^rename\(/ { state = 2 }
+    state == 2 && /^openat\(.*O_DIRECTORY/ { folder = $NF; state = 3; next }
+    state == 3 && $0 ~ "^close\\(" folder "\\)" { state = 9 }
   ' trace.txt >save_calls.txt
   grep -q '^rename ' save_calls.txt || fail "the trace shows no rename"
   after_rename=0
