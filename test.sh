@@ -16,7 +16,9 @@ cmake -S "$here" -B "$sanitize" -G Ninja -DKINFOLIO_SANITIZE=ON >/dev/null
 cmake --build "$sanitize"
 reports=$(mktemp -d)
 trap 'rm -rf "$reports"' EXIT
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:log_path=$reports/asan"
+# verify_asan_link_order=0: the tests of dates run the program under faketime, whose preloaded
+# library would otherwise come before the sanitizer runtime.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:verify_asan_link_order=0:log_path=$reports/asan"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
 status=0
 ctest --test-dir "$sanitize" --output-on-failure -j "$(nproc)" || status=$?
