@@ -36,12 +36,13 @@ expect() { # description, then a command that must succeed
   if "$@"; then echo "ok: $what"; else fail "$what"; fi
 }
 
-# The pane runs this under sh: terminal settings before and after, pid, exit status, stderr.
+# The pane runs this under sh: terminal settings before and after, pid, exit status, and the
+# program's own standard error (the shell's note of a crash goes to the terminal).
 cat >"$WORK/run.sh" <<'EOS'
 dir=$1
 shift
 stty -a >"$dir/before"
-sh -c 'echo $$ >"$0"; exec "$@"' "$dir/pid" "$@" 2>"$dir/err"
+sh -c 'echo $$ >"$0/pid"; exec "$@" 2>"$0/err"' "$dir" "$@"
 echo $? >"$dir/rc"
 stty -a >"$dir/after"
 exec sleep 300
