@@ -53,6 +53,6 @@ check "ldd names the C library" grep -q 'libc\.so' <<<"$libraries"
 for library in $libraries; do
   package=$(owner "$library") || { echo "FAIL: no package owns $library"; fail=1; continue; }
   check "Depends covers $library of $package (got '$depends')" \
-    grep -qE "(^|[,|] *)$package( |,|\$)" <<<"$depends"
+    grep -qE "(^|[,|] *)${package//+/\\+}( |,|\$)" <<<"$depends"
 done
 exit $fail
