@@ -10,9 +10,14 @@ ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 
 # The same suite again under AddressSanitizer and UndefinedBehaviorSanitizer. Every report, also
 # one from a program run inside tmux whose exit code nobody sees, goes to a file in $reports, and
-# any such file fails the run.
+# any such file fails the run. Built with clang where it is installed: with gcc's run-times the
+# undefined-behaviour reports ignore log_path and reach only standard error and the exit code.
 sanitize="$here/build-sanitize"
-cmake -S "$here" -B "$sanitize" -G Ninja -DKINFOLIO_SANITIZE=ON >/dev/null
+if command -v clang++ >/dev/null 2>&1; then
+  CC=clang CXX=clang++ cmake -S "$here" -B "$sanitize" -G Ninja -DKINFOLIO_SANITIZE=ON >/dev/null
+else
+  cmake -S "$here" -B "$sanitize" -G Ninja -DKINFOLIO_SANITIZE=ON >/dev/null
+fi
 cmake --build "$sanitize"
 reports=$(mktemp -d)
 trap 'rm -rf "$reports"' EXIT
