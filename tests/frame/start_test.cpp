@@ -85,6 +85,8 @@ TEST_F(ParseTest, RefusedArgumentShowsUsageNamingIt) {
       {{"/?"}, "Kinfolio: [804] - Option unknown. {/?}"},
       {{"-I"}, "Kinfolio: [804] - Option unknown. {-I}"},
       {{"/Ix"}, "Kinfolio: [804] - Option unknown. {/Ix}"},
+      {{"/ID5"}, "Kinfolio: [804] - Option unknown. {/ID5}"},
+      {{"/DI"}, "Kinfolio: [803] - Invalid numeric argument. {/DI}"},
       {{"I"}, "Kinfolio: [804] - Option unknown. {I}"},
       {{"/"}, "Kinfolio: [804] - Option unknown. {/}"},
       {{"/X", "/Y"}, "Kinfolio: [804] - Option unknown. {/X}"},

@@ -10,6 +10,8 @@
 #include "frame/settings.h"
 #include "platform/program_end.h"
 #include "platform/record_file.h"
+#include "screen/keys.h"
+#include "screen/window.h"
 #include "store/book.h"
 #include "store/data_file.h"
 #include "store/rings.h"
@@ -21,10 +23,12 @@ namespace kinfolio {
 namespace {
 
 using testing::AddPerson;
+using testing::AllAttributes;
 using testing::FileBytes;
 using testing::HeaderRecord;
 using testing::ItemRecord;
 using testing::RingText;
+using testing::RowText;
 using testing::TableBytes;
 using testing::TempFolder;
 using testing::WriteFileBytes;
@@ -435,6 +439,55 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveFailure{"rename fails", FaultyCalls::Fault::kRename,
                                   "Kinfolio: [901] - DOS could'nt write record."}),
     testing::CaseName());
+
+// The interactive screen at the moment of the end: text on it, the cursor hidden with a saved
+// shape, a smaller console window in other colours.
+class ShutdownScreenTest : public BookFileTest {
+ protected:
+  void SetUp() override {
+    BookFileTest::SetUp();
+    DefineWindow(StatusWindow, "", 1, 1, 80, 25, 3, 0, 0, true);
+    sys.screen.GotoXY(1, 5);
+    sys.screen.Write("still here");
+    sys.screen.SetCursorShape({6, 7});
+    SetCursor(1);
+    sys.screen.SetWindow(3, 4, 78, 20);
+    SetColours(15, 1);
+  }
+  void TearDown() override {
+    StatusWindow = TextWindow{};
+    BookFileTest::TearDown();
+  }
+};
+
+TEST_F(ShutdownScreenTest, EndBlanksTheScreenInStartupColoursAndShowsTheCursor) {
+  WriteFileBytes(DataFileName, GoodBook());
+  ASSERT_EQ(StartInteractive(), std::nullopt);
+  Quit();
+  for (int row = 1; row <= platform::kScreenRows; ++row) {
+    EXPECT_EQ(RowText(sys.screen, row), "") << row;
+    EXPECT_TRUE(AllAttributes(sys.screen, row, 1, 80, platform::kStartupAttribute)) << row;
+  }
+  EXPECT_EQ(sys.screen.Window(), (platform::Rect{1, 1, 80, 25}));
+  EXPECT_EQ(sys.screen.Attribute(), platform::kStartupAttribute);
+  EXPECT_EQ(sys.screen.GetCursorShape(), (platform::CursorShape{6, 7}));
+}
+
+TEST_F(ShutdownScreenTest, FailedSaveEndsWithTheScreenAsItWasAndTheCursorHidden) {
+  WriteFileBytes(DataFileName, GoodBook());
+  ASSERT_EQ(StartInteractive(), std::nullopt);
+  AddPerson("Dent", "Di", 4, 4, 1944);
+  ModifiedFlag = true;
+  FaultyCalls calls;
+  calls.fault = FaultyCalls::Fault::kWrite;
+  platform::SetFileCalls(&calls);
+  Quit();
+  ASSERT_FALSE(keys.shown.empty());
+  EXPECT_EQ(keys.shown.back(), Shown("Kinfolio: [901] - DOS could'nt write record."));
+  EXPECT_EQ(RowText(sys.screen, 5), "still here");
+  EXPECT_FALSE(sys.screen.CursorVisible());
+  EXPECT_EQ(FileBytes(DataFileName), GoodBook());
+}
 
 TEST_F(BookFileTest, LeftoverNewFilesAreRemovedOnceTheLockIsHeld) {
   WriteFileBytes(DataFileName, GoodBook());
