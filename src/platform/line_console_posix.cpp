@@ -35,7 +35,7 @@ std::string LineText(std::string_view bytes) {
   text.reserve(bytes.size());
   for (const char c : bytes) {
     const auto byte = static_cast<std::uint8_t>(c);
-    if (byte < 128) {
+    if ((byte >= 32 && byte < 127) || byte == 7 || byte == 8 || byte == 10 || byte == 13) {
       text += c;
     } else {
       AppendUtf8(text, kCp437Unicode[byte]);

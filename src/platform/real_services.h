@@ -74,7 +74,9 @@ class CursesKeyboard : public Keyboard {
 // unset or empty.
 bool LineColoursWanted(bool stdout_is_terminal, const char* no_color);
 
-// CP437 line text as UTF-8: bytes from 128 up become their Unicode characters, the rest stay.
+// CP437 line text as UTF-8. As on the PC console, 7, 8, 10 and 13 act as bell, backspace, line
+// feed and carriage return; every other byte is shown as its glyph, so bytes from a data file
+// can never reach the terminal as an escape sequence.
 std::string LineText(std::string_view bytes);
 
 class PosixLineConsole : public LineConsole {

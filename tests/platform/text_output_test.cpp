@@ -36,9 +36,11 @@ TEST(SizeNotice, NamesTheSizeNeededAndTheSizeThere) {
 TEST(LineText, TurnsCp437LettersAndFramesIntoUtf8AndKeepsAscii) {
   EXPECT_EQ(LineText("Caf\x82 M\x81ller"), "Café Müller");
   EXPECT_EQ(LineText("\xc9\xcd\xbb"), "╔═╗");
-  // Control characters below 128 act as themselves on a line console.
-  EXPECT_EQ(LineText("a\a\r\nb\x1b[0m"), "a\a\r\nb\x1b[0m");
-  EXPECT_EQ(LineText(std::string_view("\0x", 2)), std::string_view("\0x", 2));
+  // Bell, backspace, line feed and carriage return act; other control bytes show as glyphs, so
+  // an escape byte in a name never starts a terminal sequence.
+  EXPECT_EQ(LineText("a\a\b\r\nb"), "a\a\b\r\nb");
+  EXPECT_EQ(LineText("b\x1b[0m\t\x7f"), "b←[0m○⌂");
+  EXPECT_EQ(LineText(std::string_view("\0x", 2)), " x");
 }
 
 TEST(LineColoursWanted, OnlyOnATerminalAndWithoutNoColor) {
