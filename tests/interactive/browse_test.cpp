@@ -46,6 +46,15 @@ TEST_F(BrowseTest, StartsAtTheFirstNameAndStepsRoundTheNameRing) {
   for (FieldSlot s = 0; s <= 10; ++s) EXPECT_EQ(Shown(s), "") << int(s);
 }
 
+TEST_F(BrowseTest, EachItemShownGetsRecordKindZero) {
+  for (const SlotNo s : {young_, adams_, moss_}) Item(s).RecordKind = 9;
+  sys.keyboard.Script({"n", "e"});
+  BrowseItems();
+  EXPECT_EQ(Item(adams_).RecordKind, 0);
+  EXPECT_EQ(Item(moss_).RecordKind, 0);
+  EXPECT_EQ(Item(young_).RecordKind, 9) << "never shown";
+}
+
 TEST_F(BrowseTest, TheFindMenuAndTheItemShown) {
   sys.keyboard.Script({"e"});
   WatchingKeyboard& watcher = Watch([&] {

@@ -176,6 +176,38 @@ TEST_F(SearchTest, MenuPanelsAndAnEmptyForm) {
   EXPECT_EQ(BirthdaySearchHelp.Segments[4], NameSearchHelp.Segments[4]);
 }
 
+TEST_F(SearchTest, TheWalksClearTheRecordKindOfTheItemsTheyLookAt) {
+  // The names of the items whose RecordKind is 0, in name order.
+  const auto cleared = [] {
+    std::string names;
+    SlotNo at = Header().NameHead;
+    for (int i = 0; i < Header().LiveCount; ++i, at = Item(at).NameNext) {
+      if (Item(at).RecordKind == 0) names += std::string(Item(at).Lastname.View()) + " ";
+    }
+    return names;
+  };
+  struct WalkCase {
+    SlotNo from;
+    std::initializer_list<KeyStep> keys;
+    std::string_view cleared;
+  };
+  const WalkCase kCases[] = {
+      // Leap's prefix is not above MO: the walk starts there and ends at Moss.
+      {adams_, {"l", "mo", Key::F2}, "Leap Moss "},
+      // smithers' prefix is above AD: it is looked at, then the walk starts at the head.
+      {moss_, {"l", "ad", Key::F2}, "Adams smithers "},
+      {adams_, {"f", "mo", Key::F2}, "Leap Moss "},
+      // By birthday from smithers: Leap, Smith, then Adams (November).
+      {smithers_, {"b", "11", Key::Tab, "*", Key::Tab, "*", Key::F2}, "Adams Leap Smith "},
+  };
+  for (const WalkCase& c : kCases) {
+    SCOPED_TRACE(std::string(c.cleared));
+    for (SlotNo s = 1; s <= Header().LiveCount; ++s) Item(s).RecordKind = 9;
+    EXPECT_EQ(Search(c.from, c.keys), Messages{});
+    EXPECT_EQ(cleared(), c.cleared);
+  }
+}
+
 TEST(DatePatternTest, ParsesDayMonthYearWithStars) {
   FakeSystem sys;
   DatePattern p;
