@@ -75,6 +75,28 @@ TEST_F(ScreenListingTest, TheTwentySecondItemBeginsPageTwoAfterTheHold) {
   EXPECT_EQ(RowText(last, 4), kEmptyInnerRow);
 }
 
+TEST_F(ScreenListingTest, ATwoDigitPageNumberPushesTheLastBlankOntoTheFirstItemRow) {
+  const SlotNo slot = AddPerson({"Ng", "Vu", "7", 2, 2, 1999});
+  DefineWindow(ListingWindow, "T", 1, 1, 80, 24, 14, 1, 15, false);
+  OpenWindow(ListingWindow);
+  std::uint8_t page = 9;
+  std::uint8_t row = 0;
+  ShowListingHeading(page, row);
+
+  EXPECT_EQ(page, 10);
+  EXPECT_EQ(row, 2);
+  EXPECT_EQ(CellsText(sys.screen, 2, 69, 78), "  Page:10 ");
+  EXPECT_TRUE(AllAttributes(sys.screen, 2, 71, 78, platform::MakeAttribute(5, 7)));
+  EXPECT_EQ(sys.screen.At(3, 3), (platform::Cell{' ', platform::MakeAttribute(5, 7)}));
+  EXPECT_TRUE(AllAttributes(sys.screen, 3, 4, 78, platform::MakeAttribute(14, 1)));
+
+  // The first item row overwrites the pushed blank in the window's colours.
+  ShowListingRow(page, row, slot);
+  EXPECT_EQ(row, 3);
+  EXPECT_EQ(CellsText(sys.screen, 3, 3, 8), "  Ng  ");
+  EXPECT_TRUE(AllAttributes(sys.screen, 3, 3, 78, platform::MakeAttribute(14, 1)));
+}
+
 TEST_F(ScreenListingTest, RowsShowTheColumnsOfEachOrder) {
   AddPerson({"ABCDEFGHIJKLMNOPQRST", "Theodora", "(03) 9555 1234", 7, 3, 1965});
   AddPerson({"Baker", "Una", "", 0, 0, 0});
@@ -199,6 +221,7 @@ TEST_F(ScreenListingTest, ListCommandShowsTheChosenOrderThenRedrawsTheMainScreen
     // The interactive screen is back: the title frame and no listing rows.
     EXPECT_EQ(RowText(sys.screen, 1).substr(0, 3), "╔");
     EXPECT_EQ(RowText(sys.screen, 3).find("Adams"), std::string::npos);
+    EXPECT_NE(RowText(sys.screen, 2).find(" 002 Records "), std::string::npos);
   }
 }
 
