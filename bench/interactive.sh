@@ -97,25 +97,21 @@ def run(argv, steps, env):
     os.close(fd)
     return time.perf_counter() - start, usage.ru_maxrss, sizes
 
-def report(name, argv, steps, env, runs, rss_file):
-    times, peaks = [], []
-    for _ in range(runs):
-        times.append(run(argv, steps, env)[0] * 1000)
-    # Peak memory through /usr/bin/time, whose own small image is all that the program's
-    # figure can include besides the program itself.
+def peak(argv, steps, env, runs, rss_file):
+    """Peak memory through /usr/bin/time, whose own small image is all that the program's
+    figure can include besides the program itself."""
+    peaks = []
     for _ in range(max(runs // 10, 5)):
         run(['/usr/bin/time', '-f', '%M', '-o', rss_file] + argv, steps, env)
         with open(rss_file) as f:
             peaks.append(int(f.read().split()[-1]))
-    times.sort()
+    return peaks
+
+def row(name, times, peaks):
+    times = sorted(times)
     print('| %s | %.2f | %.2f | %.2f | %d | %d |' % (
         name, statistics.median(times), statistics.mean(times), times[int(len(times) * 0.95)],
         statistics.median(peaks), max(peaks)))
-    return statistics.median(times), statistics.median(peaks)
-
-def spawn_floor(runs):
-    times = [run(['/bin/echo', 'ready'], [], os.environ)[0] * 1000 for _ in range(runs)]
-    return statistics.median(times)
 
 mode, runs = sys.argv[1], int(sys.argv[2])
 env = dict(os.environ, TERM='xterm-256color', LANG='C.UTF-8', LC_ALL='C.UTF-8')
@@ -128,9 +124,20 @@ if mode == 'time':
     print('| Program | median (ms) | mean (ms) | p95 (ms) | peak RSS median (KiB) | largest (KiB) |')
     print('|:---|---:|---:|---:|---:|---:|')
     rss_file = os.path.join(sys.argv[6], 'rss')
-    k = report('kinfolio /I, 255 people', kinfolio, [(menu, b'q')], env, runs, rss_file)
-    a = report('abook, 255 people', abook, [(b'Last020', b'q')], env_abook, runs, rss_file)
-    floor = spawn_floor(runs)
+    cases = [(kinfolio, [(menu, b'q')], env), (abook, [(b'Last020', b'q')], env_abook),
+             (['/bin/echo', 'ready'], [], env)]
+    # One run of each in turn, so that a change in the machine's load falls on all of them.
+    times = [[], [], []]
+    for _ in range(runs):
+        for case, into in zip(cases, times):
+            into.append(run(*case)[0] * 1000)
+    k_peaks = peak(*cases[0], runs, rss_file)
+    a_peaks = peak(*cases[1], runs, rss_file)
+    row('kinfolio /I, 255 people', times[0], k_peaks)
+    row('abook, 255 people', times[1], a_peaks)
+    k = statistics.median(times[0]), statistics.median(k_peaks)
+    a = statistics.median(times[1]), statistics.median(a_peaks)
+    floor = statistics.median(times[2])
     print()
     print('kinfolio takes %.1f%% of the time of abook and %.1f%% of its peak memory' % (
         100 * k[0] / a[0], 100 * k[1] / a[1]))

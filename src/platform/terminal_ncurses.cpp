@@ -2,10 +2,12 @@
 // buffer to it, and gives it back.
 
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -58,6 +60,36 @@ bool Utf8Locale() {
            (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
   }();
   return utf8;
+}
+
+// The terminal's output on a descriptor of its own, which can be pointed elsewhere for a while;
+// standard output itself when no descriptor is left.
+FILE* OpenCursesOutput() {
+  const int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) return stdout;
+  FILE* out = fdopen(fd, "w");
+  if (out == nullptr) {
+    close(fd);
+    return stdout;
+  }
+  return out;
+}
+
+// Leaves a new screen once, with what that sends going to /dev/null. Until a screen has been
+// left and resumed, ncurses writes its output after every cursor move (about fifty writes for
+// one screen); once resumed it writes a whole present at once, and the resume sends the set-up
+// strings again, so the terminal sees the same start.
+void LeaveNewScreenQuietly(FILE* out) {
+  if (out == stdout) return;
+  const int fd = fileno(out);
+  const int terminal = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (terminal >= 0 && null >= 0 && dup3(null, fd, O_CLOEXEC) >= 0) {
+    endwin();
+    dup3(terminal, fd, O_CLOEXEC);
+  }
+  if (null >= 0) close(null);
+  if (terminal >= 0) close(terminal);
 }
 
 void SetUpColours(ColourDepth depth) {
@@ -119,12 +151,14 @@ std::optional<std::string> CursesTerminal::Start() {
       }
       glyphs_[static_cast<std::size_t>(byte)] = glyph;
     }
-    screen_ = newterm(term, stdout, stdin);
+    static FILE* const out = OpenCursesOutput();
+    screen_ = newterm(term, out, stdin);
     if (screen_ == nullptr) {
       tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings_);
       return std::string("the terminal type \"") + term + "\" cannot be used";
     }
     set_term(screen_);
+    LeaveNewScreenQuietly(out);
     if (has_colors()) {
       start_color();
       depth_ = DepthFor(COLORS, COLOR_PAIRS);
