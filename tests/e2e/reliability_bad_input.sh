@@ -52,8 +52,8 @@ for b in $(seq 1 255); do
   run "/F$name"
   if [ "$b" -eq 47 ]; then
     error_is "/F with byte 47" "Kinfolio: [904] - DOS could'nt access data file. [$name]"
-  elif [ "$b" -eq 10 ] || [ "$b" -ge 128 ]; then
-    # A line break splits the message; bytes from 128 on are shown as their CP437 glyphs.
+  elif [ "$b" -lt 32 ] || [ "$b" -ge 127 ]; then
+    # Control bytes and bytes from 127 on may be shown as their CP437 glyphs; the name keeps them.
     [ "$rc" -eq 0 ] && [ "$(head -c 37 "$tmp/err")" = "Kinfolio: [800] - Data file empty. [a" ] &&
       [ "$(tail -c 7 "$tmp/err")" = 'b.dat]' ] || fail "/F with byte $b: $(head -c 100 "$tmp/err")"
     [ -f "$tmp/work/$name" ] || fail "/F with byte $b: the file was not created"
