@@ -2,7 +2,7 @@
 # Makes sure the Debian packages that building and testing need are present.
 # As root the missing ones are installed with apt-get; otherwise they are named.
 set -euo pipefail
-need=(g++ cmake ninja-build libncurses-dev libgtest-dev tmux faketime)
+need=(g++ cmake ninja-build libncurses-dev libgtest-dev tmux faketime strace mandoc groff-base)
 [ "${1:-}" = "--build-only" ] && need=(g++ cmake ninja-build libncurses-dev)
 missing=()
 for p in "${need[@]}"; do
