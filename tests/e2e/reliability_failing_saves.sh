@@ -42,7 +42,9 @@ expect_refused() {
 }
 
 if ! command -v strace >/dev/null 2>&1 && [ "$(id -u)" -eq 0 ]; then
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq strace >/dev/null 2>&1 || true
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get install -y -qq strace >/dev/null 2>&1 ||
+    { apt-get update -qq >/dev/null 2>&1 && apt-get install -y -qq strace >/dev/null 2>&1; } || true
 fi
 injected=0
 if ! command -v strace >/dev/null 2>&1; then
