@@ -164,9 +164,15 @@ LockStatus RecordFile::Lock() {
 }
 
 std::optional<std::uint64_t> RecordFile::RecordCount() const {
+  const std::optional<std::uint64_t> bytes = ByteCount();
+  if (!bytes) return std::nullopt;
+  return *bytes / record_size_;
+}
+
+std::optional<std::uint64_t> RecordFile::ByteCount() const {
   const long long size = fd_ < 0 ? -1 : Calls().SizeOf(fd_);
   if (size < 0) return std::nullopt;
-  return static_cast<std::uint64_t>(size) / record_size_;
+  return static_cast<std::uint64_t>(size);
 }
 
 bool RecordFile::Read(std::span<std::byte> records) const {

@@ -69,6 +69,8 @@ class RecordFile {
   LockStatus Lock();
   // The length in whole records (a trailing part record counts for nothing).
   std::optional<std::uint64_t> RecordCount() const;
+  // The length in bytes.
+  std::optional<std::uint64_t> ByteCount() const;
   // Reads exactly `count` records from the current position; false on failure or end of file.
   bool Read(std::span<std::byte> records) const;
   // Writes the records at the current position; false on failure (a full disk included).

@@ -108,6 +108,11 @@ void LoadBookInteractive() {
 
   const std::optional<std::uint64_t> records = DataFile.RecordCount();
   if (!records) InteractiveFatalExit(kSizeFailed);
+  if (*records == 0 && DataFile.ByteCount().value_or(0) != 0) {
+    // Too short for a header, so not an empty book: erasing or replacing it at the end would
+    // lose whatever it holds.
+    InteractiveFatalExit(NamedMessage(kDamaged));
+  }
   if (*records == 0) {
     BookHeader& header = Header();
     header.RecordKind = 1;

@@ -579,6 +579,19 @@ TEST_F(BookFileTest, FailedInteractiveLoadLeavesTheFile) {
   EXPECT_EQ(FileBytes(DataFileName), empty_book);
 }
 
+// A file too short for a header (a wrong /F, a cut copy) is no empty book: it must not be erased
+// or replaced at the end.
+TEST_F(BookFileTest, InteractiveModeRefusesAFileShorterThanOneRecord) {
+  for (const std::size_t length : {std::size_t{1}, kRecordSize - 1}) {
+    const std::string bytes(length, 'x');
+    WriteFileBytes(DataFileName, bytes);
+    ResetItemTable();
+    EXPECT_TRUE(ShowsStartOf(StartInteractive(), "Kinfolio: [905] - Data file is damaged. ["))
+        << length;
+    EXPECT_EQ(FileBytes(DataFileName), bytes) << length;
+  }
+}
+
 struct Patch {
   int record;
   int offset;
