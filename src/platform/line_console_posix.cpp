@@ -30,12 +30,34 @@ bool LineColoursWanted(bool stdout_is_terminal, const char* no_color) {
   return stdout_is_terminal && (no_color == nullptr || *no_color == '\0');
 }
 
+namespace {
+
+bool ActsOrPrints(std::uint8_t byte) {
+  return (byte >= 32 && byte < 127) || byte == 7 || byte == 8 || byte == 10 || byte == 13;
+}
+
+}  // namespace
+
 std::string LineText(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
   for (const char c : bytes) {
     const auto byte = static_cast<std::uint8_t>(c);
-    if ((byte >= 32 && byte < 127) || byte == 7 || byte == 8 || byte == 10 || byte == 13) {
+    if (ActsOrPrints(byte)) {
+      text += c;
+    } else {
+      AppendUtf8(text, kCp437Unicode[byte]);
+    }
+  }
+  return text;
+}
+
+std::string ErrorText(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (ActsOrPrints(byte) || byte >= 128) {
       text += c;
     } else {
       AppendUtf8(text, kCp437Unicode[byte]);
@@ -56,7 +78,7 @@ void PosixLineConsole::Write(std::string_view bytes) {
 }
 
 void PosixLineConsole::WriteError(std::string_view bytes) {
-  WriteAll(STDERR_FILENO, LineText(bytes));
+  WriteAll(STDERR_FILENO, ErrorText(bytes));
 }
 
 void PosixLineConsole::SetColours(int foreground, int background) {

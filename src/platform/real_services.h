@@ -78,6 +78,10 @@ bool LineColoursWanted(bool stdout_is_terminal, const char* no_color);
 // feed and carriage return; every other byte is shown as its glyph, so bytes from a data file
 // can never reach the terminal as an escape sequence.
 std::string LineText(std::string_view bytes);
+// Message text for standard error. Its bytes from 128 up come from the command line and the
+// environment (file names, arguments) in the user's own encoding and are passed on as they are;
+// control bytes are made visible as in LineText.
+std::string ErrorText(std::string_view bytes);
 
 class PosixLineConsole : public LineConsole {
  public:

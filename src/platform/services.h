@@ -73,7 +73,8 @@ class LineConsole {
   virtual ~LineConsole() = default;
   // CP437 bytes to standard output.
   virtual void Write(std::string_view bytes) = 0;
-  // CP437 bytes to standard error.
+  // Messages to standard error; their bytes from 128 up (file names, arguments) are the user's
+  // own and are passed on unchanged.
   virtual void WriteError(std::string_view bytes) = 0;
   // PC colours 0..15 on 0..7; shown only where colours are on.
   virtual void SetColours(int foreground, int background) = 0;

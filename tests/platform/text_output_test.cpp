@@ -43,6 +43,11 @@ TEST(LineText, TurnsCp437LettersAndFramesIntoUtf8AndKeepsAscii) {
   EXPECT_EQ(LineText(std::string_view("\0x", 2)), " x");
 }
 
+TEST(ErrorText, KeepsTheUsersFileNamesAndShowsControlBytes) {
+  EXPECT_EQ(ErrorText("[/tmp/caf\xc3\xa9.dat]\n"), "[/tmp/caf\xc3\xa9.dat]\n");
+  EXPECT_EQ(ErrorText("a\x1b[2Jb"), "a←[2Jb");
+}
+
 TEST(LineColoursWanted, OnlyOnATerminalAndWithoutNoColor) {
   EXPECT_TRUE(LineColoursWanted(true, nullptr));
   EXPECT_TRUE(LineColoursWanted(true, ""));

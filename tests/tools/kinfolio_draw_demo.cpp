@@ -62,7 +62,8 @@ void RunLineDemo(std::ofstream& log) {
   line.Write("Caf\x82 \xc9\xcd\xbb");
   line.ResetColours();
   line.Write("\n");
-  line.WriteError("On standard error: \x82\n");
+  // Messages carry file names in the user's own encoding (UTF-8 here), passed on unchanged.
+  line.WriteError("On standard error: \xc3\xa9\n");
   if (!line.CanPause()) {
     log << "no pause" << std::endl;
     return;
