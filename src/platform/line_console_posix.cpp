@@ -99,8 +99,9 @@ KeyByte PosixLineConsole::ReadPauseKey() {
   termios saved{};
   if (tcgetattr(STDIN_FILENO, &saved) != 0) return {ReadStatus::kGone, 0};
   termios raw = saved;
-  // No echo, no line editing, Enter as 13; Ctrl-C still sends SIGINT, which ends the run.
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  // No echo, no line editing, no signals from keys, Enter as 13: the pause goes on at Enter only,
+  // and Ctrl-C is one more key it ignores. A signal sent to the program still ends the run.
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
   raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;

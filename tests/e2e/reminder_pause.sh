@@ -76,8 +76,8 @@ wait_for "$prompt" || exit 1
 diff -u "$tmp/first" <(screen_text | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}') || fail "first screenful differs"
 tmux -L "$sock" capture-pane -p -e | grep -F "$prompt" | grep -q $'\e\[32m' || fail "the prompt is not green"
 
-# Other keys are ignored; the prompt stays until Enter.
-tmux -L "$sock" send-keys x y Space Escape
+# Other keys are ignored, Ctrl-C among them; the prompt stays until Enter.
+tmux -L "$sock" send-keys x y Space Escape C-c
 sleep 0.5
 [ "$(last_row)" = "$prompt" ] || fail "a key other than Enter ended the pause: $(last_row)"
 tmux -L "$sock" send-keys Enter
