@@ -12,22 +12,16 @@
 #include "platform/program_end.h"
 #include "store/book.h"
 #include "store/book_file.h"
-#include "store/rings.h"
+#include "support/book_fixture.h"
 #include "support/fakes.h"
 
 namespace kinfolio {
 namespace {
 
+using testing::AddPerson;
 using testing::FakeLineConsole;
 using testing::FakeSystemTest;
-
-struct Person {
-  std::string_view last;
-  std::string_view first;
-  int day;
-  int month;
-  int year;
-};
+using testing::Person;
 
 // Runs the report over a book written to a real data file, as the program does, and ends the
 // program so the exit handler closes the file and writes its line break.
@@ -45,16 +39,7 @@ class ReportTest : public FakeSystemTest {
 
   void WriteBook(const std::vector<Person>& people) {
     ResetItemTable();
-    for (const Person& person : people) {
-      const SlotNo slot = AllocateSlot();
-      DataItem& item = Item(slot);
-      item.Lastname = person.last;
-      item.Firstname = person.first;
-      item.DayOfBirth = static_cast<std::uint8_t>(person.day);
-      item.MonthOfBirth = static_cast<std::uint8_t>(person.month);
-      item.YearOfBirth = static_cast<std::uint16_t>(person.year);
-      LinkItem(slot);
-    }
+    for (const Person& person : people) AddPerson(person);
     const std::size_t records = 1 + Header().LiveCount + Header().FreeCount;
     std::ofstream file(DataFileName, std::ios::binary);
     file.write(reinterpret_cast<const char*>(&Items()),
