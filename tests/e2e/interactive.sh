@@ -7,86 +7,33 @@ set -u
 export LC_ALL=C.UTF-8
 unset NO_COLOR KINFOLIO
 
+. "$(dirname "$0")/lib/common.sh"
 BIN=${KINFOLIO_BIN:?}
 DUMP=${KINFOLIO_TOOLS:?}/kinfolio_dumpbook
-WORK=$(mktemp -d)
+make_work_dir
 BOOK=$WORK/book.dat
-TMUX=(tmux -L "kf-int-$$" -f /dev/null)
-failures=0
+tmux_server int
 run=0
 
-cleanup() {
-  "${TMUX[@]}" kill-server 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-expect() { # description, then a command that must succeed
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; else fail "$what"; fi
-}
-
-# Starts a new session running kinfolio /I on the book, under sh -c; around it the session notes
-# the terminal settings before and after and the exit code, and the program's pid is kept.
-cat >"$WORK/run.sh" <<'EOS'
-#!/bin/sh
-# run.sh FOLDER BIN BOOK
-stty -g >"$1/stty.before"
-sh -c 'echo $$ >"$1/pid"; exec "$2" /I "/F$3" 2>"$1/err"' sh "$1" "$2" "$3"
-echo $? >"$1/rc"
-stty -g >"$1/stty.after"
-exec sleep 300
-EOS
+# Starts a new session running kinfolio /I on the book; the program's files go to $D.
 start() {
   run=$((run + 1))
   S=run$run
   D=$WORK/$S
-  mkdir -p "$D"
-  "${TMUX[@]}" new-session -d -s "$S" -x 80 -y 25 "sh $WORK/run.sh $D $BIN $BOOK"
+  start_in_pane "$S" "$D" "$BIN" /I "/F$BOOK"
 }
 
-keys() { "${TMUX[@]}" send-keys -t "$S" "$@"; }
-screen() { "${TMUX[@]}" capture-pane -p -t "$S"; }
-row() { screen | sed -n "${1}p"; }
-
-# Waits up to 5 s for the text to appear on the screen (or on one row of it).
-wait_for() {
-  local i
-  for i in $(seq 50); do
-    if [ $# -eq 2 ]; then
-      row "$2" | grep -qF -- "$1" && return 0
-    else
-      screen | grep -qF -- "$1" && return 0
-    fi
-    sleep 0.1
-  done
-  echo "--- screen of $S while waiting for '$1':"
-  screen
-  return 1
-}
+keys() { send_keys "$S" "$@"; }
+wait_for() { wait_for_text -v "$S" "$@"; }
 
 # Waits up to 5 s for the program to end; then it must have exit code 0, the terminal's own
 # settings back and the normal screen.
 ended() {
-  local i
-  for i in $(seq 50); do
-    [ -s "$D/stty.after" ] && break
-    sleep 0.1
-  done
-  [ -s "$D/stty.after" ] || return 1
-  [ "$(cat "$D/rc")" = 0 ] &&
-    cmp -s "$D/stty.before" "$D/stty.after" &&
-    [ "$("${TMUX[@]}" display -p -t "$S" '#{alternate_on}')" = 0 ] &&
-    [ ! -s "$D/err" ]
+  wait_for_end "$D" && exit_code_is "$D" 0 && terminal_settings_kept "$D" && normal_screen "$S" &&
+    no_errors "$D"
 }
 
-no_indicator() { ! row 2 | grep -qF "KEY:"; }
+no_indicator() { ! row "$S" 2 | grep -qF "KEY:"; }
 dump() { "$DUMP" "$BOOK"; }
 has() { dump | grep -qxF -- "$1"; }
 
@@ -181,8 +128,4 @@ expect "QUIT on an emptied book" ended
 expect "an emptied book leaves no file" test ! -e "$BOOK"
 expect "no other file is left in the folder" test "$(ls "$WORK" | grep -cv '^run')" = 0
 
-[ "$failures" -eq 0 ] || {
-  echo "$failures check(s) failed"
-  exit 1
-}
-echo "all interactive checks passed"
+finish "all interactive checks passed"
