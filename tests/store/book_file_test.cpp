@@ -306,7 +306,7 @@ TEST_F(BookFileTest, NewBookIsCreatedEmptyAndErasedAtTheEnd) {
 
 TEST_F(BookFileTest, OneItemAddedIsSavedAsTwoRecords) {
   ASSERT_EQ(StartInteractive(), std::nullopt);
-  AddPerson("Brown", "Ann", 1, 2, 1990);
+  AddPerson({"Brown", "Ann", 1, 2, 1990});
   ModifiedFlag = true;
   Quit();
   const std::string bytes = FileBytes(DataFileName);
@@ -317,10 +317,10 @@ TEST_F(BookFileTest, OneItemAddedIsSavedAsTwoRecords) {
 
 TEST_F(BookFileTest, BookBuiltInMemoryRoundTripsByteForByte) {
   ASSERT_EQ(StartInteractive(), std::nullopt);
-  AddPerson("Cole", "Cy", 0, 0, 0);
-  SlotNo gone = AddPerson("Adams", "Ann", 5, 7, 1960);
-  AddPerson("Brown", "Bob", 1, 2, 1970);
-  AddPerson("Brown", "Bob", 1, 2, 1940);
+  AddPerson({"Cole", "Cy", 0, 0, 0});
+  SlotNo gone = AddPerson({"Adams", "Ann", 5, 7, 1960});
+  AddPerson({"Brown", "Bob", 1, 2, 1970});
+  AddPerson({"Brown", "Bob", 1, 2, 1940});
   RemoveItem(gone, kNameOrder);
   const int records = 1 + Header().LiveCount + Header().FreeCount;
   ASSERT_EQ(records, 5);
@@ -338,7 +338,7 @@ TEST_F(BookFileTest, BookBuiltInMemoryRoundTripsByteForByte) {
 TEST_F(BookFileTest, FullBookIsSavedAs256Records) {
   ASSERT_EQ(StartInteractive(), std::nullopt);
   for (int i = 0; i < kMaxItems; ++i)
-    AddPerson("P" + std::to_string(i), "", 1 + i % 28, 1 + i % 12, 1900 + i);
+    AddPerson({"P" + std::to_string(i), "", 1 + i % 28, 1 + i % 12, 1900 + i});
   ModifiedFlag = true;
   const std::string saved = TableBytes(256);
   Quit();
@@ -372,7 +372,7 @@ TEST_F(BookFileTest, SaveGoesThroughASymbolicLinkAndKeepsTheMode) {
   fs::create_symlink("real/book.dat", DataFileName);
 
   ASSERT_EQ(StartInteractive(), std::nullopt);
-  AddPerson("Dent", "Di", 4, 4, 1944);
+  AddPerson({"Dent", "Di", 4, 4, 1944});
   ModifiedFlag = true;
   const std::string saved = BookImage();
   Quit();
@@ -387,7 +387,7 @@ TEST_F(BookFileTest, SaveGoesThroughASymbolicLinkAndKeepsTheMode) {
 TEST_F(BookFileTest, SaveCopesWithShortAndInterruptedWrites) {
   WriteFileBytes(DataFileName, GoodBook());
   ASSERT_EQ(StartInteractive(), std::nullopt);
-  AddPerson("Dent", "Di", 4, 4, 1944);
+  AddPerson({"Dent", "Di", 4, 4, 1944});
   ModifiedFlag = true;
   const std::string saved = BookImage();
   FaultyCalls calls;
@@ -409,7 +409,7 @@ class SaveFailureTest : public BookFileTest, public ::testing::WithParamInterfac
 TEST_P(SaveFailureTest, LeavesTheOldFileWholeAndNoNewFile) {
   WriteFileBytes(DataFileName, GoodBook());
   ASSERT_EQ(StartInteractive(), std::nullopt);
-  AddPerson("Dent", "Di", 4, 4, 1944);
+  AddPerson({"Dent", "Di", 4, 4, 1944});
   ModifiedFlag = true;
   FaultyCalls calls;
   calls.fault = GetParam().fault;
@@ -476,7 +476,7 @@ TEST_F(ShutdownScreenTest, EndBlanksTheScreenInStartupColoursAndShowsTheCursor) 
 TEST_F(ShutdownScreenTest, FailedSaveEndsWithTheScreenAsItWasAndTheCursorHidden) {
   WriteFileBytes(DataFileName, GoodBook());
   ASSERT_EQ(StartInteractive(), std::nullopt);
-  AddPerson("Dent", "Di", 4, 4, 1944);
+  AddPerson({"Dent", "Di", 4, 4, 1944});
   ModifiedFlag = true;
   FaultyCalls calls;
   calls.fault = FaultyCalls::Fault::kWrite;

@@ -12,6 +12,7 @@ namespace kinfolio {
 namespace {
 
 using testing::AddPerson;
+using testing::Person;
 using testing::RingText;
 
 class RingTest : public ::testing::Test {
@@ -25,7 +26,7 @@ class RingTest : public ::testing::Test {
 
 TEST_F(RingTest, FirstItemIsBothHeadsAndLinksToItself) {
   Item(1).RecordKind = 9;
-  const SlotNo slot = AddPerson("Brown", "Ann", 3, 4, 1950);
+  const SlotNo slot = AddPerson({"Brown", "Ann", 3, 4, 1950});
   EXPECT_EQ(Header().BirthdayHead, slot);
   EXPECT_EQ(Header().NameHead, slot);
   const DataItem& item = Item(slot);
@@ -35,12 +36,6 @@ TEST_F(RingTest, FirstItemIsBothHeadsAndLinksToItself) {
   EXPECT_EQ(item.NamePrev, slot);
   EXPECT_EQ(item.RecordKind, 0);
 }
-
-struct Person {
-  const char* last;
-  const char* first;
-  int day, month, year;
-};
 
 struct OrderCase {
   const char* what;
@@ -52,7 +47,7 @@ struct OrderCase {
 class RingOrderTest : public RingTest, public ::testing::WithParamInterface<OrderCase> {};
 
 TEST_P(RingOrderTest, RingsFromTheirHeads) {
-  for (const Person& p : GetParam().added) AddPerson(p.last, p.first, p.day, p.month, p.year);
+  for (const Person& p : GetParam().added) AddPerson(p);
   EXPECT_EQ(RingText(kBirthdayOrder), GetParam().birthday_ring);
   EXPECT_EQ(RingText(kNameOrder), GetParam().name_ring);
 }
@@ -111,9 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::CaseName());
 
 TEST_F(RingTest, AppendingAfterEveryItemKeepsTheHead) {
-  const SlotNo first = AddPerson("A", "", 1, 1, 1990);
-  AddPerson("B", "", 5, 6, 1990);
-  const SlotNo last = AddPerson("C", "", 31, 12, 1990);
+  const SlotNo first = AddPerson({"A", "", 1, 1, 1990});
+  AddPerson({"B", "", 5, 6, 1990});
+  const SlotNo last = AddPerson({"C", "", 31, 12, 1990});
   EXPECT_EQ(Header().BirthdayHead, first);
   EXPECT_EQ(Item(first).BirthdayPrev, last);
   EXPECT_EQ(Item(last).BirthdayNext, first);
@@ -121,11 +116,11 @@ TEST_F(RingTest, AppendingAfterEveryItemKeepsTheHead) {
 
 // Only the items that an insertion's walks visit or whose links it changes get kind 0.
 TEST_F(RingTest, InsertionMarksTheItemsItTouches) {
-  const SlotNo a = AddPerson("A", "", 1, 1, 1990);
-  const SlotNo b = AddPerson("B", "", 5, 2, 1990);
-  const SlotNo c = AddPerson("C", "", 1, 12, 1990);
+  const SlotNo a = AddPerson({"A", "", 1, 1, 1990});
+  const SlotNo b = AddPerson({"B", "", 5, 2, 1990});
+  const SlotNo c = AddPerson({"C", "", 1, 12, 1990});
   for (const SlotNo s : {a, b, c}) Item(s).RecordKind = 9;
-  AddPerson("AA", "", 1, 2, 1990);  // birthday walk: A, B; name walk: A, B
+  AddPerson({"AA", "", 1, 2, 1990});  // birthday walk: A, B; name walk: A, B
   EXPECT_EQ(Item(a).RecordKind, 0);
   EXPECT_EQ(Item(b).RecordKind, 0);
   EXPECT_EQ(Item(c).RecordKind, 9);
@@ -144,9 +139,9 @@ class RemoveTest : public RingTest, public ::testing::WithParamInterface<RemoveC
 
 // Birthday order Ann, Cid, Bob; name order Ann, Bob, Cid.
 TEST_P(RemoveTest, RemovesFromBothRingsAndMovesCurrent) {
-  AddPerson("Ann", "", 1, 1, 1990);
-  AddPerson("Bob", "", 1, 9, 1990);
-  AddPerson("Cid", "", 1, 5, 1990);
+  AddPerson({"Ann", "", 1, 1, 1990});
+  AddPerson({"Bob", "", 1, 9, 1990});
+  AddPerson({"Cid", "", 1, 5, 1990});
   SlotNo current = 0;
   for (SlotNo s = 1; s <= 3; ++s) {
     if (Item(s).Lastname.View() == GetParam().removed) current = s;
@@ -178,8 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::CaseName());
 
 TEST_F(RingTest, RemovingTheOnlyItemAndAddingAgainReusesItsSlot) {
-  AddPerson("Old", "", 0, 0, 0);
-  SlotNo current = AddPerson("Only", "", 2, 2, 1980);
+  AddPerson({"Old", "", 0, 0, 0});
+  SlotNo current = AddPerson({"Only", "", 2, 2, 1980});
   SlotNo other = 1;
   RemoveItem(other, kNameOrder);
   ASSERT_EQ(Header().LiveCount, 1);
@@ -192,7 +187,7 @@ TEST_F(RingTest, RemovingTheOnlyItemAndAddingAgainReusesItsSlot) {
   EXPECT_EQ(Header().BirthdayHead, only);
   EXPECT_EQ(Header().NameHead, only);
 
-  const SlotNo again = AddPerson("New", "", 3, 3, 1981);
+  const SlotNo again = AddPerson({"New", "", 3, 3, 1981});
   EXPECT_EQ(again, only);
   EXPECT_EQ(Header().BirthdayHead, again);
   EXPECT_EQ(Header().NameHead, again);
@@ -202,7 +197,7 @@ TEST_F(RingTest, RemovingTheOnlyItemAndAddingAgainReusesItsSlot) {
 
 TEST(NameKeyTest, LastnameThenFirstnameUpperCasedOnlyAToZ) {
   ResetItemTable();
-  const SlotNo slot = AddPerson("de Vries-\x84", "jan 2");
+  const SlotNo slot = AddPerson({"de Vries-\x84", "jan 2"});
   EXPECT_EQ(NameKey(slot), "DE VRIES-\x84JAN 2");
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the book store tests: temporary folders, files as bytes, records built byte by
-// byte, books built through the store's own operations, and ring walks.
+// byte, and ring walks; books built through the store's own operations come from AddPerson.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 
 #include "store/book.h"
 #include "store/rings.h"
+#include "support/book_fixture.h"
 
 namespace kinfolio::testing {
 
@@ -109,21 +110,6 @@ inline std::string ItemRecord(std::string_view last, std::string_view first, int
   r.Byte(176, links.birthday_next).Byte(177, links.birthday_prev);
   r.Byte(178, links.name_next).Byte(179, links.name_prev);
   return r.Bytes();
-}
-
-// Adds a person the way ADD does: a slot, the fields, both rings.
-inline SlotNo AddPerson(std::string_view last, std::string_view first, int day = 0, int month = 0,
-                        int year = 0) {
-  const SlotNo slot = AllocateSlot();
-  DataItem& item = Item(slot);
-  item = DataItem{};
-  item.Lastname = last;
-  item.Firstname = first;
-  item.DayOfBirth = static_cast<std::uint8_t>(day);
-  item.MonthOfBirth = static_cast<std::uint8_t>(month);
-  item.YearOfBirth = static_cast<std::uint16_t>(year);
-  LinkItem(slot);
-  return slot;
 }
 
 // The slots of a ring from its head, at most 256 steps; stops when it is back at the head.
