@@ -8,35 +8,14 @@ set -u
 export LC_ALL=C.UTF-8 # the tmux server and the checks below count characters, not bytes
 unset NO_COLOR KINFOLIO KINFOLIO_PRINTER
 
+. "$(dirname "$0")/lib/common.sh"
 BIN=${KINFOLIO_BIN:?}
-MKBOOK=${KINFOLIO_TOOLS:?}/kinfolio_mkbook
-WORK=$(mktemp -d)
-TMUX=(tmux -L "kf-listing-$$" -f /dev/null)
-failures=0
-
-cleanup() {
-  "${TMUX[@]}" kill-server 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-expect() { # description, then a command that must succeed
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; else fail "$what"; fi
-}
+make_work_dir
+tmux_server listing
 
 printf '%s\n' 'Able|Ann|1|2|1961|St A|Sub A|1|11|21' 'Baker|Bea|3|4|1962|St B|Sub B|2|12|22' \
-  'Cole|Cid|0|0|0|St C|Sub C|3|13|23' | "$MKBOOK" "$WORK/book.dat" || {
-  echo "kinfolio_mkbook failed"
-  exit 1
-}
-for n in $(seq 10 34); do echo "Name$n|First|1|1|1970"; done | "$MKBOOK" "$WORK/long.dat" || exit 1
+  'Cole|Cid|0|0|0|St C|Sub C|3|13|23' | make_book "$WORK/book.dat"
+for n in $(seq 10 34); do echo "Name$n|First|1|1|1970"; done | make_book "$WORK/long.dat"
 
 # Starts session `name` running kinfolio /I on a copy of `book` with KINFOLIO_PRINTER set to
 # `printer`; its pid goes to $WORK/name/pid and its exit code to $WORK/name/rc.
@@ -44,48 +23,27 @@ start() {
   local name=$1 book=$2 printer=$3
   mkdir -p "$WORK/$name"
   cp "$WORK/$book" "$WORK/$name/book.dat"
-  "${TMUX[@]}" new-session -d -s "$name" -x 80 -y 25 \
-    "sh -c 'echo \$\$ >$WORK/$name/pid; exec env TERM=xterm-256color KINFOLIO_PRINTER=\"$printer\" $BIN /I /F$WORK/$name/book.dat' 2>$WORK/$name/err; echo \$? >$WORK/$name/rc; exec sleep 300"
-}
-
-keys() { "${TMUX[@]}" send-keys -t "$1" "${@:2}"; }
-screen() { "${TMUX[@]}" capture-pane -p -t "$1"; }
-row() { screen "$1" | sed -n "${2}p"; }
-
-# Waits up to 5 s for the text to appear on one row of the session's screen.
-wait_for() {
-  local i
-  for i in $(seq 50); do
-    row "$1" "$3" | grep -qF -- "$2" && return 0
-    sleep 0.1
-  done
-  return 1
+  start_in_pane "$name" "$WORK/$name" env TERM=xterm-256color KINFOLIO_PRINTER="$printer" \
+    "$BIN" /I "/F$WORK/$name/book.dat"
 }
 
 # Waits up to 5 s for the program of the session to end with exit code 0.
-ended() {
-  local i
-  for i in $(seq 50); do
-    [ -f "$WORK/$1/rc" ] && { [ "$(cat "$WORK/$1/rc")" = 0 ]; return; }
-    sleep 0.1
-  done
-  return 1
-}
+ended() { wait_for_end "$WORK/$1" && exit_code_is "$WORK/$1" 0; }
 
-main_menu() { wait_for "$1" "ADD               FIND              LIST              QUIT" 23; }
+main_menu() { wait_for_text "$1" "ADD               FIND              LIST              QUIT" 23; }
 
 # Starts LIST by name to the printer and accepts the default setup.
 print_by_name() {
   main_menu "$1" || return 1
-  keys "$1" L
-  wait_for "$1" "LASTNAME - Sort output by lastname." 24 || return 1
-  keys "$1" L
-  wait_for "$1" "SCREEN - Send output to screen." 24 || return 1
-  keys "$1" P
-  wait_for "$1" "F2-Accept Setup" 23 || return 1
-  keys "$1" F2
-  wait_for "$1" "Turn printer on & allign page." 25 || return 1
-  keys "$1" Y
+  send_keys "$1" L
+  wait_for_text "$1" "LASTNAME - Sort output by lastname." 24 || return 1
+  send_keys "$1" L
+  wait_for_text "$1" "SCREEN - Send output to screen." 24 || return 1
+  send_keys "$1" P
+  wait_for_text "$1" "F2-Accept Setup" 23 || return 1
+  send_keys "$1" F2
+  wait_for_text "$1" "Turn printer on & allign page." 25 || return 1
+  send_keys "$1" Y
 }
 
 # --- The expected paper of the three people, defaults 66, 80, 4, 4, 0, 0.
@@ -119,12 +77,12 @@ empty() { local i; for i in $(seq "$1"); do printf '\r\n'; done; }
 s=file
 start "$s" book.dat "$WORK/$s/paper"
 print_by_name "$s"
-expect "$s: the listing ends with Hit any key to continue" wait_for "$s" "Hit any key to continue" 25
-keys "$s" x
+expect "$s: the listing ends with Hit any key to continue" wait_for_text "$s" "Hit any key to continue" 25
+send_keys "$s" x
 expect "$s: back at the main menu" main_menu "$s"
 expect "$s: the file holds the pages byte for byte" cmp -s "$WORK/expected" "$WORK/$s/paper"
 expect "$s: the file is private" test "$(stat -c %a "$WORK/$s/paper")" = 600
-keys "$s" Q
+send_keys "$s" Q
 expect "$s: QUIT ends the program" ended "$s"
 expect "$s: the book is unchanged" cmp -s "$WORK/book.dat" "$WORK/$s/book.dat"
 
@@ -134,14 +92,14 @@ for case in "full:/dev/full" "false:|false"; do
   start "$s" book.dat "${case#*:}"
   print_by_name "$s"
   expect "$s: the printer error is shown" \
-    wait_for "$s" "Error: [003] - Printer is not responding, any key to continue." 25
-  keys "$s" x
-  expect "$s: then the listing ends" wait_for "$s" "Hit any key to continue" 25
+    wait_for_text "$s" "Error: [003] - Printer is not responding, any key to continue." 25
+  send_keys "$s" x
+  expect "$s: then the listing ends" wait_for_text "$s" "Hit any key to continue" 25
   expect "$s: the error is not shown again" test "$(row "$s" 25 | grep -c 003)" = 0
-  keys "$s" x
+  send_keys "$s" x
   expect "$s: back at the main menu" main_menu "$s"
-  expect "$s: the record count stands" wait_for "$s" "003 Records" 2
-  keys "$s" Q
+  expect "$s: the record count stands" wait_for_text "$s" "003 Records" 2
+  send_keys "$s" Q
   expect "$s: QUIT ends the program" ended "$s"
   expect "$s: the book is unchanged" cmp -s "$WORK/book.dat" "$WORK/$s/book.dat"
 done
@@ -150,12 +108,12 @@ done
 s=held
 start "$s" long.dat ""
 main_menu "$s"
-keys "$s" L
-wait_for "$s" "LASTNAME - Sort output by lastname." 24
-keys "$s" L
-wait_for "$s" "SCREEN - Send output to screen." 24
-keys "$s" S
-expect "$s: the first page is held" wait_for "$s" " SPACE - continue  Esc - Exit" 25
+send_keys "$s" L
+wait_for_text "$s" "LASTNAME - Sort output by lastname." 24
+send_keys "$s" L
+wait_for_text "$s" "SCREEN - Send output to screen." 24
+send_keys "$s" S
+expect "$s: the first page is held" wait_for_text "$s" " SPACE - continue  Esc - Exit" 25
 pid=$(cat "$WORK/$s/pid")
 expect "$s: the measured process is the program" grep -qx kinfolio "/proc/$pid/comm"
 ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
@@ -166,16 +124,12 @@ hz=$(getconf CLK_TCK)
 cpu=$(awk -v t=$((after - before)) -v hz="$hz" 'BEGIN { printf "%.3f", t / hz }')
 echo "CPU time while held for 5 s: $cpu s"
 expect "$s: under 0.05 s of CPU time while held" awk -v c="$cpu" 'BEGIN { exit !(c < 0.05) }'
-keys "$s" Space
-expect "$s: a space shows page 2" wait_for "$s" "Page:2" 2
-expect "$s: with the last four people" wait_for "$s" "Name34" 6
-keys "$s" x
+send_keys "$s" Space
+expect "$s: a space shows page 2" wait_for_text "$s" "Page:2" 2
+expect "$s: with the last four people" wait_for_text "$s" "Name34" 6
+send_keys "$s" x
 expect "$s: back at the main menu" main_menu "$s"
-keys "$s" Q
+send_keys "$s" Q
 expect "$s: QUIT ends the program" ended "$s"
 
-if [ "$failures" -gt 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all listing checks passed"
+finish "all listing checks passed"
