@@ -17,6 +17,7 @@
 #include "screen/window.h"
 #include "store/book.h"
 #include "store/rings.h"
+#include "support/book_fixture.h"
 #include "support/fakes.h"
 
 namespace kinfolio::testing {
@@ -118,38 +119,6 @@ class ListingKeyboard : public platform::Keyboard {
   std::deque<Arrival> arrivals_;
   int polls_ = 0;
 };
-
-struct Person {
-  std::string_view lastname;
-  std::string_view firstname;
-  std::string_view home_phone = "";
-  int day = 0;
-  int month = 0;
-  int year = 0;
-  std::string_view street = "";
-  std::string_view suburb = "";
-  std::int32_t postcode = 0;
-  std::string_view work_phone = "";
-};
-
-// Puts a person into the book in memory, linked into both rings.
-inline SlotNo AddPerson(const Person& person) {
-  const SlotNo slot = AllocateSlot();
-  DataItem& item = Item(slot);
-  item.RecordKind = 0;
-  item.Lastname = person.lastname;
-  item.Firstname = person.firstname;
-  item.HomePhone = person.home_phone;
-  item.WorkPhone = person.work_phone;
-  item.Street = person.street;
-  item.Suburb = person.suburb;
-  item.Postcode = person.postcode;
-  item.DayOfBirth = static_cast<std::uint8_t>(person.day);
-  item.MonthOfBirth = static_cast<std::uint8_t>(person.month);
-  item.YearOfBirth = static_cast<std::uint16_t>(person.year);
-  LinkItem(slot);
-  return slot;
-}
 
 // A two-letter surname that sorts in the order of `n`: "AA", "AB", ...
 inline std::string OrderedName(int n) {

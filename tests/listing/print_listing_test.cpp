@@ -43,7 +43,7 @@ std::string BlockCell(const Person& p, int line) {
   static constexpr std::array<std::string_view, 8> kLabels = {
       "LASTNAME:   ", "FIRSTNAME:  ", "STREET:     ", "SUBURB:     ",
       "POSTCODE:   ", "HOME PHONE: ", "WORK PHONE: ", "BIRTHDAY:   "};
-  const std::array<std::string, 8> values = {std::string(p.lastname),    std::string(p.firstname),
+  const std::array<std::string, 8> values = {std::string(p.last),        std::string(p.first),
                                              std::string(p.street),      std::string(p.suburb),
                                              std::to_string(p.postcode), std::string(p.home_phone),
                                              std::string(p.work_phone),  Birthday(p)};
@@ -94,8 +94,8 @@ class PrintListingTest : public ListingTest {
       names_[i] = OrderedName(n);
       home_[i] = "03 9555 01" + std::to_string(10 + n);
       work_[i] = "9000 00" + std::to_string(10 + n);
-      people_[i] = {names_[i], kFirst[i],     home_[i], (n * 7) % 28 + 1, 12 - n % 12,
-                    1950 + n,  "1 Long Road", "Kew",    3100 + n,         work_[i]};
+      people_[i] = {names_[i],     kFirst[i], (n * 7) % 28 + 1, 12 - n % 12, 1950 + n, home_[i],
+                    "1 Long Road", "Kew",     3100 + n,         work_[i]};
     }
     people_[0].street = "25 Exactly Twenty-Five St";  // fills its 25 columns
     people_[1].work_phone = "";                       // 25 blanks after the label
@@ -110,9 +110,9 @@ class PrintListingTest : public ListingTest {
 
   // Adds three short entries A, B and C.
   void AddThree() {
-    people_[0] = {"Able", "Ann", "1", 1, 2, 1961, "St A", "Sub A", 1};
-    people_[1] = {"Baker", "Bea", "2", 3, 4, 1962, "St B", "Sub B", 2};
-    people_[2] = {"Cole", "Cid", "3", 5, 6, 1963, "St C", "Sub C", 3};
+    people_[0] = {"Able", "Ann", 1, 2, 1961, "1", "St A", "Sub A", 1};
+    people_[1] = {"Baker", "Bea", 3, 4, 1962, "2", "St B", "Sub B", 2};
+    people_[2] = {"Cole", "Cid", 5, 6, 1963, "3", "St C", "Sub C", 3};
     for (int n = 0; n < 3; ++n) AddPerson(people_[static_cast<std::size_t>(n)]);
   }
 
@@ -161,7 +161,7 @@ TEST_F(PrintListingTest, TwoPagesWithTheDefaults) {
 
 TEST_F(PrintListingTest, TheListCommandPrintsInBirthdayOrderWithItsOwnFooting) {
   AddThree();
-  Person unknown{"Zed", "Zo", "9", 0, 0, 0, "St Z", "Sub Z", 9};
+  Person unknown{"Zed", "Zo", 0, 0, 0, "9", "St Z", "Sub Z", 9};
   AddPerson(unknown);
   keys.Typed({"BP", Key::F2, "Y"}).AtWait({"k"});
   RunListCommand();

@@ -36,7 +36,7 @@ std::vector<std::string> Names(int first, int count) {
 class ScreenListingTest : public ListingTest {
  protected:
   void AddPeople(int count) {
-    for (int n = 0; n < count; ++n) AddPerson({OrderedName(n), "Pat", "555", 1 + n % 28, 1, 1970});
+    for (int n = 0; n < count; ++n) AddPerson({OrderedName(n), "Pat", 1 + n % 28, 1, 1970, "555"});
   }
 };
 
@@ -76,7 +76,7 @@ TEST_F(ScreenListingTest, TheTwentySecondItemBeginsPageTwoAfterTheHold) {
 }
 
 TEST_F(ScreenListingTest, ATwoDigitPageNumberPushesTheLastBlankOntoTheFirstItemRow) {
-  const SlotNo slot = AddPerson({"Ng", "Vu", "7", 2, 2, 1999});
+  const SlotNo slot = AddPerson({"Ng", "Vu", 2, 2, 1999, "7"});
   DefineWindow(ListingWindow, "T", 1, 1, 80, 24, 14, 1, 15, false);
   OpenWindow(ListingWindow);
   std::uint8_t page = 9;
@@ -98,9 +98,9 @@ TEST_F(ScreenListingTest, ATwoDigitPageNumberPushesTheLastBlankOntoTheFirstItemR
 }
 
 TEST_F(ScreenListingTest, RowsShowTheColumnsOfEachOrder) {
-  AddPerson({"ABCDEFGHIJKLMNOPQRST", "Theodora", "(03) 9555 1234", 7, 3, 1965});
-  AddPerson({"Baker", "Una", "", 0, 0, 0});
-  AddPerson({"Cole", "Jan", "12", 31, 1, 2000});
+  AddPerson({"ABCDEFGHIJKLMNOPQRST", "Theodora", 7, 3, 1965, "(03) 9555 1234"});
+  AddPerson({"Baker", "Una", 0, 0, 0, ""});
+  AddPerson({"Cole", "Jan", 31, 1, 2000, "12"});
 
   struct Case {
     ListOrder order;
@@ -204,8 +204,8 @@ TEST_F(ScreenListingTest, ExitOnEitherMenuChangesOnlyTheMenuRows) {
 }
 
 TEST_F(ScreenListingTest, ListCommandShowsTheChosenOrderThenRedrawsTheMainScreen) {
-  AddPerson({"Young", "Al", "", 1, 1, 1990});
-  AddPerson({"Adams", "Bo", "", 9, 9, 1990});
+  AddPerson({"Young", "Al", 1, 1, 1990, ""});
+  AddPerson({"Adams", "Bo", 9, 9, 1990, ""});
   struct Case {
     std::string_view keys;
     std::string first;
