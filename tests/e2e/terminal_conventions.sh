@@ -8,37 +8,16 @@ set -u
 export LC_ALL=C.UTF-8 # the tmux server and the checks below count characters, not bytes
 unset NO_COLOR KINFOLIO
 
+. "$(dirname "$0")/lib/common.sh"
 BIN=${KINFOLIO_BIN:?}
-MKBOOK=${KINFOLIO_TOOLS:?}/kinfolio_mkbook
-WORK=$(mktemp -d)
-TMUX=(tmux -L "kf-conventions-$$" -f /dev/null)
-failures=0
-
-cleanup() {
-  "${TMUX[@]}" kill-server 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-expect() { # description, then a command that must succeed
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; else fail "$what"; fi
-}
+make_work_dir
+tmux_server conventions
 
 # Two people: Lee has her birthday today, Smith does not.
 today_day=$(date +%-d)
 today_month=$(date +%-m)
 printf 'Lee|Ann|%s|%s|1990\nSmith|John|1|1|1970\n' "$today_day" "$today_month" |
-  "$MKBOOK" "$WORK/book.dat" || {
-  echo "kinfolio_mkbook failed"
-  exit 1
-}
+  make_book "$WORK/book.dat"
 
 # Starts session `name` running kinfolio with the given environment words and arguments in a
 # copy of the book; the exit code goes to $WORK/name/rc.
@@ -47,44 +26,15 @@ start() {
   shift 2
   mkdir -p "$WORK/$name"
   cp "$WORK/book.dat" "$WORK/$name/book.dat"
-  "${TMUX[@]}" new-session -d -s "$name" -x 80 -y 25 \
-    "sh -c 'env $environment $BIN $* /F$WORK/$name/book.dat 2>$WORK/$name/err; echo \$? >$WORK/$name/rc; exec sleep 300'"
-}
-
-keys() { "${TMUX[@]}" send-keys -t "$1" "${@:2}"; }
-screen() { "${TMUX[@]}" capture-pane -p -t "$1"; }
-row() { screen "$1" | sed -n "${2}p"; }
-
-# Waits up to 5 s for the text to appear on the session's screen (or on one row of it).
-wait_for() {
-  local i
-  for i in $(seq 50); do
-    if [ $# -eq 3 ]; then
-      row "$1" "$3" | grep -qF -- "$2" && return 0
-    else
-      screen "$1" | grep -qF -- "$2" && return 0
-    fi
-    sleep 0.1
-  done
-  return 1
+  # shellcheck disable=SC2086 # the environment is a list of words
+  start_in_pane "$name" "$WORK/$name" env $environment "$BIN" "$@" "/F$WORK/$name/book.dat"
 }
 
 # Waits up to 5 s for the program of the session to end with exit code 0 and the terminal back.
-ended() {
-  local i
-  for i in $(seq 50); do
-    if [ -f "$WORK/$1/rc" ]; then
-      [ "$(cat "$WORK/$1/rc")" = 0 ] &&
-        [ "$("${TMUX[@]}" display -p -t "$1" '#{alternate_on}')" = 0 ]
-      return
-    fi
-    sleep 0.1
-  done
-  return 1
-}
+ended() { wait_for_end "$WORK/$1" && exit_code_is "$WORK/$1" 0 && normal_screen "$1"; }
 
-not_shown() { ! screen "$1" | grep -qF -- "$2"; }
-no_bytes_above_ascii() { ! screen "$1" | LC_ALL=C grep -q '[^ -~]'; }
+not_shown() { ! screen_text "$1" | grep -qF -- "$2"; }
+no_bytes_above_ascii() { ! screen_text "$1" | LC_ALL=C grep -q '[^ -~]'; }
 
 # --- No terminal, or one of an unknown type: one line on standard error, exit code 0, and the
 # data file is not even opened.
@@ -103,9 +53,9 @@ expect "an unknown TERM leaves the data file alone" cmp -s "$WORK/book.dat" "$WO
 for term in xterm linux xterm-256color; do
   s=${term//[^a-z0-9]/_}
   start "$s" "TERM=$term LANG=C.UTF-8" /I
-  if ! wait_for "$s" "002 Records" 2; then
+  if ! wait_for_text "$s" "002 Records" 2; then
     fail "$term: the interactive screen does not come up"
-    screen "$s"
+    screen_text "$s"
     cat "$WORK/$s/err"
     continue
   fi
@@ -114,24 +64,24 @@ for term in xterm linux xterm-256color; do
   expect "$term: frame sides" grep -qx '║.*║' <(row "$s" 3)
   expect "$term: the main menu" grep -qF " ADD " <(row "$s" 23)
   # The menu answers the arrows and Enter, and FIND steps through the book.
-  keys "$s" Right Enter
-  expect "$term: Right and Enter choose FIND" wait_for "$s" "KEY: Last-Firstname" 2
-  expect "$term: FIND shows the first person by name" wait_for "$s" "Lee" 6
-  keys "$s" N
-  expect "$term: NEXT shows the next person" wait_for "$s" "Smith" 6
-  keys "$s" E
-  expect "$term: EXIT goes back to the main menu, on FIND" wait_for "$s" "FIND - Find or update" 24
+  send_keys "$s" Right Enter
+  expect "$term: Right and Enter choose FIND" wait_for_text "$s" "KEY: Last-Firstname" 2
+  expect "$term: FIND shows the first person by name" wait_for_text "$s" "Lee" 6
+  send_keys "$s" N
+  expect "$term: NEXT shows the next person" wait_for_text "$s" "Smith" 6
+  send_keys "$s" E
+  expect "$term: EXIT goes back to the main menu, on FIND" wait_for_text "$s" "FIND - Find or update" 24
   if [ "$term" != linux ]; then
     # Function keys: tmux sends the xterm sequences, which the linux entry does not name.
-    keys "$s" A
-    expect "$term: ADD shows the form keys with the PC's arrows" wait_for "$s" "◄─┘-Next Field" 23
+    send_keys "$s" A
+    expect "$term: ADD shows the form keys with the PC's arrows" wait_for_text "$s" "◄─┘-Next Field" 23
     expect "$term: arrows in the key help" grep -qF "↓-Next  ↑-Previous" <(row "$s" 23)
-    keys "$s" Zed Tab Zoe Tab Tab Tab Tab Tab Tab 0 Tab 0 Tab 0 F2
-    expect "$term: F2 stores the person typed" wait_for "$s" "003 Records" 2
-    keys "$s" Escape
-    expect "$term: Esc leaves ADD" wait_for "$s" "ADD - Add a new record" 24
+    send_keys "$s" Zed Tab Zoe Tab Tab Tab Tab Tab Tab 0 Tab 0 Tab 0 F2
+    expect "$term: F2 stores the person typed" wait_for_text "$s" "003 Records" 2
+    send_keys "$s" Escape
+    expect "$term: Esc leaves ADD" wait_for_text "$s" "ADD - Add a new record" 24
   fi
-  keys "$s" Q
+  send_keys "$s" Q
   expect "$term: QUIT ends with exit code 0 and gives the terminal back" ended "$s"
   if [ "$term" = linux ]; then
     expect "$term: the book is unchanged" cmp -s "$WORK/book.dat" "$WORK/$s/book.dat"
@@ -144,35 +94,35 @@ done
 for locale in "LANG=C" "LC_ALL=C"; do
   s=ascii_${locale%%=*}
   start "$s" "TERM=xterm LANG= LC_ALL= LC_CTYPE= $locale" /I
-  if wait_for "$s" "002 Records" 2; then
+  if wait_for_text "$s" "002 Records" 2; then
     expect "$locale: frame corners and edges in ASCII" \
       grep -qF "+---- MERIDELLANTHORPE'S ADDRESS & BIRTHDAY REMINDER PROGRAM. [VER. 1.0] ------+" <(row "$s" 1)
     expect "$locale: frame sides in ASCII" grep -qx '|.*|' <(row "$s" 3)
     expect "$locale: inner frame in ASCII" grep -qF "| +--------------------------- Data Item Record" <(row "$s" 4)
-    keys "$s" A
-    expect "$locale: the Enter symbol in ASCII" wait_for "$s" "<-+-Next Field" 23
+    send_keys "$s" A
+    expect "$locale: the Enter symbol in ASCII" wait_for_text "$s" "<-+-Next Field" 23
     expect "$locale: down and up arrows in ASCII" grep -qF "v-Next  ^-Previous" <(row "$s" 23)
     expect "$locale: left and right arrows in ASCII" grep -qF "<-Cursor Left    >-Cursor Right" <(row "$s" 24)
     expect "$locale: nothing but ASCII on the screen" no_bytes_above_ascii "$s"
-    keys "$s" Escape Q
+    send_keys "$s" Escape Q
     expect "$locale: QUIT ends with exit code 0" ended "$s"
   else
     fail "$locale: the interactive screen does not come up"
-    screen "$s"
+    screen_text "$s"
     cat "$WORK/$s/err"
   fi
 done
 
 # --- NO_COLOR: the reminder on a terminal is coloured unless NO_COLOR is set and not empty.
 report_colours() { # session: the SGR colour sequences on the captured report
-  "${TMUX[@]}" capture-pane -p -e -t "$1" | grep -oE $'\e\\[[0-9;]*m' | grep -v $'^\e\\[0\\?m$' | sort -u
+  screen_colours "$1" | grep -oE $'\e\\[[0-9;]*m' | grep -v $'^\e\\[0\\?m$' | sort -u
 }
 for case in coloured:"" empty:"NO_COLOR=" plain:"NO_COLOR=1"; do
   name=${case%%:*}
   s=report_$name
   start "$s" "TERM=xterm-256color ${case#*:}"
-  if wait_for "$s" "1 birthday found."; then
-    expect "report ($name): today's birthday" wait_for "$s" "    Ann Lee, Happy "
+  if wait_for_text "$s" "1 birthday found."; then
+    expect "report ($name): today's birthday" wait_for_text "$s" "    Ann Lee, Happy "
     colours=$(report_colours "$s")
     if [ "$name" = plain ]; then
       expect "report ($name): no colours" [ -z "$colours" ]
@@ -182,7 +132,7 @@ for case in coloured:"" empty:"NO_COLOR=" plain:"NO_COLOR=1"; do
     expect "report ($name): exit code 0" ended "$s"
   else
     fail "report ($name): no summary line"
-    screen "$s"
+    screen_text "$s"
     cat "$WORK/$s/err"
   fi
 done
@@ -190,28 +140,27 @@ done
 # --- Resizing below 80x25 shows the notice; back at 80x25 the screen and the book are there.
 s=resize
 start "$s" "TERM=xterm-256color LANG=C.UTF-8" /I
-if wait_for "$s" "002 Records" 2; then
-  keys "$s" F N
-  wait_for "$s" "Smith" 6
-  "${TMUX[@]}" resize-window -t "$s" -x 60 -y 20
-  expect "a 60x20 window shows the notice" wait_for "$s" "Kinfolio needs a terminal of at least 80x25"
-  "${TMUX[@]}" resize-window -t "$s" -x 80 -y 24
+if wait_for_text "$s" "002 Records" 2; then
+  send_keys "$s" F N
+  wait_for_text "$s" "Smith" 6
+  tmx resize-window -t "$s" -x 60 -y 20
+  expect "a 60x20 window shows the notice" wait_for_text "$s" "Kinfolio needs a terminal of at least 80x25"
+  tmx resize-window -t "$s" -x 80 -y 24
   expect "one row short still shows the notice" \
-    wait_for "$s" "Kinfolio needs a terminal of at least 80x25; this one is 80x24."
-  "${TMUX[@]}" resize-window -t "$s" -x 80 -y 25
+    wait_for_text "$s" "Kinfolio needs a terminal of at least 80x25; this one is 80x24."
+  tmx resize-window -t "$s" -x 80 -y 25
   expect "at 80x25 again the frame is back" \
-    wait_for "$s" "╔════ MERIDELLANTHORPE'S ADDRESS & BIRTHDAY REMINDER PROGRAM. [VER. 1.0] ══════╗" 1
+    wait_for_text "$s" "╔════ MERIDELLANTHORPE'S ADDRESS & BIRTHDAY REMINDER PROGRAM. [VER. 1.0] ══════╗" 1
   expect "the person shown is still there" grep -qF "Smith" <(row "$s" 6)
   expect "the find menu is still there" grep -qF "NEXT" <(row "$s" 23)
   expect "the notice is gone" not_shown "$s" "needs a terminal"
-  keys "$s" N
-  expect "the keys still work after the resize" wait_for "$s" "Lee" 6
-  keys "$s" E Q
+  send_keys "$s" N
+  expect "the keys still work after the resize" wait_for_text "$s" "Lee" 6
+  send_keys "$s" E Q
   expect "QUIT after the resize ends with exit code 0" ended "$s"
   expect "the book is intact after the resize" cmp -s "$WORK/book.dat" "$WORK/$s/book.dat"
 else
   fail "resize: the interactive screen does not come up"
 fi
 
-[ "$failures" -eq 0 ] && echo "all terminal conventions hold"
-exit $((failures > 0))
+finish "all terminal conventions hold"
