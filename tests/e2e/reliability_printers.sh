@@ -7,49 +7,17 @@ set -u
 export LC_ALL=C.UTF-8
 unset NO_COLOR KINFOLIO KINFOLIO_PRINTER
 
+. "$(dirname "$0")/lib/common.sh"
 BIN=${KINFOLIO_BIN:?}
-MKBOOK=${KINFOLIO_TOOLS:?}/kinfolio_mkbook
-WORK=$(mktemp -d)
-TMUX=(tmux -L "kf-rel-prn-$$" -f /dev/null)
-failures=0
-cleanup() {
-  "${TMUX[@]}" kill-server 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-expect() {
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; else fail "$what"; fi
-}
+make_work_dir
+tmux_server rel-prn
 
-keys() { "${TMUX[@]}" send-keys -t "$S" "$@"; }
-row() { "${TMUX[@]}" capture-pane -p -t "$S" | sed -n "${2}p"; }
+keys() { send_keys "$S" "$@"; }
 # Waits up to 10 s for the text on a row.
-wait_for() {
-  local i
-  for i in $(seq 100); do
-    row "$S" "$2" | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  echo "--- screen of $S while waiting for '$1':"
-  "${TMUX[@]}" capture-pane -p -t "$S"
-  return 1
-}
-ended() {
-  local i
-  for i in $(seq 100); do
-    [ -s "$WORK/$S/rc" ] && break
-    sleep 0.1
-  done
-  [ "$(cat "$WORK/$S/rc" 2>/dev/null)" = 0 ] && [ ! -s "$WORK/$S/err" ]
-}
+wait_for() { wait_for_text -v -s 10 "$S" "$@"; }
+ended() { wait_for_end "$WORK/$S" 10 && exit_code_is "$WORK/$S" 0 && no_errors "$WORK/$S"; }
 
-printf 'Lee|Ann|5|3|1996\nSmith|John|7|3|1986\n' | "$MKBOOK" "$WORK/book.dat"
+printf 'Lee|Ann|5|3|1996\nSmith|John|7|3|1986\n' | make_book "$WORK/book.dat"
 mkdir "$WORK/printer-folder"
 mkfifo "$WORK/printer-fifo"
 
@@ -58,8 +26,7 @@ for case in "missing:|/nonexistent/kinfolio-printer" "unknown:|kinfolio-no-such-
   S=${case%%:*}
   mkdir -p "$WORK/$S"
   cp "$WORK/book.dat" "$WORK/$S/book.dat"
-  "${TMUX[@]}" new-session -d -s "$S" -x 80 -y 25 \
-    "sh -c 'exec env KINFOLIO_PRINTER=\"${case#*:}\" $BIN /I /F$WORK/$S/book.dat 2>$WORK/$S/err'; echo \$? >$WORK/$S/rc; exec sleep 300"
+  start_in_pane "$S" "$WORK/$S" env KINFOLIO_PRINTER="${case#*:}" "$BIN" /I "/F$WORK/$S/book.dat"
   wait_for "002 Records" 2 >/dev/null && keys L &&
     wait_for "LASTNAME - Sort output by lastname." 24 >/dev/null && keys L &&
     wait_for "SCREEN - Send output to screen." 24 >/dev/null && keys P &&
@@ -78,4 +45,4 @@ for case in "missing:|/nonexistent/kinfolio-printer" "unknown:|kinfolio-no-such-
 done
 expect "the folder is still an empty folder" test -d "$WORK/printer-folder" -a -z "$(ls -A "$WORK/printer-folder")"
 expect "the FIFO is still a FIFO" test -p "$WORK/printer-fifo"
-[ "$failures" -eq 0 ]
+finish
