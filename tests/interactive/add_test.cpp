@@ -104,7 +104,7 @@ void TypePerson(FakeKeyboard& keyboard, std::string_view last) {
 }
 
 TEST_F(AddTest, ABookThatFillsUpWhileAddingStoresNoMore) {
-  for (int i = 0; i < 254; ++i) Put({"Person", "Some"});
+  for (int i = 0; i < 254; ++i) AddPerson({"Person", "Some"});
   TypePerson(sys.keyboard, "Last");
   TypePerson(sys.keyboard, "Extra");
   // The refused form stays as typed and the user goes on at Lastname.
@@ -134,8 +134,8 @@ TEST_F(AddTest, ReusesTheSlotFreedLastAndFirstItemHeadsBothRings) {
   EXPECT_EQ(Item(1).NameNext, 1);
   EXPECT_EQ(Item(1).BirthdayPrev, 1);
 
-  Put({"B", "b"});
-  Put({"C", "c"});
+  AddPerson({"B", "b"});
+  AddPerson({"C", "c"});
   SlotNo current = 2;
   RemoveItem(current, kNameOrder);
   current = 3;

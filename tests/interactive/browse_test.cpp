@@ -14,9 +14,9 @@ class BrowseTest : public InteractiveTest {
  protected:
   void SetUp() override {
     InteractiveTest::SetUp();
-    young_ = Put({"Young", "Yan", 1, 5, 1970});
-    adams_ = Put({"Adams", "Al", 12, 25, 1950});
-    moss_ = Put({"Moss", "Mo", 3, 7, 1986});
+    young_ = AddPerson({"Young", "Yan", 5, 1, 1970});
+    adams_ = AddPerson({"Adams", "Al", 25, 12, 1950});
+    moss_ = AddPerson({"Moss", "Mo", 7, 3, 1986});
     ShowRecordCount();
   }
   // Non-empty message lines seen, in order.
@@ -124,7 +124,7 @@ TEST_F(BrowseTest, DeletingEveryItemEndsFind) {
 
 TEST_F(BrowseTest, OneItemIsItsOwnNextAndLast) {
   ResetItemTable();
-  Put({"Solo", "Han", 5, 4, 1977});
+  AddPerson({"Solo", "Han", 4, 5, 1977});
   WatchingKeyboard& watcher = Watch([&] { return Shown(slot::kLastname); });
   sys.keyboard.Script({"n", "l", "e"});
   BrowseItems();
@@ -133,7 +133,8 @@ TEST_F(BrowseTest, OneItemIsItsOwnNextAndLast) {
 
 TEST_F(BrowseTest, AFullFreeSlotStackRefusesDeleteUntilAnAdd) {
   ResetItemTable();
-  for (int i = 0; i < 177; ++i) Put({"Person", std::string_view("ABCDEFGHIJ").substr(i % 10, 1)});
+  for (int i = 0; i < 177; ++i)
+    AddPerson({"Person", std::string_view("ABCDEFGHIJ").substr(i % 10, 1)});
   for (SlotNo s = 3; s <= 177; ++s) {
     SlotNo current = s;
     RemoveItem(current, kNameOrder);

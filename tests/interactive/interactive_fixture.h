@@ -15,18 +15,11 @@
 #include "screen/keys.h"
 #include "store/book.h"
 #include "store/rings.h"
+#include "support/book_fixture.h"
 #include "support/fakes.h"
 #include "support/screen_dump.h"
 
 namespace kinfolio::testing {
-
-struct Person {
-  std::string_view Last;
-  std::string_view First;
-  int Month = 0;
-  int Day = 0;
-  int Year = 0;
-};
 
 // Passes every read on to the scripted keyboard, first recording a view of the screen, so a
 // test can see what the screen held at each wait for a key.
@@ -69,19 +62,6 @@ class InteractiveTest : public FakeSystemTest {
 
   void TearDown() override {
     if (watcher_) platform::Sys().keyboard = &sys.keyboard;
-  }
-
-  // Adds a person to the book as ADD would store one: allocated, filled and linked.
-  static SlotNo Put(const Person& person) {
-    const SlotNo slot = AllocateSlot();
-    DataItem& item = Item(slot);
-    item.Lastname = person.Last;
-    item.Firstname = person.First;
-    item.MonthOfBirth = static_cast<std::uint8_t>(person.Month);
-    item.DayOfBirth = static_cast<std::uint8_t>(person.Day);
-    item.YearOfBirth = static_cast<std::uint16_t>(person.Year);
-    LinkItem(slot);
-    return slot;
   }
 
   // The text shown in the box of a form field, trailing blanks trimmed.

@@ -223,8 +223,8 @@ TEST_F(ItemFormTest, ShowItemAndClear) {
 }
 
 TEST_F(ItemFormTest, StoreCopiesTheFormAndKeepsTheLinks) {
-  const SlotNo a = Put({"Adams", "Al", 1, 1, 1950});
-  const SlotNo b = Put({"Brown", "Bo", 2, 2, 1960});
+  const SlotNo a = AddPerson({"Adams", "Al", 1, 1, 1950});
+  const SlotNo b = AddPerson({"Brown", "Bo", 2, 2, 1960});
   DataItem& item = Item(a);
   item.RecordKind = 9;
   const auto links = std::array{item.BirthdayNext, item.BirthdayPrev, item.NameNext, item.NamePrev};

@@ -24,7 +24,7 @@ TEST_F(MainMenuTest, EscAndOtherKeysDoNothingAndQuitAsksNothing) {
 }
 
 TEST_F(MainMenuTest, AFullBookRefusesAddWithoutOpeningTheForm) {
-  for (int i = 0; i < 255; ++i) Put({"Person", "Some"});
+  for (int i = 0; i < 255; ++i) AddPerson({"Person", "Some"});
   WatchingKeyboard& watcher = Watch([&] { return MessageLine(); });
   sys.keyboard.Script({"a", Key::Space, "q"});
   RunMainMenu();
@@ -35,7 +35,7 @@ TEST_F(MainMenuTest, AFullBookRefusesAddWithoutOpeningTheForm) {
 }
 
 TEST_F(MainMenuTest, TheLastCommandStaysHighlightedAndTheDateIsReadAfresh) {
-  Put({"Only", "One"});
+  AddPerson({"Only", "One"});
   sys.clock.today = {1999, 12, 31, 5};
   int reads = 0;
   WatchingKeyboard& watcher = Watch([&] {

@@ -118,11 +118,11 @@ TEST_F(MainScreenTest, TodayOnTheStatusLine) {
 
 TEST_F(MainScreenTest, RecordCountTakesThirteenCellsSingularOrPlural) {
   EXPECT_EQ(CountText(), " 000 Records ");
-  for (int i = 0; i < 42; ++i) Put({"Person", "Some"});
+  for (int i = 0; i < 42; ++i) AddPerson({"Person", "Some"});
   ShowRecordCount();
   EXPECT_EQ(CountText(), " 042 Records ");
   ResetItemTable();
-  Put({"Only", "One"});
+  AddPerson({"Only", "One"});
   ShowRecordCount();
   EXPECT_EQ(CountText(), " 001 Record  ");
   EXPECT_TRUE(AllAttributes(sys.screen, 2, 61, 73, kWhiteOnGreen));

@@ -14,12 +14,12 @@ class SearchTest : public InteractiveTest {
  protected:
   void SetUp() override {
     InteractiveTest::SetUp();
-    adams_ = Put({"Adams", "Al", 11, 3, 1950});
-    smithers_ = Put({"smithers", "Ann", 1, 31, 1967});
-    smith_ = Put({"Smith", "John", 5, 31, 67});
-    young_ = Put({"Young", "Yan", 11, 20, 1711});
-    moss_ = Put({"Moss", "Mo", 11, 20, 1967});
-    leap_ = Put({"Leap", "Lee", 2, 29, 1996});
+    adams_ = AddPerson({"Adams", "Al", 3, 11, 1950});
+    smithers_ = AddPerson({"smithers", "Ann", 31, 1, 1967});
+    smith_ = AddPerson({"Smith", "John", 31, 5, 67});
+    young_ = AddPerson({"Young", "Yan", 20, 11, 1711});
+    moss_ = AddPerson({"Moss", "Mo", 20, 11, 1967});
+    leap_ = AddPerson({"Leap", "Lee", 29, 2, 1996});
     // By name: Adams, Leap, Moss, smithers, Smith, Young.
     // By birthday: smithers, Leap, Smith, Adams, Young, Moss.
   }
@@ -70,9 +70,9 @@ TEST_F(SearchTest, AFailedNameSearchKeepsTheItemButSetsNameOrder) {
 TEST_F(SearchTest, LastnameEndsWhereShorterNamesSortAfterLongerOnes) {
   // SMITHEANN sorts before SMITHJOHN although Smith is shorter than Smithe.
   ResetItemTable();
-  const SlotNo smithe = Put({"Smithe", "Ann"});
-  const SlotNo smith = Put({"Smith", "John"});
-  Put({"Smit", "Zoe"});
+  const SlotNo smithe = AddPerson({"Smithe", "Ann"});
+  const SlotNo smith = AddPerson({"Smith", "John"});
+  AddPerson({"Smit", "Zoe"});
   EXPECT_EQ(Search(smithe, {"l", "smith", Key::F2}), Messages{});
   EXPECT_EQ(current, smith);
   EXPECT_EQ(Search(smith, {"l", "smithx", Key::F2, Key::Space, "e"}), Messages{"[008]"});
@@ -132,7 +132,7 @@ TEST_F(SearchTest, BirthdayPatterns) {
 }
 
 TEST_F(SearchTest, BirthdayZeroYearFindsTheUndated) {
-  const SlotNo undated = Put({"Nobody", "Knows"});
+  const SlotNo undated = AddPerson({"Nobody", "Knows"});
   EXPECT_EQ(Search(adams_, {"b", "0", Key::Tab, "0", Key::Tab, "0", Key::F2}), Messages{});
   EXPECT_EQ(current, undated);
   EXPECT_EQ(Search(undated, {"b", "*", Key::Tab, "*", Key::Tab, "0", Key::F2}), Messages{});

@@ -49,11 +49,11 @@ void TypeRandomKeys(FakeKeyboard& keyboard, std::mt19937& random, int count) {
 class SoakTest : public InteractiveTest, public ::testing::WithParamInterface<unsigned> {};
 
 TEST_P(SoakTest, RandomKeysLeaveASoundBook) {
-  Put({"Adams", "Al", 3, 7, 1950});
-  Put({"smith", "john", 0, 0, 0});
-  Put({"SMITH", "JOHN", 2, 29, 1996});
-  Put({"Young", "Yan", 12, 31, 1711});
-  Put({"Moss", "Mo", 11, 20, 1967});
+  AddPerson({"Adams", "Al", 7, 3, 1950});
+  AddPerson({"smith", "john", 0, 0, 0});
+  AddPerson({"SMITH", "JOHN", 29, 2, 1996});
+  AddPerson({"Young", "Yan", 31, 12, 1711});
+  AddPerson({"Moss", "Mo", 20, 11, 1967});
   ShowRecordCount();
   std::mt19937 random(GetParam());
   TypeRandomKeys(sys.keyboard, random, 4000);

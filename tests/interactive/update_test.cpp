@@ -17,9 +17,9 @@ class UpdateTest : public InteractiveTest {
   void SetUp() override {
     InteractiveTest::SetUp();
     sys.clock.today = {2026, 6, 15, 1};
-    adams_ = Put({"Adams", "Al", 3, 7, 1950});
-    moss_ = Put({"Moss", "Mo", 1, 5, 1970});
-    zed_ = Put({"Zed", "Zo", 12, 25, 1980});
+    adams_ = AddPerson({"Adams", "Al", 7, 3, 1950});
+    moss_ = AddPerson({"Moss", "Mo", 5, 1, 1970});
+    zed_ = AddPerson({"Zed", "Zo", 25, 12, 1980});
     Item(adams_).Street = "1 High St";
     Item(adams_).Postcode = 2000;
     ModifiedFlag = false;
@@ -112,8 +112,8 @@ TEST_F(UpdateTest, ANewSurnameMovesTheItemInTheNameOrder) {
 
 TEST_F(UpdateTest, ALetterCaseChangeMovesTheItemBeforeItsEquals) {
   ResetItemTable();
-  const SlotNo first = Put({"smith", "john"});
-  const SlotNo second = Put({"SMITH", "JOHN"});
+  const SlotNo first = AddPerson({"smith", "john"});
+  const SlotNo second = AddPerson({"SMITH", "JOHN"});
   ASSERT_EQ(Header().NameHead, second);
   sys.keyboard.Script({"Smith", Key::F2});
   UpdateItem(first);
@@ -151,7 +151,7 @@ TEST_F(UpdateTest, ABirthDateOfTomorrowIsRefused) {
 
 TEST_F(UpdateTest, MovingAnItemWithAFullFreeSlotStackKeepsTheCounts) {
   ResetItemTable();
-  for (int i = 0; i < 178; ++i) Put({"P", "x"});
+  for (int i = 0; i < 178; ++i) AddPerson({"P", "x"});
   for (SlotNo s = 4; s <= 178; ++s) {
     SlotNo current = s;
     RemoveItem(current, kNameOrder);
