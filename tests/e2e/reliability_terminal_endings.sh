@@ -10,67 +10,26 @@ set -u
 export LC_ALL=C.UTF-8
 unset NO_COLOR KINFOLIO KINFOLIO_PRINTER
 
+. "$(dirname "$0")/lib/common.sh"
 BIN=${KINFOLIO_BIN:?}
-MKBOOK=${KINFOLIO_TOOLS:?}/kinfolio_mkbook
 DUMP=${KINFOLIO_TOOLS:?}/kinfolio_dumpbook
-WORK=$(mktemp -d)
-TMUX=(tmux -L "kf-rel-end-$$" -f /dev/null)
-failures=0
+make_work_dir
+tmux_server rel-end
 restored=0
 mounted=
+on_exit '[ -n "$mounted" ] && umount "$mounted" 2>/dev/null'
 
-cleanup() {
-  "${TMUX[@]}" kill-server 2>/dev/null
-  [ -n "$mounted" ] && umount "$mounted" 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-expect() { # description, then a command that must succeed
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; else fail "$what"; fi
-}
-
-# The pane runs this under sh: terminal settings before and after, pid, exit status, and the
-# program's own standard error (the shell's note of a crash goes to the terminal).
-cat >"$WORK/run.sh" <<'EOS'
-dir=$1
-shift
-stty -a >"$dir/before"
-sh -c 'echo $$ >"$0/pid"; exec "$@" 2>"$0/err"' "$dir" "$@"
-echo $? >"$dir/rc"
-stty -a >"$dir/after"
-exec sleep 300
-EOS
-
-# start NAME BOOK: kinfolio /I on BOOK in a new session NAME.
+# start NAME BOOK: kinfolio /I on BOOK in a new session NAME; its files go to $D.
 start() {
   S=$1
   D=$WORK/$S
-  mkdir -p "$D"
-  "${TMUX[@]}" new-session -d -s "$S" -x 80 -y 25 "sh $WORK/run.sh $D $BIN /I /F$2"
+  start_in_pane "$S" "$D" "$BIN" /I "/F$2"
 }
-keys() { "${TMUX[@]}" send-keys -t "$S" "$@"; }
-screen() { "${TMUX[@]}" capture-pane -p -t "$S"; }
-row() { screen | sed -n "${1}p"; }
-pane() { "${TMUX[@]}" display -p -t "$S" "$1"; }
+keys() { send_keys "$S" "$@"; }
+pane() { pane_format "$S" "$1"; }
 
 # Waits up to 10 s for the text on a row.
-wait_for() {
-  local i
-  for i in $(seq 100); do
-    row "$2" | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  echo "--- screen of $S while waiting for '$1' on row $2:"
-  screen
-  return 1
-}
+wait_for() { wait_for_text -v -s 10 "$S" "$@"; }
 
 # Adds one person through the ADD form; the book held `had` people.
 add_person() {
@@ -84,12 +43,8 @@ add_person() {
 # the same terminal settings with the four modes on, no alternate screen, a visible cursor,
 # and nothing on standard error (where a sanitizer report would be).
 given_back() {
-  local status=$1 i
-  for i in $(seq 100); do
-    [ -s "$D/after" ] && break
-    sleep 0.1
-  done
-  [ -s "$D/after" ] || { echo "the program of $S did not end"; return 1; }
+  local status=$1
+  wait_for_end "$D" 10 || { echo "the program of $S did not end"; return 1; }
   [ "$(cat "$D/rc")" = "$status" ] || { echo "exit status $(cat "$D/rc"), not $status"; return 1; }
   diff "$D/before" "$D/after" || return 1
   for mode in icanon echo isig icrnl; do
@@ -103,7 +58,7 @@ given_back() {
 saved() { "$DUMP" "$1" | grep -qxF "item 2 Reliable|Rita|||4242|||14/7/1990|"; }
 no_new_file() { ! compgen -G "$(dirname "$1")/.$(basename "$1").new-*" >/dev/null; }
 
-printf 'Lee|Ann|5|3|1996\n' | "$MKBOOK" "$WORK/one.dat"
+printf 'Lee|Ann|5|3|1996\n' | make_book "$WORK/one.dat"
 
 # Endings that save the change: the menu's QUIT, Ctrl-C, and the four end signals.
 for ending in quit ctrl-c TERM HUP INT QUIT; do
@@ -165,7 +120,4 @@ else
 fi
 
 echo "endings with the terminal given back: $restored"
-[ "$failures" -eq 0 ] || {
-  echo "$failures check(s) failed"
-  exit 1
-}
+finish
