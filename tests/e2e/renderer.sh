@@ -8,52 +8,17 @@ set -u
 export LC_ALL=C.UTF-8  # the checks below count characters, not bytes
 
 DEMO="${KINFOLIO_TOOLS:?KINFOLIO_TOOLS must name the built tests folder}/kinfolio_draw_demo"
-WORK="$(mktemp -d)"
-TMUX=(tmux -L "kf-renderer-$$" -f /dev/null)
-failures=0
-
-cleanup() {
-  "${TMUX[@]}" kill-server 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-pass() { echo "ok: $*"; }
-
-expect() {  # description, then a command that must succeed
-  local what="$1"
-  shift
-  if "$@"; then pass "$what"; else fail "$what"; fi
-}
-
-# The pane runs this: terminal settings before and after, the demo's pid, exit code and stderr.
-cat >"$WORK/run.sh" <<'SCRIPT'
-dir=$1
-shift
-stty -a >"$dir/before"
-sh -c 'echo $$ >"$1"; shift; exec "$@"' sh "$dir/pid" "$@" 2>"$dir/err"
-echo $? >"$dir/rc"
-stty -a >"$dir/after"
-exec sleep 300
-SCRIPT
+. "$(dirname "$0")/lib/common.sh"
+make_work_dir
+tmux_server renderer
 
 # Starts a session `name` running the demo with the given TERM and locale; extra demo arguments.
 start_demo() {
   local name="$1" term="$2" locale="$3"
   shift 3
-  mkdir -p "$WORK/$name"
-  "${TMUX[@]}" new-session -d -s "$name" -x 80 -y 25 \
-    "sh -c 'sh $WORK/run.sh $WORK/$name env TERM=$term LC_ALL=$locale $DEMO $WORK/$name/keys $*'"
+  start_in_pane "$name" "$WORK/$name" env "TERM=$term" "LC_ALL=$locale" "$DEMO" "$WORK/$name/keys" "$@"
 }
 
-screen_text() { "${TMUX[@]}" capture-pane -p -t "$1"; }
-screen_colours() { "${TMUX[@]}" capture-pane -p -e -t "$1"; }
-row() { screen_text "$1" | sed -n "${2}p"; }
 # The characters of a session's row from a column (1-based) on.
 cells() {
   local line
@@ -61,32 +26,12 @@ cells() {
   printf '%s' "${line:$(($3 - 1)):$4}"
 }
 
-# Waits up to 5 s for the text to appear on the session's screen.
-wait_for_text() {
-  local i
-  for i in $(seq 50); do
-    screen_text "$1" | grep -qF -- "$2" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# Waits up to 5 s for a file to hold the given line.
-wait_for_line() {
-  local i
-  for i in $(seq 50); do
-    [ -f "$1" ] && grep -qxF -- "$2" "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# Waits up to 5 s for the demo of the session to have ended.
-wait_for_end() { wait_for_line "$WORK/$1/rc" "${2:-0}"; }
+# Waits up to 5 s for the demo of the session to have ended, with the exit code (0 unless told).
+demo_ended() { wait_for_end "$WORK/$1" && exit_code_is "$WORK/$1" "${2:-0}"; }
 
 terminal_given_back() {
   local name="$1" flag
-  [ "$("${TMUX[@]}" display -p -t "$name" '#{alternate_on}')" = 0 ] || return 1
+  normal_screen "$name" || return 1
   for flag in icanon echo isig icrnl; do
     grep -qw -- "$flag" "$WORK/$name/before" || return 1
     grep -qw -- "$flag" "$WORK/$name/after" || return 1
@@ -94,7 +39,6 @@ terminal_given_back() {
   diff -q "$WORK/$name/before" "$WORK/$name/after" >/dev/null
 }
 
-rc_is() { [ "$(cat "$WORK/$1/rc" 2>/dev/null)" = "$2" ]; }
 keys_are() { diff <(printf '%s\n' "${@:2}") "$WORK/$1/keys"; }
 one_line() { [ "$(wc -l <"$1")" -eq 1 ]; }
 
@@ -125,11 +69,11 @@ if wait_for_text wide "Renderer check"; then
   expect "black on light grey" grep -qE $'\e\\[30m\e\\[47mBlack on light grey' <(screen_colours wide)
   for key in Up Down Left Right Home End PageUp PageDown IC DC F1 F2 F10 Enter BSpace Escape Tab \
     C-a C-c a; do
-    "${TMUX[@]}" send-keys -t wide "$key"
+    send_keys wide "$key"
   done
-  "${TMUX[@]}" send-keys -t wide -l "é"
-  "${TMUX[@]}" send-keys -t wide q
-  if wait_for_end wide; then
+  send_keys wide -l "é"
+  send_keys wide q
+  if demo_ended wide; then
     expect "keys arrive as PC pairs, UTF-8 input dropped" keys_are wide \
       "0 72" "0 80" "0 75" "0 77" "0 71" "0 79" "0 73" "0 81" "0 82" "0 83" "0 59" "0 60" \
       "0 68" "13 0" "8 0" "27 0" "9 0" "1 0" "3 0" "97 0" "113 0"
@@ -150,16 +94,16 @@ if wait_for_text narrow "Renderer check"; then
   expect "ASCII arrows" grep -qF "Arrows: ^v><" <(row narrow 9)
   expect "bright yellow as bold brown" \
     grep -qE $'\e\\[1m\e\\[33m(\e\\[44m)?Yellow on blue' <(screen_colours narrow)
-  "${TMUX[@]}" resize-window -t narrow -x 70 -y 20
+  tmx resize-window -t narrow -x 70 -y 20
   expect "too small a terminal shows the notice" wait_for_text narrow \
     "Kinfolio needs a terminal of at least 80x25; this one is 70x20."
-  "${TMUX[@]}" resize-window -t narrow -x 80 -y 25
+  tmx resize-window -t narrow -x 80 -y 25
   expect "the screen comes back after the resize" wait_for_text narrow "Renderer check"
   expect "nothing lost in the resize" grep -qF "Light red on blue." <(row narrow 7)
   kill -TERM "$(cat "$WORK/narrow/pid")"
-  if wait_for_end narrow; then
+  if demo_ended narrow; then
     expect "SIGTERM ends the key wait as an abort" keys_are narrow abort
-    "${TMUX[@]}" resize-window -t narrow -x 80 -y 25
+    tmx resize-window -t narrow -x 80 -y 25
     expect "terminal given back after SIGTERM" terminal_given_back narrow
   else
     fail "demo did not end after SIGTERM"
@@ -173,7 +117,7 @@ fi
 start_demo hangup "$wide_term" C.UTF-8
 if wait_for_text hangup "Renderer check"; then
   kill -HUP "$(cat "$WORK/hangup/pid")"
-  if wait_for_end hangup; then
+  if demo_ended hangup; then
     expect "SIGHUP ends the key wait" keys_are hangup abort
     expect "terminal given back after SIGHUP" terminal_given_back hangup
   else
@@ -186,8 +130,8 @@ fi
 # --- A crash (abort) while the terminal is taken: the terminal is still given back.
 start_demo crash "$wide_term" C.UTF-8 crash
 if wait_for_text crash "Renderer check"; then
-  "${TMUX[@]}" send-keys -t crash c
-  if wait_for_end crash 134; then
+  send_keys crash c
+  if demo_ended crash 134; then
     expect "terminal given back after a crash" terminal_given_back crash
   else
     fail "demo did not die of SIGABRT: rc $(cat "$WORK/crash/rc" 2>/dev/null)"
@@ -204,16 +148,15 @@ expect "line errors go to standard error" [ "$(cat "$WORK/line.err")" = "On stan
 expect "no pause off a terminal" [ "$(cat "$WORK/line.keys")" = "no pause" ]
 
 start_line_demo() {  # name, extra environment
-  mkdir -p "$WORK/$1"
-  "${TMUX[@]}" new-session -d -s "$1" -x 80 -y 25 \
-    "sh -c 'sh $WORK/run.sh $WORK/$1 env $2 $DEMO --line $WORK/$1/keys'"
+  # shellcheck disable=SC2086 # the environment is a list of words
+  start_in_pane "$1" "$WORK/$1" env $2 "$DEMO" --line "$WORK/$1/keys"
 }
 start_line_demo line "TERM=$wide_term"
 if wait_for_text line "Press Enter"; then
   expect "line colours as SGR on a terminal" \
     grep -qE $'\e\\[93m\e\\[44mCafé ╔═╗' <(screen_colours line)
-  "${TMUX[@]}" send-keys -t line x Enter
-  if wait_for_end line; then
+  send_keys line x Enter
+  if demo_ended line; then
     expect "pause keys are read raw: x, then Enter as 13" keys_are line 120 13
     expect "pause keys are not echoed" [ "$(row line 2)" = "Press Enter" ]
     expect "line errors on a terminal go to standard error" \
@@ -231,7 +174,7 @@ if wait_for_text nocolour "Press Enter"; then
   expect "NO_COLOR turns the line colours off" \
     grep -qxF "Café ╔═╗" <(screen_colours nocolour | sed -n 1p)
   kill -TERM "$(cat "$WORK/nocolour/pid")"
-  if wait_for_end nocolour; then
+  if demo_ended nocolour; then
     expect "SIGTERM ends the pause as an abort" keys_are nocolour abort
     expect "terminal settings back after the aborted pause" terminal_given_back nocolour
   else
@@ -245,7 +188,7 @@ fi
 for term in xyzzy dumb ""; do
   name="type${term:-none}"
   start_demo "$name" "$term" C.UTF-8
-  if wait_for_end "$name"; then
+  if demo_ended "$name"; then
     expect "TERM='$term' is refused with one line" one_line "$WORK/$name/err"
     expect "TERM='$term' leaves the terminal as it was" terminal_given_back "$name"
   else
@@ -253,8 +196,4 @@ for term in xyzzy dumb ""; do
   fi
 done
 
-if [ "$failures" -gt 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all renderer checks passed"
+finish "all renderer checks passed"
