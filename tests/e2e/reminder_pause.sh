@@ -3,26 +3,17 @@
 # prompt waits for Enter, ignoring other keys, and the next line overwrites it. Without a
 # terminal there is no prompt and no wait.
 set -uo pipefail
+. "$(dirname "$0")/lib/common.sh"
 bin=${KINFOLIO_BIN:?}
-mkbook=${KINFOLIO_TOOLS:?}/kinfolio_mkbook
-tmp=$(mktemp -d)
-sock=kf-pause-$$
+make_work_dir
+tmp=$WORK
+tmux_server pause
 unset NO_COLOR KINFOLIO
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # 45 people between 5 and 11 March, in the ring in the order of their numbers.
 for i in $(seq 1 45); do
   printf 'Person%02d|N|%d|3|%d\n' "$i" $((5 + (i - 1) / 7)) $((1950 + i))
-done | "$mkbook" "$tmp/book.dat" || exit 1
+done | make_book "$tmp/book.dat"
 line_of() { # the report line of person $1
   local i=$1
   printf "    N Person%02d, %d'th of March - %d years." "$i" $((5 + (i - 1) / 7)) $((2026 - 1950 - i))
@@ -49,22 +40,18 @@ faketime '2026-03-04 12:00:00' '$bin' '/F$tmp/book.dat'
 echo "EXIT-\$?"
 sleep 300
 SCRIPT
-tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 "sh -c 'sh $tmp/run.sh'"
+start_session pause "sh -c 'sh $tmp/run.sh'"
 
-screen_text() { tmux -L "$sock" capture-pane -p; }
-history_text() { tmux -L "$sock" capture-pane -p -S -; }
+history_text() { tmx capture-pane -p -t pause -S -; }
 # wait_for TEXT: up to 10 s until a screen row is exactly TEXT.
 wait_for() {
-  for _ in $(seq 1 100); do
-    screen_text | grep -qxF -- "$1" && return 0
-    sleep 0.1
-  done
+  wait_for_text -x -s 10 pause "$1" && return 0
   fail "timed out waiting for '$1'"
-  screen_text
+  screen_text pause
   return 1
 }
 # last_row: the last non-blank row of the screen.
-last_row() { screen_text | sed '/^$/d' | tail -n 1; }
+last_row() { screen_text pause | sed '/^$/d' | tail -n 1; }
 
 wait_for "$prompt" || exit 1
 {
@@ -73,20 +60,20 @@ wait_for "$prompt" || exit 1
   for i in $(seq 1 19); do line_of "$i"; echo; done
   echo "$prompt"
 } >"$tmp/first"
-diff -u "$tmp/first" <(screen_text | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}') || fail "first screenful differs"
-tmux -L "$sock" capture-pane -p -e | grep -F "$prompt" | grep -q $'\e\[32m' || fail "the prompt is not green"
+diff -u "$tmp/first" <(screen_text pause | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}') || fail "first screenful differs"
+screen_colours pause | grep -F "$prompt" | grep -q $'\e\[32m' || fail "the prompt is not green"
 
 # Other keys are ignored, Ctrl-C among them; the prompt stays until Enter.
-tmux -L "$sock" send-keys x y Space Escape C-c
+send_keys pause x y Space Escape C-c
 sleep 0.5
 [ "$(last_row)" = "$prompt" ] || fail "a key other than Enter ended the pause: $(last_row)"
-tmux -L "$sock" send-keys Enter
+send_keys pause Enter
 wait_for "$(line_of 39)" || exit 1
 wait_for "$prompt" || exit 1
 [ "$(last_row)" = "$prompt" ] || fail "second pause: last row is $(last_row)"
 history_text | grep -qxF "$(line_of 20)" || fail "the 20th line did not overwrite the prompt cleanly"
 history_text | grep -qF "EXIT-" && fail "the program ended during the second pause"
-tmux -L "$sock" send-keys Enter
+send_keys pause Enter
 wait_for "EXIT-0" || exit 1
 
 # The whole run as the terminal kept it: each line once, the prompts overwritten.
@@ -100,8 +87,4 @@ history_text | sed -n "/^$heading\$/,/^EXIT-/p" >"$tmp/history"
 } >"$tmp/expected"
 diff -u "$tmp/expected" "$tmp/history" || fail "the terminal's history differs"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures pause check(s) failed"
-  exit 1
-fi
-echo "reminder pause: all checks passed"
+finish "reminder pause: all checks passed" "pause check(s) failed"
