@@ -2,17 +2,11 @@
 # The command line of the built program: the usage text for refused arguments, the choice of
 # mode, and the data file name from /F or KINFOLIO. Every path exits 0.
 set -uo pipefail
+. "$(dirname "$0")/lib/common.sh"
 bin=${KINFOLIO_BIN:?}
-mkbook=${KINFOLIO_TOOLS:?}/kinfolio_mkbook
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-failures=0
+make_work_dir
+tmp=$WORK
 unset KINFOLIO NO_COLOR
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 run() {
   (cd "$tmp/work" && timeout 20 faketime '2026-03-05 12:00:00' "$bin" "$@" </dev/null >"$tmp/out" 2>"$tmp/err")
@@ -85,7 +79,7 @@ grep -q '\[906\]' "$tmp/err" || fail "an empty KINFOLIO does not give 906"
 
 # KINFOLIO names the folder of KINFOLIO.DAT, joined with one slash, nothing added or removed.
 mkdir "$tmp/book"
-printf 'Lee|Ann|6|3|1996\n' | "$mkbook" "$tmp/book/KINFOLIO.DAT"
+printf 'Lee|Ann|6|3|1996\n' | make_book "$tmp/book/KINFOLIO.DAT"
 KINFOLIO="$tmp/book" run
 grep -qx "    Ann Lee, 6'th of March - 30 years." "$tmp/out" || fail "KINFOLIO: the book was not read: $(cat "$tmp/out" "$tmp/err")"
 exit_zero "KINFOLIO"
@@ -117,8 +111,4 @@ exit_zero "/D3 /I without a terminal"
 run /D255 '/D$FF' "/F$tmp/book/KINFOLIO.DAT"
 grep -qx "Scanning from the 5'th of March forward 255 days..." "$tmp/out" || fail "/D\$FF"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures command line check(s) failed"
-  exit 1
-fi
-echo "command line: all checks passed"
+finish "command line: all checks passed" "command line check(s) failed"

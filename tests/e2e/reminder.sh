@@ -2,17 +2,11 @@
 # The birthday report of the built program on real data files, at fixed dates (faketime), and
 # its data file errors. Output is compared line by line with the lines written here.
 set -uo pipefail
+. "$(dirname "$0")/lib/common.sh"
 bin=${KINFOLIO_BIN:?}
-mkbook=${KINFOLIO_TOOLS:?}/kinfolio_mkbook
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-failures=0
+make_work_dir
+tmp=$WORK
 unset KINFOLIO NO_COLOR
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # run DATE ARGS...: the program at noon of DATE; stdout, stderr and exit code into $tmp.
 run() {
@@ -22,8 +16,8 @@ run() {
   echo $? >"$tmp/rc"
 }
 
-# expect TITLE LINE...: standard output is exactly these lines, standard error empty, exit 0.
-expect() {
+# expect_lines TITLE LINE...: standard output is exactly these lines, standard error empty, exit 0.
+expect_lines() {
   local title=$1
   shift
   if ! diff -u <(printf '%s\n' "$@") "$tmp/out" >"$tmp/diff"; then
@@ -47,16 +41,9 @@ expect_error() {
   [ "$(cat "$tmp/rc")" = 0 ] || fail "$title: exit code $(cat "$tmp/rc")"
 }
 
-book() { # FILE, description on stdin
-  "$mkbook" "$1" || {
-    echo "kinfolio_mkbook failed for $1"
-    exit 1
-  }
-}
-
 # March: the window's ends, birthdays and a birth today, one day with three people, a year of
 # birth after today's year, an undated item.
-book "$tmp/march.dat" <<'LIST'
+make_book "$tmp/march.dat" <<'LIST'
 Smith|John|7|3|1986
 Young|Yan|8|3|1990
 Old|Ola|8|3|1950
@@ -73,7 +60,7 @@ Late|Lu|7|4|2000
 LIST
 
 run 2026-03-05 "/F$tmp/march.dat"
-expect "5 March, default 7 days" \
+expect_lines "5 March, default 7 days" \
   "" \
   "Scanning from the 5'th of March forward 7 days..." \
   "    Ann Lee, Happy 30'th birthday." \
@@ -94,7 +81,7 @@ cmp -s "$tmp/out" "$tmp/out7" || fail "/D7 differs from the default"
 
 # /D$1F is hexadecimal 31: 6 March to 6 April.
 run 2026-03-06 '/D$1F' "/F$tmp/march.dat"
-expect "6 March, \$1F days" \
+expect_lines "6 March, \$1F days" \
   "" \
   "Scanning from the 6'th of March forward 31 days..." \
   "    Al Ahead, Happy 65535'th birthday." \
@@ -109,7 +96,7 @@ expect "6 March, \$1F days" \
   ""
 
 # The year end.
-book "$tmp/yearend.dat" <<'LIST'
+make_book "$tmp/yearend.dat" <<'LIST'
 Jan9|P|9|1|2000
 Jan8|P|8|1|2000
 Jan2|P|2|1|2000
@@ -122,7 +109,7 @@ Dec19|P|19|12|2000
 LIST
 
 run 2026-12-30 /D1 "/F$tmp/yearend.dat"
-expect "30 December, 1 day" \
+expect_lines "30 December, 1 day" \
   "" \
   "Scanning from the 30'th of December forward 1 days..." \
   "    P Dec30, Happy 26'th birthday." \
@@ -132,7 +119,7 @@ expect "30 December, 1 day" \
   ""
 
 run 2026-12-31 /D7 "/F$tmp/yearend.dat"
-expect "31 December, 7 days" \
+expect_lines "31 December, 7 days" \
   "" \
   "Scanning from the 31'st of December forward 7 days..." \
   "    P Dec31, Happy 26'th birthday." \
@@ -143,7 +130,7 @@ expect "31 December, 7 days" \
   ""
 
 run 2026-12-20 /D10 "/F$tmp/yearend.dat"
-expect "20 December, 10 days" \
+expect_lines "20 December, 10 days" \
   "" \
   "Scanning from the 20'th of December forward 10 days..." \
   "    P Dec20, Happy 26'th birthday." \
@@ -153,13 +140,13 @@ expect "20 December, 10 days" \
   ""
 
 # 29 February in a common year: listed from 28 February, never greeted (no day has its number).
-book "$tmp/leap.dat" <<'LIST'
+make_book "$tmp/leap.dat" <<'LIST'
 Leap|Lou|29|2|1992
 March|Max|1|3|1992
 LIST
 
 run 2026-02-28 /D1 "/F$tmp/leap.dat"
-expect "28 February, 1 day" \
+expect_lines "28 February, 1 day" \
   "" \
   "Scanning from the 28'th of February forward 1 days..." \
   "    Lou Leap, 29'th of February - 34 years." \
@@ -167,7 +154,7 @@ expect "28 February, 1 day" \
   ""
 
 run 2026-03-01 /D1 "/F$tmp/leap.dat"
-expect "1 March, 1 day" \
+expect_lines "1 March, 1 day" \
   "" \
   "Scanning from the 1'st of March forward 1 days..." \
   "    Max March, Happy 34'th birthday." \
@@ -176,41 +163,41 @@ expect "1 March, 1 day" \
 
 # Undated items are never listed: a wrapping window that finds only them counts 0; without
 # them nothing is found.
-book "$tmp/undated.dat" <<'LIST'
+make_book "$tmp/undated.dat" <<'LIST'
 June|Jo|15|6|2000
 None|Nod|0|0|0
 LIST
 run 2026-12-31 /D7 "/F$tmp/undated.dat"
-expect "undated only" \
+expect_lines "undated only" \
   "" \
   "Scanning from the 31'st of December forward 7 days..." \
   "0 birthdays found." \
   ""
 run 2026-03-05 /D7 "/F$tmp/undated.dat"
-expect "nothing in a plain window" \
+expect_lines "nothing in a plain window" \
   "" \
   "Scanning from the 5'th of March forward 7 days..." \
   "No birthday's found." \
   ""
 
-book "$tmp/june.dat" <<'LIST'
+make_book "$tmp/june.dat" <<'LIST'
 June|Jo|15|6|2000
 LIST
 run 2026-12-31 /D7 "/F$tmp/june.dat"
-expect "nothing in a wrapping window" \
+expect_lines "nothing in a wrapping window" \
   "" \
   "Scanning from the 31'st of December forward 7 days..." \
   "No birthday's found." \
   ""
 
 # Free slots in the file are loaded but are not part of the rings.
-book "$tmp/freed.dat" <<'LIST'
+make_book "$tmp/freed.dat" <<'LIST'
 ~Gone|Gil|6|3|1990
 Kept|Kim|7|3|1990
 ~Gone|Gus|8|3|1990
 LIST
 run 2026-03-05 "/F$tmp/freed.dat"
-expect "free slots" \
+expect_lines "free slots" \
   "" \
   "Scanning from the 5'th of March forward 7 days..." \
   "    Kim Kept, 7'th of March - 36 years." \
@@ -222,12 +209,12 @@ run 2026-03-05 "/F$tmp/missing.dat"
 expect_error "missing file" "Kinfolio: [800] - Data file empty. [$tmp/missing.dat]" $'\n'
 [ -f "$tmp/missing.dat" ] && [ ! -s "$tmp/missing.dat" ] || fail "missing file: not left created and empty"
 
-book "$tmp/header.dat" </dev/null
+make_book "$tmp/header.dat" </dev/null
 [ "$(wc -c <"$tmp/header.dat")" = 180 ] || fail "header-only fixture is not one record"
 run 2026-03-05 "/F$tmp/header.dat"
 expect_error "header only" "Kinfolio: [800] - Data file empty. [$tmp/header.dat]" $'\n'
 
-printf 'A|a|1|1|1990\nB|b|2|1|1990\nC|c|3|1|1990\nD|d|4|1|1990\n' | book "$tmp/short.dat"
+printf 'A|a|1|1|1990\nB|b|2|1|1990\nC|c|3|1|1990\nD|d|4|1|1990\n' | make_book "$tmp/short.dat"
 truncate -s 540 "$tmp/short.dat"
 run 2026-03-05 "/F$tmp/short.dat"
 expect_error "short file" "Kinfolio: [900] - DOS could'nt read record." $'\n'
@@ -236,7 +223,7 @@ mkdir "$tmp/folder.dat"
 run 2026-03-05 "/F$tmp/folder.dat"
 expect_error "folder" "Kinfolio: [904] - DOS could'nt access data file. [$tmp/folder.dat]" ""
 
-printf 'A|a|1|1|1990\nB|b|2|1|1990\n' | book "$tmp/damaged.dat"
+printf 'A|a|1|1|1990\nB|b|2|1|1990\n' | make_book "$tmp/damaged.dat"
 # BirthdayNext of slot 1 (byte 176 of record 1) points to a slot that is not in use.
 printf '\x09' | dd of="$tmp/damaged.dat" bs=1 seek=$((180 + 176)) conv=notrunc status=none
 cp "$tmp/damaged.dat" "$tmp/damaged.before"
@@ -249,8 +236,4 @@ cp "$tmp/march.dat" "$tmp/march.before"
 run 2026-03-05 "/F$tmp/march.dat"
 cmp -s "$tmp/march.dat" "$tmp/march.before" || fail "the report changed the data file"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures reminder check(s) failed"
-  exit 1
-fi
-echo "reminder: all checks passed"
+finish "reminder: all checks passed" "reminder check(s) failed"
