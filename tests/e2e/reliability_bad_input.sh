@@ -4,17 +4,12 @@
 # fields, symbolic links, FIFOs and devices as the data file. Each ends in its message, exit
 # code 0, within a few seconds, and touches nothing it must not.
 set -uo pipefail
+. "$(dirname "$0")/lib/common.sh"
 bin=${KINFOLIO_BIN:?}
 tool=${KINFOLIO_TOOLS:?}/kinfolio_save_loop
-mkbook=${KINFOLIO_TOOLS:?}/kinfolio_mkbook
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-failures=0
+make_work_dir
+tmp=$WORK
 unset KINFOLIO NO_COLOR
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # run ARGS...: the report in $tmp/work, bounded; sets rc, leaves out and err in files.
 run() {
@@ -83,7 +78,7 @@ rm -f "${deep:0:79}"
 
 # Length bytes beyond their fields read as the field's whole length, never past it: full
 # fields with length bytes of 21 and 255 give the same report as their true lengths.
-printf 'ABCDEFGHIJKLMNOPQRST|abcdefghijklmno|6|3|1996\n' | "$mkbook" "$tmp/work/full.dat"
+printf 'ABCDEFGHIJKLMNOPQRST|abcdefghijklmno|6|3|1996\n' | make_book "$tmp/work/full.dat"
 run /Ffull.dat
 cp "$tmp/out" "$tmp/expected"
 grep -q 'abcdefghijklmno ABCDEFGHIJKLMNOPQRST, 6' "$tmp/expected" || fail "full fields: $(cat "$tmp/out")"
@@ -98,7 +93,7 @@ done
 
 # A data file that is a symbolic link is followed, and a save keeps the link.
 mkdir "$tmp/work/real"
-printf 'Lee|Ann|6|3|1996\n' | "$mkbook" "$tmp/work/real/book.dat"
+printf 'Lee|Ann|6|3|1996\n' | make_book "$tmp/work/real/book.dat"
 ln -s real/book.dat "$tmp/work/link.dat"
 run /Flink.dat
 grep -q 'Ann Lee, 6' "$tmp/out" || fail "report through a link: $(cat "$tmp/out" "$tmp/err")"
@@ -129,7 +124,4 @@ for name in fifo zero.dat; do
 done
 [ -p "$tmp/work/fifo" ] && [ -L "$tmp/work/zero.dat" ] || fail "the interactive start replaced a FIFO or a link"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failures"
-  exit 1
-fi
+finish "" "failures"
