@@ -4,24 +4,17 @@
 # or 902 and leaves the old book byte for byte, with no new file beside it; after the rename
 # the new book is in place. Then a real full file system (a small tmpfs) does the same.
 set -euo pipefail
+. "$(dirname "$0")/lib/common.sh"
 tool="$KINFOLIO_TOOLS/kinfolio_save_loop"
-work=$(mktemp -d)
+make_work_dir
+work=$WORK
 mounted=
-cleanup() {
-  [ -n "$mounted" ] && umount "$mounted" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+on_exit '[ -n "$mounted" ] && umount "$mounted" 2>/dev/null'
 cd "$work"
 # The leak check cannot run under ptrace; every other sanitizer check stays on.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 "$tool" books small.dat big.dat
-failures=0
-fail() {
-  echo "$*" >&2
-  failures=$((failures + 1))
-}
 
 # Saves the big book over the small one; `$@` wraps the tool (strace). Sets out and status.
 save_over_small() {
@@ -41,13 +34,8 @@ expect_refused() {
   ! compgen -G "$folder/.KINFOLIO.DAT.new-*" >/dev/null || fail "$what: a new file was left"
 }
 
-if ! command -v strace >/dev/null 2>&1 && [ "$(id -u)" -eq 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y -qq strace >/dev/null 2>&1 ||
-    { apt-get update -qq >/dev/null 2>&1 && apt-get install -y -qq strace >/dev/null 2>&1; } || true
-fi
 injected=0
-if ! command -v strace >/dev/null 2>&1; then
+if ! have strace strace; then
   echo "SKIP: strace is not installed (apt-get install strace); no system call is made to fail"
 else
   calls=openat,write,fchown,fchmod,fsync,close,rename
@@ -117,4 +105,4 @@ else
   done
   echo "full tmpfs: the save failed with 901 and left the old book, with no room and with some"
 fi
-[ "$failures" -eq 0 ]
+finish

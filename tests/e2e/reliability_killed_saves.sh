@@ -4,14 +4,12 @@
 # when a kill left the new file of an unfinished save beside the book, the next interactive
 # start removes it and loads the book that is there.
 set -euo pipefail
+. "$(dirname "$0")/lib/common.sh"
 tool="$KINFOLIO_TOOLS/kinfolio_save_loop"
-work=$(mktemp -d)
+make_work_dir
+work=$WORK
 pid=
-cleanup() {
-  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+on_exit '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null'
 cd "$work"
 
 "$tool" books small.dat big.dat

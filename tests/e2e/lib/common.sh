@@ -45,11 +45,12 @@ finish() {
 # on_exit COMMAND: evaluated when the script ends, before the work folder is removed.
 on_exit() { KF_EXIT_HOOKS+=("$1"); }
 
+# What is undone never changes the script's exit status, even under set -e.
 kf_cleanup() {
   local hook
-  [ -z "$KF_SOCKET" ] || tmux -L "$KF_SOCKET" kill-server 2>/dev/null
-  for hook in "${KF_EXIT_HOOKS[@]}"; do eval "$hook"; done
-  [ -z "${WORK:-}" ] || rm -rf "$WORK"
+  [ -z "$KF_SOCKET" ] || tmux -L "$KF_SOCKET" kill-server 2>/dev/null || true
+  for hook in "${KF_EXIT_HOOKS[@]}"; do eval "$hook" || true; done
+  [ -z "${WORK:-}" ] || rm -rf "$WORK" || true
 }
 
 # Makes the temporary folder WORK, removed (with all on_exit work) when the script ends.
