@@ -2,16 +2,11 @@
 # `cmake --install` of the build under test puts a working kinfolio and its manual page under a
 # prefix, and the installed program runs from there.
 set -euo pipefail
+. "$(dirname "$0")/lib/common.sh"
 build=$(cd "${KINFOLIO_TOOLS:?}/.." && pwd)
 src=${KINFOLIO_SOURCE:?}
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fail=0
-check() { # description, then the command that must succeed
-  local what=$1
-  shift
-  "$@" || { echo "FAIL: $what"; fail=1; }
-}
+make_work_dir
+tmp=$WORK
 
 cmake --install "$build" --prefix "$tmp/prefix" >"$tmp/install.log" 2>&1 ||
   { cat "$tmp/install.log"; exit 1; }
@@ -42,4 +37,4 @@ if command -v man >/dev/null; then
   found=$(man -M "$tmp/prefix/share/man" -w kinfolio 2>/dev/null || true)
   check "man finds kinfolio(1) under the prefix (got '$found')" test "$found" = "$page"
 fi
-exit $fail
+finish

@@ -3,16 +3,11 @@
 # page and its run-time dependency on the C library (curses and the C++ run-time are linked
 # in), and the packaged program runs.
 set -euo pipefail
+. "$(dirname "$0")/lib/common.sh"
 build=$(cd "${KINFOLIO_TOOLS:?}/.." && pwd)
 src=${KINFOLIO_SOURCE:?}
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fail=0
-check() { # description, then the command that must succeed
-  local what=$1
-  shift
-  "$@" || { echo "FAIL: $what"; fail=1; }
-}
+make_work_dir
+tmp=$WORK
 
 (cd "$tmp" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/out") >"$tmp/cpack.log" 2>&1 ||
   { cat "$tmp/cpack.log"; exit 1; }
@@ -51,8 +46,8 @@ owner() { # the package that installed a file, tried also through its real path
 libraries=$(ldd "$tmp/root/usr/bin/kinfolio" | sed -nE 's/^\s*(\S+ => )?(\/\S+) \(0x.*$/\2/p')
 check "ldd names the C library" grep -q 'libc\.so' <<<"$libraries"
 for library in $libraries; do
-  package=$(owner "$library") || { echo "FAIL: no package owns $library"; fail=1; continue; }
+  package=$(owner "$library") || { fail "no package owns $library"; continue; }
   check "Depends covers $library of $package (got '$depends')" \
     grep -qE "(^|[,|] *)${package//+/\\+}( |,|\$)" <<<"$depends"
 done
-exit $fail
+finish

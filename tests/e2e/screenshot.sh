@@ -2,13 +2,13 @@
 # The README's pictures can be made again: kinfolio_screenshot drives the real interactive mode
 # and the reminder and writes the three SVG pictures with the screens it saw.
 set -euo pipefail
+. "$(dirname "$0")/lib/common.sh"
 tool="${KINFOLIO_TOOLS:?}/kinfolio_screenshot"
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fail=0
+make_work_dir
+tmp=$WORK
 "$tool" "$tmp" || { echo "FAIL: kinfolio_screenshot ended with $?"; exit 1; }
 has() { # file, text that the picture must show
-  grep -qF "$2" "$tmp/$1" || { echo "FAIL: $1 does not show '$2'"; fail=1; }
+  grep -qF "$2" "$tmp/$1" || fail "$1 does not show '$2'"
 }
 has interactive.svg 'Data Item Record</text>'
 has interactive.svg '>Novak</text>'
@@ -19,7 +19,7 @@ has listing.svg '>Hit any key to continue</text>'
 has reminder.svg "Ann Lee, Happy 30'th birthday."
 has reminder.svg '5 birthdays found.'
 for picture in interactive listing reminder; do
-  head -c 5 "$tmp/$picture.svg" | grep -q '^<svg ' || { echo "FAIL: $picture.svg is not SVG"; fail=1; }
-  tail -n 1 "$tmp/$picture.svg" | grep -qx '</svg>' || { echo "FAIL: $picture.svg is cut short"; fail=1; }
+  head -c 5 "$tmp/$picture.svg" | grep -q '^<svg ' || fail "$picture.svg is not SVG"
+  tail -n 1 "$tmp/$picture.svg" | grep -qx '</svg>' || fail "$picture.svg is cut short"
 done
-exit $fail
+finish
