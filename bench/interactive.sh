@@ -9,26 +9,10 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build-interactive}
 runs=${KINFOLIO_BENCH_RUNS:-300}
 
-need=()
-for tool in abook:abook python3:python3; do
-  command -v "${tool%%:*}" >/dev/null 2>&1 || need+=("${tool#*:}")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq >/dev/null
-    apt-get install -y -qq "${need[@]}" >/dev/null
-  else
-    echo "Please install: ${need[*]}" >&2
-    exit 1
-  fi
-fi
+. "$here/bench/lib.sh"
+need_tools abook:abook python3:python3
 
-cmake -S "$here" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target kinfolio kinfolio_mkbook >/dev/null
-bin=$build/kinfolio
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+build_kinfolio "$here" "$build"
 
 # The same 255 people for both programs.
 awk 'BEGIN {

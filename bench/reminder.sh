@@ -6,27 +6,11 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build-bench}
 
-need=()
-for tool in hyperfine:hyperfine birthday:birthday remind:remind /usr/bin/time:time; do
-  command -v "${tool%%:*}" >/dev/null 2>&1 || need+=("${tool#*:}")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq >/dev/null
-    apt-get install -y -qq "${need[@]}" >/dev/null
-  else
-    echo "Please install: ${need[*]}" >&2
-    exit 1
-  fi
-fi
+. "$here/bench/lib.sh"
+need_tools hyperfine:hyperfine birthday:birthday remind:remind /usr/bin/time:time
 
 "$here/scripts/deps.sh"
-cmake -S "$here" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target kinfolio kinfolio_mkbook >/dev/null
-bin=$build/kinfolio
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+build_kinfolio "$here" "$build"
 
 # 255 people spread over the leap-year calendar, the same list for every program.
 awk 'BEGIN {
