@@ -11,6 +11,8 @@ struct KeyPair {
   std::uint8_t scan = 0;  // scan code of an extended key
 };
 
+// Kept as tables.
+// clang-format off
 enum class Key {
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10,
   Home, Up, PgUp, Left, Right, End, Down, PgDn, Ins, Del,
@@ -57,5 +59,6 @@ constexpr KeyPair PairOf(Key key) {
   }
   return {};
 }
+// clang-format on
 
 }  // namespace kinfolio::platform

@@ -36,7 +36,9 @@ void EndProgram() {
   std::abort();  // Finish never returns
 }
 
-bool RunningExitHandlers() { return running; }
+bool RunningExitHandlers() {
+  return running;
+}
 
 void ResetExitHandlers() {
   handler_count = 0;

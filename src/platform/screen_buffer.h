@@ -19,9 +19,15 @@ inline constexpr std::uint8_t kStartupAttribute = 0x07;  // light grey on black
 constexpr std::uint8_t MakeAttribute(int foreground, int background) {
   return static_cast<std::uint8_t>((foreground & 0x0F) | ((background & 0x07) << 4));
 }
-constexpr int ForegroundOf(std::uint8_t attr) { return attr & 0x0F; }
-constexpr int BackgroundOf(std::uint8_t attr) { return (attr >> 4) & 0x07; }
-constexpr bool BlinkOf(std::uint8_t attr) { return (attr & 0x80) != 0; }
+constexpr int ForegroundOf(std::uint8_t attr) {
+  return attr & 0x0F;
+}
+constexpr int BackgroundOf(std::uint8_t attr) {
+  return (attr >> 4) & 0x07;
+}
+constexpr bool BlinkOf(std::uint8_t attr) {
+  return (attr & 0x80) != 0;
+}
 
 struct Cell {
   std::uint8_t ch = ' ';

@@ -45,7 +45,8 @@ struct LittleEndian {
 
   operator T() const {
     std::make_unsigned_t<T> value = 0;
-    for (std::size_t i = sizeof(T); i-- > 0;) value = static_cast<decltype(value)>((value << 8) | Bytes[i]);
+    for (std::size_t i = sizeof(T); i-- > 0;)
+      value = static_cast<decltype(value)>((value << 8) | Bytes[i]);
     return static_cast<T>(value);
   }
   LittleEndian& operator=(T value) {

@@ -5,7 +5,8 @@
 namespace kinfolio::testing {
 
 FakeKeyboard& FakeKeyboard::Type(std::string_view text) {
-  for (const char c : text) queue_.push_back({platform::ReadStatus::kByte, static_cast<std::uint8_t>(c)});
+  for (const char c : text)
+    queue_.push_back({platform::ReadStatus::kByte, static_cast<std::uint8_t>(c)});
   return *this;
 }
 
@@ -81,7 +82,9 @@ void FakeLineConsole::Write(std::string_view bytes) {
   segments.back().text.append(bytes);
 }
 
-void FakeLineConsole::WriteError(std::string_view bytes) { err.append(bytes); }
+void FakeLineConsole::WriteError(std::string_view bytes) {
+  err.append(bytes);
+}
 
 void FakeLineConsole::SetColours(int foreground, int background) {
   foreground_ = foreground;
@@ -142,8 +145,8 @@ void FakeTerminator::Finish() {
 }
 
 FakeSystem::FakeSystem() : saved_(platform::Sys()) {
-  platform::Sys() = platform::Services{&screen,   &keyboard, &speaker,  &clock,
-                                       &line,     &printer,  &terminal, &terminator};
+  platform::Sys() = platform::Services{&screen, &keyboard, &speaker,  &clock,
+                                       &line,   &printer,  &terminal, &terminator};
   platform::ResetExitHandlers();
 }
 

@@ -152,5 +152,4 @@ class FakeSystemTest : public ::testing::Test {
 }  // namespace kinfolio::testing
 
 // Runs the statement and expects it to end the program.
-#define EXPECT_PROGRAM_ENDS(statement) \
-  EXPECT_THROW(statement, ::kinfolio::testing::ProgramEnded)
+#define EXPECT_PROGRAM_ENDS(statement) EXPECT_THROW(statement, ::kinfolio::testing::ProgramEnded)
