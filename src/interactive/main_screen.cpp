@@ -86,8 +86,9 @@ void ShowToday() {
 
 void ShowRecordCount() {
   const std::uint8_t count = Header().LiveCount;
-  std::string text = " " + NumberText(count, 3) + " Record";
-  text += count == 1 ? "  " : "s ";
+  std::string text = " ";
+  text += NumberText(count, 3);
+  text += count == 1 ? " Record  " : " Records ";
   WriteStatusPiece(kCountColumn, text);
 }
 

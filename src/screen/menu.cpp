@@ -1,7 +1,7 @@
 #include "screen/menu.h"
 
 #include <algorithm>
-#include <string>
+#include <string_view>
 
 #include "screen/keys.h"
 #include "screen/text.h"
@@ -44,19 +44,23 @@ void DrawMenuItem(const TextWindow& w, const BarMenu& menu, int index, bool high
   screen.GotoXY(item.Column, MenuRow);
   if (highlighted) {
     SetColours(kHighlightForeground, kHighlightBackground);
-    screen.Write(" " + std::string(item.Name) + " ");
+    screen.Write(" ");
+    screen.Write(item.Name);
   } else {
     SetColours(kLetterForeground, kLetterBackground);
-    screen.Write(" " + std::string(item.Name.substr(0, 1)));
+    screen.Write(" ");
+    screen.Write(item.Name.substr(0, 1));
     UseWindowColours(w);
-    screen.Write(std::string(item.Name.substr(std::min<std::size_t>(1, item.Name.size()))) + " ");
+    screen.Write(item.Name.substr(std::min<std::size_t>(1, item.Name.size())));
   }
+  screen.Write(" ");
   if (show_description) {
     SetColours(kLetterForeground, kLetterBackground);
     screen.GotoXY(1, DescriptionRow);
     screen.Write(Blanks(InnerWidth(w)));
     screen.GotoXY(1, DescriptionRow);
-    screen.Write(" " + std::string(item.Description));
+    screen.Write(" ");
+    screen.Write(item.Description);
   }
   UseWindowColours(w);
 }
