@@ -105,6 +105,15 @@ std::string& FormText(ItemForm& form, FieldSlot slot) {
   }
 }
 
+ItemForm FormOf(const DataItem& item) {
+  ItemForm form;
+  for (int s = 0; s < kFormFieldCount; ++s) {
+    const auto slot = static_cast<FieldSlot>(s);
+    FormText(form, slot) = ShownValue(item, slot);
+  }
+  return form;
+}
+
 void ShowItem(const DataItem& item, FieldSlot first, FieldSlot last) {
   SelectWindow(ItemWindow);
   SetColours(kBoxForeground, kBoxBackground);

@@ -83,6 +83,8 @@ struct ItemForm {
 
 // The text of the form that the field of this slot edits.
 std::string& FormText(ItemForm& form, FieldSlot slot);
+// A form holding the item's fields as the boxes show them.
+ItemForm FormOf(const DataItem& item);
 
 // The key help shown while ADD or UPDATE waits in the form: Enter symbol, arrows and key names
 // highlighted.

@@ -4,32 +4,10 @@
 
 #include "interactive/item_form.h"
 #include "screen/message.h"
-#include "screen/text.h"
 #include "screen/window.h"
 #include "store/rings.h"
 
 namespace kinfolio {
-
-namespace {
-
-// A form holding the item's fields as FIND shows them in the boxes.
-ItemForm FormOf(const DataItem& item) {
-  ItemForm form;
-  form.Lastname = item.Lastname.View();
-  form.Firstname = item.Firstname.View();
-  form.Street = item.Street.View();
-  form.Suburb = item.Suburb.View();
-  form.PostcodeText = std::to_string(static_cast<std::int32_t>(item.Postcode));
-  form.HomePhone = item.HomePhone.View();
-  form.WorkPhone = item.WorkPhone.View();
-  form.DayText = NumberText(item.DayOfBirth, 2);
-  form.MonthText = NumberText(item.MonthOfBirth, 2);
-  form.YearText = NumberText(item.YearOfBirth, 4);
-  form.Message = item.Message.View();
-  return form;
-}
-
-}  // namespace
 
 void UpdateItem(SlotNo current) {
   const DataItem& item = Item(current);
