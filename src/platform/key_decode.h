@@ -43,34 +43,34 @@ struct FunctionKeyRow {
   KeyPair pair;
 };
 
-// Every function key the PC program knows, with its pair.
+// Every terminal function key that is a PC key, with its pair.
 inline constexpr std::array<FunctionKeyRow, 26> kFunctionKeys = {{
-    {curses_key::kF0 + 1, {0, 59}},
-    {curses_key::kF0 + 2, {0, 60}},
-    {curses_key::kF0 + 3, {0, 61}},
-    {curses_key::kF0 + 4, {0, 62}},
-    {curses_key::kF0 + 5, {0, 63}},
-    {curses_key::kF0 + 6, {0, 64}},
-    {curses_key::kF0 + 7, {0, 65}},
-    {curses_key::kF0 + 8, {0, 66}},
-    {curses_key::kF0 + 9, {0, 67}},
-    {curses_key::kF0 + 10, {0, 68}},
-    {curses_key::kHome, {0, 71}},
-    {curses_key::kKeypadUpperLeft, {0, 71}},
-    {curses_key::kUp, {0, 72}},
-    {curses_key::kPreviousPage, {0, 73}},
-    {curses_key::kKeypadUpperRight, {0, 73}},
-    {curses_key::kLeft, {0, 75}},
-    {curses_key::kRight, {0, 77}},
-    {curses_key::kEnd, {0, 79}},
-    {curses_key::kKeypadLowerLeft, {0, 79}},
-    {curses_key::kDown, {0, 80}},
-    {curses_key::kNextPage, {0, 81}},
-    {curses_key::kKeypadLowerRight, {0, 81}},
-    {curses_key::kInsertChar, {0, 82}},
-    {curses_key::kDeleteChar, {0, 83}},
-    {curses_key::kBackspace, {8, 0}},
-    {curses_key::kEnter, {13, 0}},
+    {curses_key::kF0 + 1, PairOf(Key::F1)},
+    {curses_key::kF0 + 2, PairOf(Key::F2)},
+    {curses_key::kF0 + 3, PairOf(Key::F3)},
+    {curses_key::kF0 + 4, PairOf(Key::F4)},
+    {curses_key::kF0 + 5, PairOf(Key::F5)},
+    {curses_key::kF0 + 6, PairOf(Key::F6)},
+    {curses_key::kF0 + 7, PairOf(Key::F7)},
+    {curses_key::kF0 + 8, PairOf(Key::F8)},
+    {curses_key::kF0 + 9, PairOf(Key::F9)},
+    {curses_key::kF0 + 10, PairOf(Key::F10)},
+    {curses_key::kHome, PairOf(Key::Home)},
+    {curses_key::kKeypadUpperLeft, PairOf(Key::Home)},
+    {curses_key::kUp, PairOf(Key::Up)},
+    {curses_key::kPreviousPage, PairOf(Key::PgUp)},
+    {curses_key::kKeypadUpperRight, PairOf(Key::PgUp)},
+    {curses_key::kLeft, PairOf(Key::Left)},
+    {curses_key::kRight, PairOf(Key::Right)},
+    {curses_key::kEnd, PairOf(Key::End)},
+    {curses_key::kKeypadLowerLeft, PairOf(Key::End)},
+    {curses_key::kDown, PairOf(Key::Down)},
+    {curses_key::kNextPage, PairOf(Key::PgDn)},
+    {curses_key::kKeypadLowerRight, PairOf(Key::PgDn)},
+    {curses_key::kInsertChar, PairOf(Key::Ins)},
+    {curses_key::kDeleteChar, PairOf(Key::Del)},
+    {curses_key::kBackspace, PairOf(Key::Backspace)},
+    {curses_key::kEnter, PairOf(Key::Enter)},
 }};
 
 // The PC pair of a terminal key, or nothing for a key the PC program does not have (an unknown
@@ -87,9 +87,9 @@ constexpr std::optional<KeyPair> DecodeTerminalKey(TerminalKey key) {
       return std::nullopt;
     case 10:
     case 13:
-      return KeyPair{13, 0};
+      return PairOf(Key::Enter);
     case 127:
-      return KeyPair{8, 0};
+      return PairOf(Key::Backspace);
     default:
       break;
   }
