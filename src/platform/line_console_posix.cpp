@@ -36,14 +36,14 @@ bool ActsOrPrints(std::uint8_t byte) {
   return (byte >= 32 && byte < 127) || byte == 7 || byte == 8 || byte == 10 || byte == 13;
 }
 
-}  // namespace
-
-std::string LineText(std::string_view bytes) {
+// The bytes that act or print as they are, and bytes from 128 up too when `pass_high`; every
+// other byte as the UTF-8 of its CP437 glyph.
+std::string VisibleText(std::string_view bytes, bool pass_high) {
   std::string text;
   text.reserve(bytes.size());
   for (const char c : bytes) {
     const auto byte = static_cast<std::uint8_t>(c);
-    if (ActsOrPrints(byte)) {
+    if (ActsOrPrints(byte) || (pass_high && byte >= 128)) {
       text += c;
     } else {
       AppendUtf8(text, kCp437Unicode[byte]);
@@ -52,18 +52,14 @@ std::string LineText(std::string_view bytes) {
   return text;
 }
 
+}  // namespace
+
+std::string LineText(std::string_view bytes) {
+  return VisibleText(bytes, false);
+}
+
 std::string ErrorText(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  for (const char c : bytes) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (ActsOrPrints(byte) || byte >= 128) {
-      text += c;
-    } else {
-      AppendUtf8(text, kCp437Unicode[byte]);
-    }
-  }
-  return text;
+  return VisibleText(bytes, true);
 }
 
 bool PosixLineConsole::ColoursOn() {
