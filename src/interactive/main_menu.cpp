@@ -20,9 +20,6 @@ namespace kinfolio {
 
 namespace {
 
-constexpr std::string_view kProgramTitle =
-    "MERIDELLANTHORPE'S ADDRESS & BIRTHDAY REMINDER PROGRAM. [VER. 1.0]";
-
 enum MainChoice { kAdd = 1, kFind = 2, kList = 3, kQuit = 4 };
 
 }  // namespace

@@ -2,8 +2,13 @@
 // The fixed screen of interactive mode and its status line.
 
 #include <cstdint>
+#include <string_view>
 
 namespace kinfolio {
+
+// The title of TitleWindow and of the screen listing.
+inline constexpr std::string_view kProgramTitle =
+    "MERIDELLANTHORPE'S ADDRESS & BIRTHDAY REMINDER PROGRAM. [VER. 1.0]";
 
 // Draws the three windows, the form labels and the empty boxes; leaves StatusWindow selected.
 void DrawMainScreen();

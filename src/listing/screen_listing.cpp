@@ -2,15 +2,13 @@
 
 #include <string>
 
+#include "interactive/main_screen.h"
 #include "listing/pager.h"
 #include "screen/text.h"
 
 namespace kinfolio {
 
 namespace {
-
-constexpr std::string_view kProgramTitle =
-    "MERIDELLANTHORPE'S ADDRESS & BIRTHDAY REMINDER PROGRAM. [VER. 1.0]";
 
 // The item rows of a page are rows 2 to 22; the counter wraps to 0 after row 22.
 constexpr int kRowCycle = 23;
