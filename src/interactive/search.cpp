@@ -19,8 +19,8 @@ std::string Prefix(std::string_view name, std::size_t n) {
   return UpperText(name.substr(0, n));
 }
 
-// The first item after `current` in name order whose upper-cased last name begins with T;
-// wraps to the head of the ring where the walk passes the place a match would stand.
+// The first item after `current` in name order whose last name begins with the typed text (both
+// upper-cased); wraps to the head of the ring where the walk passes the place a match would stand.
 bool FindByLastname(std::string_view typed, SlotNo& current) {
   const std::string key = UpperText(typed);
   const std::size_t n = key.size();
@@ -45,8 +45,8 @@ bool FindByLastname(std::string_view typed, SlotNo& current) {
   }
 }
 
-// The first item after `current` in name order whose upper-cased first name begins with T;
-// the current item is looked at last.
+// The first item after `current` in name order whose first name begins with the typed text (both
+// upper-cased); the current item is looked at last.
 bool FindByFirstname(std::string_view typed, SlotNo& current) {
   const std::string key = UpperText(typed);
   const SlotNo start = Item(current).NameNext;

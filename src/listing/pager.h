@@ -2,8 +2,8 @@
 // The pager of the listings: hold, resume and stop a listing loop from the keyboard, with the
 // current choice on the bottom row, and the closing "Hit any key to continue" wait.
 //
-// The two flags belong to the calling loop: PauseFlag is true while output is held, StopFlag
-// becomes true on Esc and is never cleared by the pager.
+// The two flags belong to the calling loop: `pause_flag` is true while output is held,
+// `stop_flag` becomes true on Esc and is never cleared by the pager.
 
 #include "screen/window.h"
 

@@ -73,7 +73,7 @@ inline constexpr std::array<FunctionKeyRow, 26> kFunctionKeys = {{
     {curses_key::kEnter, PairOf(Key::Enter)},
 }};
 
-// The PC pair of a terminal key, or nothing for a key the PC program does not have (an unknown
+// The PC pair of a terminal key, or nothing for a key the PC keyboard does not have (an unknown
 // function key, a resize, a NUL, a character beyond ASCII such as multi-byte UTF-8 input).
 constexpr std::optional<KeyPair> DecodeTerminalKey(TerminalKey key) {
   if (key.function_key) {

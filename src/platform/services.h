@@ -35,7 +35,7 @@ class Keyboard {
   // True when a byte can be read without waiting. Never waits.
   virtual bool KeyWaiting() = 0;
   // Blocks until KeyWaiting() would be true (or the terminal is gone / an abort is asked for),
-  // without consuming anything. Used where the PC program spun on KeyWaiting().
+  // without consuming anything. Used where a loop would otherwise spin on KeyWaiting().
   virtual ReadStatus WaitForKey() = 0;
 };
 

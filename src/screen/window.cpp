@@ -46,7 +46,8 @@ void PutGlyph(int column, int row, char glyph) {
   Screen().Write(std::string_view(&glyph, 1));
 }
 
-// Draws the double-line frame in the current colours, in the order the PC program drew it.
+// Draws the double-line frame in the current colours: top edge, right side downwards, bottom edge,
+// left side upwards.
 void DrawFrame(const TextWindow& w) {
   const int left = w.OuterLeft;
   const int top = w.OuterTop;

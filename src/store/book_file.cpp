@@ -128,9 +128,9 @@ void LoadBookInteractive() {
 }
 
 // The data file is replaced, never written over: the book goes to a new file beside it, which is
-// flushed and renamed over the old one. Making that new file is where the old program positioned
-// the file at record 0, so failing to create it is 902; failing to write, flush, close or rename
-// it is 901. Either way the old file is left whole.
+// flushed and renamed over the old one. Making that new file takes the place of the seek to record
+// 0, so failing to create it is 902; failing to write, flush, close or rename it is 901. Either
+// way the old file is left whole.
 void SaveBook() {
   const std::span<const std::byte> book(reinterpret_cast<const std::byte*>(&Items()),
                                         static_cast<std::size_t>(1 + UsedSlots()) * kRecordSize);
