@@ -8,9 +8,11 @@ namespace kinfolio {
 
 // Fills the settings from the arguments; false when the usage text has been shown.
 bool ParseCommandLine(std::span<const std::string_view> arguments);
+// Beeps and writes the usage text, with `message` and the argument it is about, to standard error.
 void ShowUsage(std::string_view message, std::string_view argument);
 // Fills DataFileName from KINFOLIO or ends the program with 906.
 void EnvironmentDataFileName();
+// Opens the data file read-only and writes the birthday report.
 void RunReminderMode();
 // The whole run after the platform is set up; returns when the program is to end normally.
 void RunProgram(std::span<const std::string_view> arguments);

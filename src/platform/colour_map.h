@@ -31,12 +31,14 @@ struct TerminalColour {
   friend bool operator==(const TerminalColour&, const TerminalColour&) = default;
 };
 
+// The depth a terminal with this many colours and colour pairs can show.
 constexpr ColourDepth DepthFor(int colours, int pairs) {
   if (colours >= 16 && pairs >= 16 * 8) return ColourDepth::kSixteen;
   if (colours >= 8 && pairs >= 8 * 8) return ColourDepth::kEight;
   return ColourDepth::kNone;
 }
 
+// How a cell's attribute is shown at this depth.
 constexpr TerminalColour TerminalColourOf(std::uint8_t attr, ColourDepth depth) {
   const int foreground = ForegroundOf(attr);
   const int background = BackgroundOf(attr);

@@ -79,6 +79,7 @@ constexpr char Cp437Ascii(std::uint8_t byte) {
   return '?';
 }
 
+// Appends the UTF-8 bytes of a code point below 0x10000.
 inline void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);

@@ -58,6 +58,7 @@ class ScreenBuffer {
   // Makes the rectangle the console window and puts the cursor at its top-left cell.
   // A rectangle that does not fit the screen is ignored.
   void SetWindow(int left, int top, int right, int bottom);
+  // The current console window.
   Rect Window() const { return window_; }
 
   // Cursor position relative to the current window; a position outside it is ignored.
@@ -80,6 +81,7 @@ class ScreenBuffer {
   // window's left edge), 10 moves down one row, 13 returns to the window's left edge; every
   // other byte is shown as its glyph.
   void Write(std::string_view bytes);
+  // Blanks the window in the current colours and puts the cursor at its top-left cell.
   void ClearWindow();
   // Blanks from the cursor to the window's right edge in the current colours.
   void ClearToEndOfRow();

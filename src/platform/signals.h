@@ -20,6 +20,7 @@ bool EndRequested();
 
 // True once the terminal is gone: SIGHUP, or an end of input or I/O error on it.
 bool TerminalGone();
+// Records that the terminal is gone (an end of input or an I/O error was seen).
 void MarkTerminalGone();
 
 // From now on a crash signal puts back these terminal settings and writes these escape

@@ -14,9 +14,17 @@ inline constexpr std::array<std::uint16_t, 13> CumulativeDays = {0,   0,   31,  
 
 // 1 (1 January) .. 366 (31 December) in every year; 0 for 0/0/0.
 int DayNumber(const BirthDate& date);
+// Walks the birthday ring from its head to the first item on or after day `today`; false when the
+// ring's last item comes before it (`slot` is then that last item).
 bool FindFirstFrom(int today, SlotNo& slot);
+// Walks on from `start` to the last item on or before day `last_day`; false when `start` itself
+// lies after it.
 bool FindLastUpTo(int last_day, SlotNo start, SlotNo& slot);
+// Writes a line for every dated item from `first` to `last` along the ring, pausing every 20
+// lines on a terminal, and then how many were found.
 void ReportRange(SlotNo first, SlotNo last, int today, int year);
+// Loads the book and reports the birthdays from today to `days_ahead` days on, across the end of
+// the year too.
 void ReminderReport(std::uint8_t days_ahead);
 
 }  // namespace kinfolio

@@ -10,6 +10,7 @@ namespace kinfolio {
 
 using CharSet = std::bitset<256>;
 
+// The codes first..last, clipped to 0..255.
 CharSet MakeCharSet(int first, int last);
 
 // Ctrl-E, Tab, Enter, Ctrl-X, Esc, F2, Up, Down.

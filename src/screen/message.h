@@ -21,6 +21,8 @@ struct KeyHelpPanel {
 void ShowError(std::string_view text, bool beep);
 // Asks on row 25 until Y or N (either case); true for Y.
 bool AskYesNo(std::string_view question);
+// Blanks rows 23 and 24 in the panel's colours and writes segments 1-3 on the first, 4-5 on the
+// second.
 void ShowKeyHelp(const KeyHelpPanel& panel);
 
 }  // namespace kinfolio

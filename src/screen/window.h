@@ -35,10 +35,13 @@ inline TextWindow ItemWindow;
 
 // Foreground 16 and up blinks in foreground % 16; the background is taken modulo 8.
 void SetColours(int foreground, int background);
+// Makes the window's text colour and background the current colours.
 void UseWindowColours(const TextWindow& w);
 // The colours of the screen at start (light grey on black, no blink).
 void UseStartupColours();
 
+// Sets up `w` on the outer rectangle given; a frame (frame_colour other than background) puts the
+// inner rectangle two columns and one row inside it. Opens the window at once when `open_now`.
 void DefineWindow(TextWindow& w, std::string_view title, int left, int top, int right, int bottom,
                   int text_colour, int background, int frame_colour, bool open_now);
 // Clears the outer rectangle, draws frame and title, selects the inner rectangle.
