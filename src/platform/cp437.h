@@ -93,11 +93,4 @@ inline void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-// CP437 bytes as UTF-8 text.
-inline std::string Cp437ToUtf8(std::string_view bytes) {
-  std::string out;
-  for (const char c : bytes) AppendUtf8(out, kCp437Unicode[static_cast<std::uint8_t>(c)]);
-  return out;
-}
-
 }  // namespace kinfolio::platform
