@@ -86,7 +86,6 @@ bool AskYesNo(std::string_view question) {
 }
 
 void ShowKeyHelp(const KeyHelpPanel& panel) {
-  const KeyHelpPanel copy = panel;
   const TextWindow& w = StatusWindow;
   const int first_row = w.InnerBottom - 2;
   const int second_row = w.InnerBottom - 1;
@@ -94,16 +93,16 @@ void ShowKeyHelp(const KeyHelpPanel& panel) {
   platform::ScreenBuffer& screen = Screen();
 
   SelectWindow(w);
-  SetColours(copy.Foreground, copy.Background);
+  SetColours(panel.Foreground, panel.Background);
   screen.GotoXY(1, first_row);
   screen.Write(row_of_blanks);
   screen.GotoXY(1, second_row);
   screen.Write(row_of_blanks);
 
   screen.GotoXY(1, first_row);
-  for (std::size_t i = 0; i < 3; ++i) WriteSegment(copy, copy.Segments[i]);
+  for (std::size_t i = 0; i < 3; ++i) WriteSegment(panel, panel.Segments[i]);
   screen.GotoXY(1, second_row);
-  for (std::size_t i = 3; i < 5; ++i) WriteSegment(copy, copy.Segments[i]);
+  for (std::size_t i = 3; i < 5; ++i) WriteSegment(panel, panel.Segments[i]);
   UseWindowColours(w);
 }
 
