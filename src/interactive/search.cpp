@@ -45,22 +45,31 @@ bool FindByLastname(std::string_view typed, SlotNo& current) {
   }
 }
 
+// Walks the ring of `next` from the item after `current`, the current item last, to the first
+// item that `matches`; true with `current` on it when there is one.
+template <typename Match>
+bool FindAfter(SlotNo& current, SlotNo DataItem::*next, Match matches) {
+  const SlotNo start = Item(current).*next;
+  SlotNo at = start;
+  for (int steps = 0; steps < kMaxItems; ++steps) {
+    Item(at).RecordKind = 0;
+    if (matches(Item(at))) {
+      current = at;
+      return true;
+    }
+    at = Item(at).*next;
+    if (at == start) break;
+  }
+  return false;
+}
+
 // The first item after `current` in name order whose first name begins with the typed text (both
 // upper-cased); the current item is looked at last.
 bool FindByFirstname(std::string_view typed, SlotNo& current) {
   const std::string key = UpperText(typed);
-  const SlotNo start = Item(current).NameNext;
-  SlotNo at = start;
-  for (int steps = 0; steps < kMaxItems; ++steps) {
-    Item(at).RecordKind = 0;
-    if (Prefix(Item(at).Firstname.View(), key.size()) == key) {
-      current = at;
-      return true;
-    }
-    at = Item(at).NameNext;
-    if (at == start) break;
-  }
-  return false;
+  return FindAfter(current, &DataItem::NameNext, [&key](const DataItem& item) {
+    return Prefix(item.Firstname.View(), key.size()) == key;
+  });
 }
 
 // The given parts of the pattern could be those of a birthday.
@@ -169,18 +178,8 @@ bool FindByBirthDate(const DatePattern& pattern, SlotNo& current) {
     ShowError(message::kInvalidBirthDate, true);
     return false;
   }
-  const SlotNo start = Item(current).BirthdayNext;
-  SlotNo at = start;
-  for (int steps = 0; steps < kMaxItems; ++steps) {
-    Item(at).RecordKind = 0;
-    if (Matches(pattern, Item(at))) {
-      current = at;
-      return true;
-    }
-    at = Item(at).BirthdayNext;
-    if (at == start) break;
-  }
-  return false;
+  return FindAfter(current, &DataItem::BirthdayNext,
+                   [&pattern](const DataItem& item) { return Matches(pattern, item); });
 }
 
 }  // namespace kinfolio
