@@ -21,13 +21,6 @@ namespace kinfolio::platform {
 
 namespace {
 
-// The terminfo string capability `name`, or nothing.
-const char* Capability(const char* name) {
-  char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return nullptr;
-  return value;
-}
-
 // Appends a terminfo string without its padding ("$<5>").
 void AppendWithoutPadding(std::string& out, const char* capability) {
   if (capability == nullptr) return;
@@ -47,7 +40,7 @@ void AppendWithoutPadding(std::string& out, const char* capability) {
 std::string RescueEscapes() {
   std::string escapes;
   for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
-    AppendWithoutPadding(escapes, Capability(name));
+    AppendWithoutPadding(escapes, StringCapability(name));
   }
   return escapes;
 }

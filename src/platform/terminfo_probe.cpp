@@ -6,13 +6,6 @@
 
 namespace kinfolio::platform {
 
-namespace {
-bool HasCapability(const char* name) {
-  char* value = tigetstr(name);
-  return value != nullptr && value != reinterpret_cast<char*>(-1);
-}
-}  // namespace
-
 std::optional<std::string> CheckTerminalType(const char* term) {
   if (term == nullptr || *term == '\0') {
     return "TERM is not set";
@@ -21,12 +14,18 @@ std::optional<std::string> CheckTerminalType(const char* term) {
   if (setupterm(term, STDOUT_FILENO, &status) != OK) {
     return std::string("the terminal type \"") + term + "\" is unknown";
   }
-  const bool addressable = HasCapability("cup");
+  const bool addressable = StringCapability("cup") != nullptr;
   del_curterm(cur_term);
   if (!addressable) {
     return std::string("the terminal type \"") + term + "\" cannot move the cursor";
   }
   return std::nullopt;
+}
+
+const char* StringCapability(const char* name) {
+  char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return nullptr;
+  return value;
 }
 
 }  // namespace kinfolio::platform

@@ -10,4 +10,7 @@ namespace kinfolio::platform {
 // short phrase), or nothing when it can. Prints nothing and changes nothing.
 std::optional<std::string> CheckTerminalType(const char* term);
 
+// The terminfo string capability `name` of the terminal set up last, or nullptr when it has none.
+const char* StringCapability(const char* name);
+
 }  // namespace kinfolio::platform
