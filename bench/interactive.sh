@@ -14,16 +14,7 @@ need_tools abook:abook python3:python3
 
 build_kinfolio "$here" "$build"
 
-# The same 255 people for both programs.
-awk 'BEGIN {
-  split("31 29 31 30 31 30 31 31 30 31 30 31", days, " ")
-  for (i = 1; i <= 255; i++) {
-    d = 1 + int((i - 1) * 366 / 255); m = 1
-    while (d > days[m]) { d -= days[m]; m++ }
-    printf "Last%03d|First%03d|%d|%d|%d|%d High Street|Town|2000|555 %04d|556 %04d|note %d\n",
-      i, i, d, m, 1940 + (i * 7) % 80, i, i, i, i
-  }
-}' >"$work/people.txt"
+make_people "$work/people.txt"
 "$build/tests/kinfolio_mkbook" "$work/book.dat" "$work/people.txt"
 {
   printf '# abook addressbook file\n\n[format]\nprogram=abook\nversion=0.6.1\n\n'

@@ -26,3 +26,17 @@ build_kinfolio() {
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
 }
+
+# make_people FILE: the same 255 people for every benchmark, spread over the leap-year calendar,
+# one per line as the book maker reads them (Last|First|day|month|year|street|...).
+make_people() {
+  awk 'BEGIN {
+    split("31 29 31 30 31 30 31 31 30 31 30 31", days, " ")
+    for (i = 1; i <= 255; i++) {
+      d = 1 + int((i - 1) * 366 / 255); m = 1
+      while (d > days[m]) { d -= days[m]; m++ }
+      printf "Last%03d|First%03d|%d|%d|%d|%d High Street|Town|2000|555 %04d|556 %04d|note %d\n",
+        i, i, d, m, 1940 + (i * 7) % 80, i, i, i, i
+    }
+  }' >"$1"
+}

@@ -12,18 +12,10 @@ need_tools hyperfine:hyperfine birthday:birthday remind:remind /usr/bin/time:tim
 "$here/scripts/deps.sh"
 build_kinfolio "$here" "$build"
 
-# 255 people spread over the leap-year calendar, the same list for every program.
-awk 'BEGIN {
-  split("31 29 31 30 31 30 31 31 30 31 30 31", days, " ")
-  for (i = 1; i <= 255; i++) {
-    d = 1 + int((i - 1) * 366 / 255); m = 1
-    while (d > days[m]) { d -= days[m]; m++ }
-    printf "Last%03d|First%03d|%d|%d|%d\n", i, i, d, m, 1940 + (i * 7) % 80
-  }
-}' >"$work/people.txt"
+make_people "$work/people.txt"
 "$build/tests/kinfolio_mkbook" "$work/book.dat" "$work/people.txt"
 months=(x Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-while IFS='|' read -r last first day month year; do
+while IFS='|' read -r last first day month year _; do
   printf '%s %s=%02d/%02d/%04d bd\n' "$first" "$last" "$day" "$month" "$year" >>"$work/birthdays"
   for n in 7 255; do
     printf 'REM %d %s +%d MSG %s %s has a birthday %%b.\n' "$day" "${months[$month]}" "$n" "$first" "$last" >>"$work/remind$n"
