@@ -9,7 +9,7 @@ tmp=$WORK
 unset KINFOLIO NO_COLOR
 
 run() {
-  (cd "$tmp/work" && timeout 20 faketime '2026-03-05 12:00:00' "$bin" "$@" </dev/null >"$tmp/out" 2>"$tmp/err")
+  (cd "$tmp/work" && at_time 20 '2026-03-05 12:00:00' "$bin" "$@" </dev/null >"$tmp/out" 2>"$tmp/err")
   echo $? >"$tmp/rc"
 }
 

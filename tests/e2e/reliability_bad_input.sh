@@ -13,7 +13,7 @@ unset KINFOLIO NO_COLOR
 
 # run ARGS...: the report in $tmp/work, bounded; sets rc, leaves out and err in files.
 run() {
-  (cd "$tmp/work" && timeout 10 faketime '2026-03-05 12:00:00' "$bin" "$@" </dev/null >"$tmp/out" 2>"$tmp/err")
+  (cd "$tmp/work" && at_time 10 '2026-03-05 12:00:00' "$bin" "$@" </dev/null >"$tmp/out" 2>"$tmp/err")
   rc=$?
 }
 # error_is WHAT TEXT: exit code 0 and standard error's first line (after the usage title) is TEXT.

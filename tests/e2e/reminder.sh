@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The birthday report of the built program on real data files, at fixed dates (faketime), and
+# The birthday report of the built program on real data files, at fixed dates (libfaketime), and
 # its data file errors. Output is compared line by line with the lines written here.
 set -uo pipefail
 . "$(dirname "$0")/lib/common.sh"
@@ -12,7 +12,7 @@ unset KINFOLIO NO_COLOR
 run() {
   local date=$1
   shift
-  timeout 20 faketime "$date 12:00:00" "$bin" "$@" </dev/null >"$tmp/out" 2>"$tmp/err"
+  at_time 20 "$date 12:00:00" "$bin" "$@" </dev/null >"$tmp/out" 2>"$tmp/err"
   echo $? >"$tmp/rc"
 }
 

@@ -22,7 +22,7 @@ prompt="[ Press Enter to continue ]"
 heading="Scanning from the 4'th of March forward 7 days..."
 
 # Without a terminal: every line at once, no prompt, no wait.
-timeout 10 faketime '2026-03-04 12:00:00' "$bin" "/F$tmp/book.dat" </dev/null >"$tmp/out" 2>"$tmp/err"
+at_time 10 '2026-03-04 12:00:00' "$bin" "/F$tmp/book.dat" </dev/null >"$tmp/out" 2>"$tmp/err"
 [ $? = 0 ] || fail "without a terminal: the run did not end by itself with exit code 0"
 {
   echo
@@ -36,7 +36,7 @@ grep -q "Press Enter" "$tmp/out" && fail "without a terminal: a prompt was writt
 
 # In tmux.
 cat >"$tmp/run.sh" <<SCRIPT
-faketime '2026-03-04 12:00:00' '$bin' '/F$tmp/book.dat'
+env LD_PRELOAD='$(faketime_library)' FAKETIME='@2026-03-04 12:00:00' '$bin' '/F$tmp/book.dat'
 echo "EXIT-\$?"
 sleep 300
 SCRIPT
