@@ -53,9 +53,11 @@ kf_cleanup() {
   [ -z "${WORK:-}" ] || rm -rf "$WORK" || true
 }
 
-# Makes the temporary folder WORK, removed (with all on_exit work) when the script ends.
+# Makes the temporary folder WORK, removed (with all on_exit work) when the script ends. It is made
+# in /tmp whatever TMPDIR says: the program cuts a data file name to 79 characters, and the
+# scripts name books by their full paths.
 make_work_dir() {
-  WORK=$(mktemp -d)
+  WORK=$(mktemp -d /tmp/kf.XXXXXXXX)
   trap kf_cleanup EXIT
 }
 
