@@ -36,7 +36,7 @@ grep -q "Press Enter" "$tmp/out" && fail "without a terminal: a prompt was writt
 
 # In tmux.
 cat >"$tmp/run.sh" <<SCRIPT
-env LD_PRELOAD='$(faketime_library)' FAKETIME='@2026-03-04 12:00:00' '$bin' '/F$tmp/book.dat'
+sh '$KF_LIB_DIR/at_time.sh' 600 '2026-03-04 12:00:00' '$bin' '/F$tmp/book.dat'
 echo "EXIT-\$?"
 sleep 300
 SCRIPT

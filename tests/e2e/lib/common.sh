@@ -61,25 +61,9 @@ make_work_dir() {
   trap kf_cleanup EXIT
 }
 
-# at_time SECONDS "YYYY-MM-DD HH:MM:SS" COMMAND...: COMMAND under `timeout SECONDS`, with its
-# clock starting at the given time. libfaketime is preloaded directly rather than through the
-# faketime wrapper: the wrapper keeps shared-memory files named after its process id, and one
-# left behind by a killed run makes a later wrapper with the same id refuse to start.
-at_time() {
-  local limit=$1 when=$2
-  shift 2
-  timeout "$limit" env LD_PRELOAD="$(faketime_library)" FAKETIME="@$when" "$@"
-}
-
-# faketime_library: the path of libfaketime; exits when it is not installed.
-faketime_library() {
-  local library
-  for library in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
-    [ -f "$library" ] && { echo "$library"; return 0; }
-  done
-  echo "libfaketime is not installed" >&2
-  exit 1
-}
+# at_time SECONDS "YYYY-MM-DD HH:MM:SS" COMMAND...: COMMAND for at most SECONDS, with its
+# clock starting at the given time (lib/at_time.sh).
+at_time() { "$KF_LIB_DIR/at_time.sh" "$@"; }
 
 # make_book FILE: the book described on standard input (kinfolio_mkbook's format); exits on failure.
 make_book() {
