@@ -55,7 +55,7 @@ void SetDataFileName(std::string_view name) {
 // True when `argument` begins with a slash and `letter` in either case.
 bool HasPrefix(std::string_view argument, char letter) {
   return argument.size() >= 2 && argument[0] == '/' &&
-         (argument[1] == letter || argument[1] == letter - 'A' + 'a');
+         UpperKey(static_cast<KeyCode>(argument[1])) == letter;
 }
 
 bool IsSwitch(std::string_view argument, char letter) {

@@ -45,6 +45,19 @@ int DayNumberOf(SlotNo slot) {
   return DayNumber(Item(slot).GetBirthDate());
 }
 
+// Walks the birthday ring from `start` to the first item after day `day`, or to the ring's last
+// item when none is.
+SlotNo WalkPast(int day, SlotNo start) {
+  const SlotNo last = LastOfRing();
+  SlotNo current = start;
+  Item(current).RecordKind = 0;
+  while (DayNumberOf(current) <= day && current != last) {
+    current = Item(current).BirthdayNext;
+    Item(current).RecordKind = 0;
+  }
+  return current;
+}
+
 // Shows the prompt and waits for Enter; the next line is written over the prompt.
 void PauseForEnter() {
   platform::LineConsole& line = *platform::Sys().line;
@@ -96,27 +109,14 @@ int DayNumber(const BirthDate& date) {
 }
 
 bool FindFirstFrom(int today, SlotNo& slot) {
-  SlotNo current = Header().BirthdayHead;
-  const SlotNo last = LastOfRing();
-  Item(current).RecordKind = 0;
-  while (DayNumberOf(current) < today && current != last) {
-    current = Item(current).BirthdayNext;
-    Item(current).RecordKind = 0;
-  }
-  slot = current;
-  return DayNumberOf(current) >= today;
+  slot = WalkPast(today - 1, Header().BirthdayHead);
+  return DayNumberOf(slot) >= today;
 }
 
 bool FindLastUpTo(int last_day, SlotNo start, SlotNo& slot) {
-  SlotNo current = start;
-  const SlotNo last = LastOfRing();
-  Item(current).RecordKind = 0;
-  while (DayNumberOf(current) <= last_day && current != last) {
-    current = Item(current).BirthdayNext;
-    Item(current).RecordKind = 0;
-  }
+  const SlotNo current = WalkPast(last_day, start);
   if (DayNumberOf(current) <= last_day) {
-    slot = last;
+    slot = LastOfRing();
     return true;
   }
   if (current == start) return false;

@@ -33,13 +33,6 @@ std::string NamedMessage(std::string_view text) {
   platform::EndProgram();  // a fatal exit does not return; this only keeps the compiler sure
 }
 
-void ReportFatal(std::string_view message) {
-  FatalExit(message);
-}
-void InteractiveFatal(std::string_view message) {
-  InteractiveFatalExit(message);
-}
-
 constexpr std::string_view kEmpty = "Kinfolio: [800] - Data file empty. [";
 constexpr std::string_view kReadFailed = "Kinfolio: [900] - DOS could'nt read record.";
 constexpr std::string_view kWriteFailed = "Kinfolio: [901] - DOS could'nt write record.";
@@ -82,9 +75,9 @@ void LoadBookForReport() {
   const std::optional<std::uint64_t> records = DataFile.RecordCount();
   if (!records) FatalExit(kSizeFailed);
   if (*records == 0) FatalExit(NamedMessage(kEmpty));
-  ReadHeader(ReportFatal);
+  ReadHeader(FatalExit);
   if (Header().LiveCount == 0) FatalExit(NamedMessage(kEmpty));
-  ReadSlotsAndCheck(ReportFatal);
+  ReadSlotsAndCheck(FatalExit);
 }
 
 void InstallInteractiveShutdown() {
@@ -121,8 +114,8 @@ void LoadBookInteractive() {
     header.LiveCount = 0;
     header.FreeCount = 0;
   } else {
-    ReadHeader(InteractiveFatal);
-    ReadSlotsAndCheck(InteractiveFatal);
+    ReadHeader(InteractiveFatalExit);
+    ReadSlotsAndCheck(InteractiveFatalExit);
   }
   book_loaded = true;
 }

@@ -18,13 +18,6 @@ bool ReadRecords(platform::RecordFile& file, void* destination, int count) {
   return !file.Read(records);
 }
 
-bool WriteRecords(platform::RecordFile& file, const void* source, int count) {
-  if (count < 1 || count > kMaxItems + 1) return true;
-  const std::span<const std::byte> records(static_cast<const std::byte*>(source),
-                                           static_cast<std::size_t>(count) * kRecordSize);
-  return !file.Write(records);
-}
-
 bool SeekRecord(platform::RecordFile& file, int record) {
   return record < 0 || record > kMaxItems || !file.Seek(static_cast<std::uint64_t>(record));
 }

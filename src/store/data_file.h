@@ -1,6 +1,6 @@
 #pragma once
-// The four record operations on the data file. OpenDataFile reports true on success; the other
-// three report true on failure. None of them ends the program.
+// The record operations on the data file. OpenDataFile reports true on success; the other two
+// report true on failure. None of them ends the program.
 
 #include <cstddef>
 #include <string_view>
@@ -18,8 +18,6 @@ bool OpenDataFile(platform::RecordFile& file, std::string_view name, std::size_t
                   platform::FileAccess access = platform::FileAccess::kReadWrite);
 // Reads `count` (0..255) records into `destination`; true on failure (end of file included).
 bool ReadRecords(platform::RecordFile& file, void* destination, int count);
-// Writes `count` (1..256) records from `source` at the current position; true on failure.
-bool WriteRecords(platform::RecordFile& file, const void* source, int count);
 // Makes record `record` (0..255) the current position; true on failure.
 bool SeekRecord(platform::RecordFile& file, int record);
 

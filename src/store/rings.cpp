@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "screen/keys.h"
 #include "screen/text.h"
 
 namespace kinfolio {
@@ -22,8 +23,7 @@ constexpr Ring kNameRing{&BookHeader::NameHead, &DataItem::NameNext, &DataItem::
 unsigned char KeyByte(const DataItem& item, std::size_t i) {
   const std::string_view last = item.Lastname.View();
   const char c = i < last.size() ? last[i] : item.Firstname.View()[i - last.size()];
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - ('a' - 'A')) : byte;
+  return UpperKey(static_cast<unsigned char>(c));
 }
 
 std::size_t KeyLength(const DataItem& item) {
@@ -83,6 +83,18 @@ void InsertIntoRing(SlotNo fresh, const Ring& ring,
   Item(x).*ring.prev = fresh;
 }
 
+// Joins the neighbours of `slot` in one ring to each other, moving the head on when it is `slot`.
+// The links of `slot` itself are kept.
+void UnlinkFromRing(SlotNo slot, const Ring& ring) {
+  const SlotNo prev = Item(slot).*ring.prev;
+  const SlotNo next = Item(slot).*ring.next;
+  Item(prev).RecordKind = 0;
+  Item(prev).*ring.next = next;
+  Item(next).RecordKind = 0;
+  Item(next).*ring.prev = prev;
+  if (Header().*ring.head == slot) Header().*ring.head = next;
+}
+
 }  // namespace
 
 bool BirthDateNotAfter(const BirthDate& a, const BirthDate& b) {
@@ -114,23 +126,12 @@ void LinkItem(SlotNo slot) {
 
 void RemoveItem(SlotNo& current, BrowseOrder order) {
   const SlotNo s = current;
-  const DataItem& item = Item(s);
-  BookHeader& header = Header();
-
   Item(s).RecordKind = 0;
-  Item(item.BirthdayPrev).RecordKind = 0;
-  Item(item.BirthdayPrev).BirthdayNext = item.BirthdayNext;
-  Item(item.NamePrev).RecordKind = 0;
-  Item(item.NamePrev).NameNext = item.NameNext;
-  Item(item.BirthdayNext).RecordKind = 0;
-  Item(item.BirthdayNext).BirthdayPrev = item.BirthdayPrev;
-  Item(item.NameNext).RecordKind = 0;
-  Item(item.NameNext).NamePrev = item.NamePrev;
-
+  UnlinkFromRing(s, kBirthdayRing);
+  UnlinkFromRing(s, kNameRing);
   ReleaseSlot(s);
-  if (header.BirthdayHead == s) header.BirthdayHead = item.BirthdayNext;
-  if (header.NameHead == s) header.NameHead = item.NameNext;
-  current = order == kBirthdayOrder ? item.BirthdayNext : item.NameNext;
+  const Ring& followed = order == kBirthdayOrder ? kBirthdayRing : kNameRing;
+  current = Item(s).*followed.next;
   ModifiedFlag = true;
 }
 

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +9,7 @@
 #include "platform/program_end.h"
 #include "store/book.h"
 #include "store/book_file.h"
+#include "store/store_support.h"
 #include "support/book_fixture.h"
 #include "support/fakes.h"
 
@@ -22,28 +20,19 @@ using testing::AddPerson;
 using testing::FakeLineConsole;
 using testing::FakeSystemTest;
 using testing::Person;
+using testing::TableBytes;
+using testing::WriteFileBytes;
 
 // Runs the report over a book written to a real data file, as the program does, and ends the
 // program so the exit handler closes the file and writes its line break.
 class ReportTest : public FakeSystemTest {
  protected:
-  void SetUp() override {
-    folder_ =
-        std::filesystem::temp_directory_path() /
-        ("kinfolio-report-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder_);
-    DataFileName = (folder_ / "KINFOLIO.DAT").string();
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
+  void SetUp() override { DataFileName = folder_.File("KINFOLIO.DAT"); }
 
   void WriteBook(const std::vector<Person>& people) {
     ResetItemTable();
     for (const Person& person : people) AddPerson(person);
-    const std::size_t records = 1 + Header().LiveCount + Header().FreeCount;
-    std::ofstream file(DataFileName, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(&Items()),
-               static_cast<std::streamsize>(records * kRecordSize));
+    WriteFileBytes(DataFileName, TableBytes(1 + Header().LiveCount + Header().FreeCount));
     ResetItemTable();
   }
 
@@ -67,7 +56,7 @@ class ReportTest : public FakeSystemTest {
     return names;
   }
 
-  std::filesystem::path folder_;
+  testing::TempFolder folder_;
 };
 
 TEST_F(ReportTest, ListsTheWindowWithHeadingColoursGreetingAndSummary) {
