@@ -11,11 +11,14 @@ namespace kinfolio {
 
 namespace {
 
-constexpr int kBoxForeground = 0;
-constexpr int kBoxBackground = 15;
-
 const FormField& Field(FieldSlot slot) {
   return FormFieldTable[slot];
+}
+
+// Selects the ItemWindow in the box colours.
+void SelectBoxes() {
+  SelectWindow(ItemWindow);
+  SetColours(kFormBoxForeground, kFormBoxBackground);
 }
 
 // Blanks the box of a field (one cell either side of its text) and leaves the cursor at the
@@ -115,8 +118,7 @@ ItemForm FormOf(const DataItem& item) {
 }
 
 void ShowItem(const DataItem& item, FieldSlot first, FieldSlot last) {
-  SelectWindow(ItemWindow);
-  SetColours(kBoxForeground, kBoxBackground);
+  SelectBoxes();
   for (int s = first; s <= last && s < kFormFieldCount; ++s) {
     const auto slot = static_cast<FieldSlot>(s);
     BlankBox(Field(slot));
@@ -126,16 +128,14 @@ void ShowItem(const DataItem& item, FieldSlot first, FieldSlot last) {
 }
 
 void ClearFormFields(FieldSlot first, FieldSlot last) {
-  SelectWindow(ItemWindow);
-  SetColours(kBoxForeground, kBoxBackground);
+  SelectBoxes();
   for (int s = first; s <= last && s < kFormFieldCount; ++s)
     BlankBox(Field(static_cast<FieldSlot>(s)));
   SelectWindow(StatusWindow);
 }
 
 KeyCode EditItemForm(ItemForm& form, FieldSlot start, FieldSlot first, FieldSlot last) {
-  SelectWindow(ItemWindow);
-  SetColours(kBoxForeground, kBoxBackground);
+  SelectBoxes();
   SetCursor(0);
   FieldSlot current = start;
   KeyCode key = 0;

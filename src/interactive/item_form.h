@@ -59,6 +59,10 @@ inline constexpr std::array<FormField, kFormFieldCount> FormFieldTable = {{
     {19, 14, 50, "Message: ", FieldKeys::kText},
 }};
 
+// The colours of the field boxes: black on light grey.
+inline constexpr int kFormBoxForeground = 0;
+inline constexpr int kFormBoxBackground = 15;
+
 // The characters that the field of this slot accepts.
 const CharSet& FieldCharacters(FieldSlot slot);
 

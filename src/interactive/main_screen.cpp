@@ -29,9 +29,6 @@ constexpr int kIndicatorWidth = 21;
 constexpr int kStatusForeground = 15;
 constexpr int kStatusBackground = 2;
 
-constexpr int kBoxForeground = 0;
-constexpr int kBoxBackground = 15;
-
 // Writes one piece of the status line at `column` of row 2, in white on green.
 void WriteStatusPiece(int column, std::string_view text) {
   SelectWindow(StatusWindow);
@@ -62,7 +59,7 @@ void DrawFormLabels() {
   for (const FormField& field : FormFieldTable) {
     screen.GotoXY(field.Column - static_cast<int>(field.Label.size() + 1), field.Row);
     screen.Write(field.Label);
-    SetColours(kBoxForeground, kBoxBackground);
+    SetColours(kFormBoxForeground, kFormBoxBackground);
     screen.Write(Blanks(field.Length + 2));
     UseWindowColours(ItemWindow);
   }

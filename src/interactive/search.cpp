@@ -40,7 +40,7 @@ bool FindByLastname(std::string_view typed, SlotNo& current) {
       return true;
     }
     const SlotNo next = key < here ? Header().NameHead : Item(at).NameNext;
-    if (next == start || visited.test(next)) return false;
+    if (visited.test(next)) return false;
     at = next;
   }
 }
