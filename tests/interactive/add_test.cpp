@@ -69,11 +69,7 @@ TEST_F(AddTest, AfterAnErrorTheFormKeepsWhatWasTypedAndGoesOnAtTheNamedField) {
   sys.keyboard.Script({"6", Key::F2, Key::Esc});
   WatchingKeyboard& watcher = Watch([&] { return MessageLine(); });
   AddItems();
-  std::vector<std::string> messages;
-  for (const std::string& m : watcher.Distinct()) {
-    if (!m.empty()) messages.push_back(m);
-  }
-  EXPECT_EQ(messages,
+  EXPECT_EQ(watcher.NonEmpty(),
             (std::vector<std::string>{
                 "Error: [002] - Invalid birth date, put 0/0/0 if unknown, any key to continue.",
                 "Error: [012] - This birthday has not occurred yet, any key to continue."}));
@@ -90,9 +86,7 @@ TEST_F(AddTest, TheNamesAreCheckedBeforeAnythingElse) {
   WatchingKeyboard& watcher = Watch([&] { return MessageLine(); });
   AddItems();
   std::vector<std::string> messages;
-  for (const std::string& m : watcher.Distinct()) {
-    if (!m.empty()) messages.push_back(m.substr(7, 5));
-  }
+  for (const std::string& m : watcher.NonEmpty()) messages.push_back(m.substr(7, 5));
   EXPECT_EQ(messages, (std::vector<std::string>{"[007]", "[002]"}));
   EXPECT_EQ(Header().LiveCount, 0);
 }

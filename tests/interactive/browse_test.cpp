@@ -19,14 +19,6 @@ class BrowseTest : public InteractiveTest {
     moss_ = AddPerson({"Moss", "Mo", 7, 3, 1986});
     ShowRecordCount();
   }
-  // Non-empty message lines seen, in order.
-  static std::vector<std::string> Messages(const WatchingKeyboard& watcher) {
-    std::vector<std::string> messages;
-    for (const std::string& m : watcher.Distinct()) {
-      if (!m.empty()) messages.push_back(m);
-    }
-    return messages;
-  }
   SlotNo young_ = 0;
   SlotNo adams_ = 0;
   SlotNo moss_ = 0;
@@ -84,8 +76,8 @@ TEST_F(BrowseTest, DeletingTheHeadMovesToItsSuccessor) {
   WatchingKeyboard& watcher = Watch([&] { return MessageLine(); });
   sys.keyboard.Script({"d", "x", "n", "D", "y", "e"});
   BrowseItems();
-  EXPECT_EQ(Messages(watcher), (std::vector<std::string>{"Delete current record [y/n]?",
-                                                         "Delete current record [y/n]?"}));
+  EXPECT_EQ(watcher.NonEmpty(), (std::vector<std::string>{"Delete current record [y/n]?",
+                                                          "Delete current record [y/n]?"}));
   EXPECT_EQ(Header().LiveCount, 2);
   EXPECT_EQ(Header().NameHead, moss_);
   EXPECT_EQ(Header().BirthdayHead, young_);
@@ -117,9 +109,9 @@ TEST_F(BrowseTest, DeletingEveryItemEndsFind) {
   WatchingKeyboard& watcher = Watch([&] { return MessageLine(); });
   sys.keyboard.Script({"f", Key::Space, "l", Key::Space, "q"});
   RunMainMenu();
-  EXPECT_EQ(Messages(watcher), (std::vector<std::string>{
-                                   "Error: [001] - The database is empty, any key to continue.",
-                                   "Error: [001] - The database is empty, any key to continue."}));
+  EXPECT_EQ(watcher.NonEmpty(), (std::vector<std::string>{
+                                    "Error: [001] - The database is empty, any key to continue.",
+                                    "Error: [001] - The database is empty, any key to continue."}));
 }
 
 TEST_F(BrowseTest, OneItemIsItsOwnNextAndLast) {
@@ -148,7 +140,7 @@ TEST_F(BrowseTest, AFullFreeSlotStackRefusesDeleteUntilAnAdd) {
                        Key::Tab, Key::Tab, "0", Key::Tab, "0", Key::Tab, "0", Key::F2, Key::Esc});
   sys.keyboard.Script({"f", "d", "y", "e", "q"});
   RunMainMenu();
-  EXPECT_EQ(Messages(watcher),
+  EXPECT_EQ(watcher.NonEmpty(),
             (std::vector<std::string>{
                 "Error: [006] - Cannot delete, add some records and retry, any key to continue.",
                 "Delete current record [y/n]?"}));

@@ -43,6 +43,15 @@ class WatchingKeyboard : public platform::Keyboard {
     return result;
   }
 
+  // The distinct views that are not empty, such as the messages shown on the message line.
+  std::vector<std::string> NonEmpty() const {
+    std::vector<std::string> result;
+    for (std::string& view : Distinct()) {
+      if (!view.empty()) result.push_back(std::move(view));
+    }
+    return result;
+  }
+
   std::vector<std::string> seen;
 
  private:

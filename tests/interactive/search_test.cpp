@@ -32,9 +32,7 @@ class SearchTest : public InteractiveTest {
     watcher.seen.clear();
     SearchItem(current, order);
     std::vector<std::string> messages;
-    for (const std::string& m : watcher.Distinct()) {
-      if (!m.empty()) messages.push_back(m.substr(7, 5));
-    }
+    for (const std::string& m : watcher.NonEmpty()) messages.push_back(m.substr(7, 5));
     EXPECT_EQ(sys.keyboard.Remaining(), 0u);
     return messages;
   }

@@ -65,9 +65,7 @@ TEST_F(MessageTest, ShowErrorFillsExactly79CellsAndWaitsWithTheCursorOnColumn79)
 
     ASSERT_EQ(keyboard.snapshots.size(), 1u);
     const auto& waiting = keyboard.snapshots[0];
-    platform::ScreenBuffer shown;
-    for (int column = 1; column <= 80; ++column)
-      shown.At(column, 25) = waiting.cells[24 * 80 + column - 1];
+    const platform::ScreenBuffer shown = waiting.AsScreen();
     EXPECT_EQ(CellsText(shown, 25, 1, 79), c.shown);
     EXPECT_TRUE(AllAttributes(shown, 25, 1, 79, 0x4F));
     EXPECT_EQ(shown.At(80, 25), kCornerMark);
