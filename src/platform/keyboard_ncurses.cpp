@@ -74,18 +74,8 @@ CursesKeyboard::Fill CursesKeyboard::FillPending(bool wait) {
 }
 
 KeyByte CursesKeyboard::ReadByte() {
-  terminal_.Present();
-  if (pending_count_ == 0) {
-    switch (FillPending(true)) {
-      case Fill::kAbort:
-        return {ReadStatus::kAbort, 0};
-      case Fill::kGone:
-      case Fill::kNothing:
-        return {ReadStatus::kGone, 0};
-      case Fill::kKey:
-        break;
-    }
-  }
+  const ReadStatus status = WaitForKey();
+  if (status != ReadStatus::kByte) return {status, 0};
   const std::uint8_t byte = pending_[pending_head_];
   pending_head_ = (pending_head_ + 1) % pending_.size();
   --pending_count_;

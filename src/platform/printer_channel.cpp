@@ -10,8 +10,9 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <vector>
+
+#include "platform/environment.h"
 
 extern char** environ;
 
@@ -82,12 +83,7 @@ bool PrinterChannel::Close() {
 }
 
 bool PrinterChannel::Open() {
-  std::string setting;
-  if (setting_) {
-    setting = *setting_;
-  } else if (const char* value = std::getenv("KINFOLIO_PRINTER")) {
-    setting = value;
-  }
+  std::string setting = setting_ ? *setting_ : EnvironmentValue("KINFOLIO_PRINTER");
   if (setting.empty()) setting = kDefaultSetting;
   if (setting.front() == '|') return StartCommand(std::string_view(setting).substr(1));
   return OpenPath(setting);

@@ -62,6 +62,11 @@ bool SyncFolder(const std::string& folder) {
   return result == 0 || error == EINVAL || error == ENOTSUP;
 }
 
+// The start of the names of the new files of saves of the file at `real_path`, before the pid.
+std::string ReplacementPrefix(const std::string& real_path) {
+  return "." + LeafOf(real_path) + ".new-";
+}
+
 bool IsLeftoverName(std::string_view entry, std::string_view prefix) {
   if (entry.size() <= prefix.size() || entry.substr(0, prefix.size()) != prefix) return false;
   for (const char c : entry.substr(prefix.size())) {
@@ -226,9 +231,7 @@ std::optional<std::string> RealPath(std::string_view name) {
 
 std::string ReplacementName(std::string_view real_path) {
   const std::string path(real_path);
-  std::string name = FolderOf(path);
-  name.append("/.").append(LeafOf(path)).append(".new-").append(std::to_string(::getpid()));
-  return name;
+  return FolderOf(path) + "/" + ReplacementPrefix(path) + std::to_string(::getpid());
 }
 
 // Failures map onto two results: kCreateFailed while the new file is being made and given the
@@ -275,8 +278,7 @@ int RemoveReplacementLeftovers(std::string_view name) {
   const std::optional<std::string> real = RealPath(name);
   if (!real) return 0;
   const std::string folder = FolderOf(*real);
-  std::string prefix = ".";
-  prefix.append(LeafOf(*real)).append(".new-");
+  const std::string prefix = ReplacementPrefix(*real);
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return 0;
   int removed = 0;
