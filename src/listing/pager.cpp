@@ -51,6 +51,19 @@ void AwaitPagerKey() {
   if (platform::Sys().keyboard->WaitForKey() != platform::ReadStatus::kByte) UserAbort();
 }
 
+void RunPaged(const TextWindow& status, const TextWindow& content,
+              const std::function<bool(bool& stop_flag, bool& pause_flag)>& step) {
+  bool pause_flag = true;
+  bool stop_flag = false;
+  bool complete = false;
+  TogglePause(pause_flag, status, content);
+  do {
+    if (pause_flag) AwaitPagerKey();
+    PollPagerKeys(stop_flag, pause_flag, status, content);
+    if (!pause_flag && !stop_flag) complete = step(stop_flag, pause_flag);
+  } while (!stop_flag && !complete);
+}
+
 void WaitForAnyKey(const TextWindow& status, const TextWindow& content) {
   platform::ScreenBuffer& screen = Screen();
   const int row = LastRow(status);

@@ -185,22 +185,14 @@ void PrintListing(ListOrder order) {
   job.StartSlot = FirstListed(order);
   SlotNo current = job.StartSlot;
   std::uint8_t page_number = 1;
-  bool pause_flag = true;
-  bool stop_flag = false;
-  bool complete = false;
 
   SelectWindow(TitleWindow);
-  TogglePause(pause_flag, StatusWindow, TitleWindow);
-  do {
-    if (pause_flag) AwaitPagerKey();
-    PollPagerKeys(stop_flag, pause_flag, StatusWindow, TitleWindow);
-    if (!pause_flag && !stop_flag) {
-      Item(current).RecordKind = 0;
-      PrintPage(job, page_number, current, block_rows, blocks_across);
-      if (job.PrinterFailed) stop_flag = true;
-      complete = current == job.StartSlot;
-    }
-  } while (!stop_flag && !complete);
+  RunPaged(StatusWindow, TitleWindow, [&](bool&, bool&) {
+    Item(current).RecordKind = 0;
+    PrintPage(job, page_number, current, block_rows, blocks_across);
+    // A printer error ends the listing after its page.
+    return job.PrinterFailed || current == job.StartSlot;
+  });
 
   // The end of the job: a spooler prints now, and its failure is a printer error too.
   if (job.PrinterUsed && platform::Sys().printer->Close() && !job.PrinterFailed) {

@@ -80,26 +80,16 @@ void ShowListing(ListOrder order) {
   SlotNo current = start;
   std::uint8_t page_number = 0;
   std::uint8_t row_counter = 0;
-  bool pause_flag = true;
-  bool stop_flag = false;
-  bool complete = false;
-  TogglePause(pause_flag, StatusWindow, ListingWindow);
-
-  do {
-    if (pause_flag) AwaitPagerKey();
-    PollPagerKeys(stop_flag, pause_flag, StatusWindow, ListingWindow);
-    if (!pause_flag && !stop_flag) {
-      Item(current).RecordKind = 0;
-      ShowListingRow(page_number, row_counter, current);
-      if (row_counter == 0) {
-        pause_flag = false;
-        TogglePause(pause_flag, StatusWindow, ListingWindow);
-        PollPagerKeys(stop_flag, pause_flag, StatusWindow, ListingWindow);
-      }
-      current = NextListed(order, current);
-      complete = current == start;
+  RunPaged(StatusWindow, ListingWindow, [&](bool& stop_flag, bool& pause_flag) {
+    Item(current).RecordKind = 0;
+    ShowListingRow(page_number, row_counter, current);
+    if (row_counter == 0) {  // the page is full: hold it
+      TogglePause(pause_flag, StatusWindow, ListingWindow);
+      PollPagerKeys(stop_flag, pause_flag, StatusWindow, ListingWindow);
     }
-  } while (!stop_flag && !complete);
+    current = NextListed(order, current);
+    return current == start;
+  });
 
   WaitForAnyKey(StatusWindow, ListingWindow);
 }
