@@ -39,6 +39,12 @@ constexpr std::array<Person, 6> kPeople = {{{"Lee", "Ann", 5, 3, 1996},
                                             {"Lee", "Bo", 31, 12, 2001},
                                             {"Zed", "", 29, 2, 2000}}};
 
+// The used records of the book in memory, as the data file holds them.
+std::string_view MemoryBook() {
+  const std::size_t records = 1 + Header().LiveCount + Header().FreeCount;
+  return {reinterpret_cast<const char*>(&Items()), records * kRecordSize};
+}
+
 // The starting book: five people and one free slot, as the data file holds it.
 const std::string& StartingBook() {
   static const std::string bytes = [] {
@@ -56,15 +62,9 @@ const std::string& StartingBook() {
       if (person.last == "Gone") gone = slot;
     }
     RemoveItem(gone, kNameOrder);
-    const std::size_t records = 1 + Header().LiveCount + Header().FreeCount;
-    return std::string(reinterpret_cast<const char*>(&Items()), records * kRecordSize);
+    return std::string(MemoryBook());
   }();
   return bytes;
-}
-
-std::string_view MemoryBook() {
-  const std::size_t records = 1 + Header().LiveCount + Header().FreeCount;
-  return {reinterpret_cast<const char*>(&Items()), records * kRecordSize};
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/keys.h"
+#include "interactive/main_menu.h"
 #include "platform/screen_buffer.h"
 #include "platform/services.h"
 #include "screen/window.h"
@@ -64,7 +64,6 @@ class ListingKeyboard : public platform::Keyboard {
   // The screen at each block, in order.
   std::vector<platform::ScreenBuffer> screens_at_waits;
   int blocking_waits = 0;
-  int Polls() const { return polls_; }
   bool Drained() const { return pending_.empty() && arrivals_.empty(); }
 
  private:
@@ -77,17 +76,7 @@ class ListingKeyboard : public platform::Keyboard {
   };
 
   ListingKeyboard& Add(int after_polls, std::initializer_list<KeyStep> keys) {
-    Arrival arrival{after_polls, {}};
-    for (const KeyStep& step : keys) {
-      if (const auto* text = std::get_if<std::string_view>(&step)) {
-        for (const char c : *text) arrival.bytes.push_back(static_cast<std::uint8_t>(c));
-      } else {
-        const platform::KeyPair pair = platform::PairOf(std::get<Key>(step));
-        arrival.bytes.push_back(pair.ch);
-        if (pair.ch == 0) arrival.bytes.push_back(pair.scan);
-      }
-    }
-    arrivals_.push_back(std::move(arrival));
+    arrivals_.push_back({after_polls, KeyBytes(keys)});
     return *this;
   }
 
@@ -131,9 +120,7 @@ class ListingTest : public FakeSystemTest {
   ListingTest() : keys(sys.screen) {
     platform::Sys().keyboard = &keys;
     ResetItemTable();
-    DefineWindow(StatusWindow, "", 1, 1, 80, 25, 3, 0, 0, false);
-    DefineWindow(TitleWindow, "MERIDELLANTHORPE'S ADDRESS & BIRTHDAY REMINDER PROGRAM. [VER. 1.0]",
-                 1, 1, 80, 22, 15, 0, 4, false);
+    DefineInteractiveWindows();
     SelectWindow(StatusWindow);
   }
   ~ListingTest() override { ResetItemTable(); }

@@ -4,27 +4,31 @@
 
 namespace kinfolio::testing {
 
+std::vector<std::uint8_t> KeyBytes(std::initializer_list<KeyStep> steps) {
+  std::vector<std::uint8_t> bytes;
+  for (const KeyStep& step : steps) {
+    if (const auto* text = std::get_if<std::string_view>(&step)) {
+      for (const char c : *text) bytes.push_back(static_cast<std::uint8_t>(c));
+    } else {
+      const platform::KeyPair pair = platform::PairOf(std::get<Key>(step));
+      bytes.push_back(pair.ch);
+      if (pair.ch == 0) bytes.push_back(pair.scan);
+    }
+  }
+  return bytes;
+}
+
 FakeKeyboard& FakeKeyboard::Type(std::string_view text) {
-  for (const char c : text)
-    queue_.push_back({platform::ReadStatus::kByte, static_cast<std::uint8_t>(c)});
-  return *this;
+  return Script({text});
 }
 
 FakeKeyboard& FakeKeyboard::Press(Key key) {
-  const platform::KeyPair pair = platform::PairOf(key);
-  queue_.push_back({platform::ReadStatus::kByte, pair.ch});
-  if (pair.ch == 0) queue_.push_back({platform::ReadStatus::kByte, pair.scan});
-  return *this;
+  return Script({key});
 }
 
 FakeKeyboard& FakeKeyboard::Script(std::initializer_list<KeyStep> steps) {
-  for (const KeyStep& step : steps) {
-    if (const auto* text = std::get_if<std::string_view>(&step)) {
-      Type(*text);
-    } else {
-      Press(std::get<Key>(step));
-    }
-  }
+  for (const std::uint8_t byte : KeyBytes(steps))
+    queue_.push_back({platform::ReadStatus::kByte, byte});
   return *this;
 }
 

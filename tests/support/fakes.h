@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -26,6 +28,10 @@ struct KeyScriptExhausted {};
 
 // One step of a key script: typed text or a named key.
 using KeyStep = std::variant<std::string_view, Key>;
+
+// The bytes a key script sends: every character of a text, and for a named key its character,
+// followed by its scan code when the character is 0.
+std::vector<std::uint8_t> KeyBytes(std::initializer_list<KeyStep> steps);
 
 class FakeKeyboard : public platform::Keyboard {
  public:
@@ -63,7 +69,7 @@ class FakeClock : public platform::Clock {
   platform::Date Today() override { return today; }
 };
 
-// Records the line output. Colours are kept as markers in `colour_log` and in the segments.
+// Records the line output. Colours are kept in the segments.
 class FakeLineConsole : public platform::LineConsole {
  public:
   struct Segment {
