@@ -9,7 +9,6 @@ build=${1:-$here/build-bench}
 . "$here/bench/lib.sh"
 need_tools hyperfine:hyperfine birthday:birthday remind:remind /usr/bin/time:time
 
-"$here/scripts/deps.sh"
 build_kinfolio "$here" "$build"
 
 make_people "$work/people.txt"

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Makes sure the Debian packages that building and testing need are present.
+# Makes sure the Debian packages that building and testing need are present: all of them, those
+# of the build alone (--build-only), or the packages named.
 # As root the missing ones are installed with apt-get; otherwise they are named.
 set -euo pipefail
-need=(g++ cmake ninja-build libncurses-dev libgtest-dev tmux faketime strace mandoc groff-base)
-[ "${1:-}" = "--build-only" ] && need=(g++ cmake ninja-build libncurses-dev)
+case ${1:-} in
+  "") need=(g++ cmake ninja-build libncurses-dev libgtest-dev tmux faketime strace mandoc groff-base) ;;
+  --build-only) need=(g++ cmake ninja-build libncurses-dev) ;;
+  *) need=("$@") ;;
+esac
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

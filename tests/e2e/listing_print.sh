@@ -32,14 +32,20 @@ ended() { wait_for_end "$WORK/$1" && exit_code_is "$WORK/$1" 0; }
 
 main_menu() { wait_for_text "$1" "ADD               FIND              LIST              QUIT" 23; }
 
-# Starts LIST by name to the printer and accepts the default setup.
-print_by_name() {
+# list_by_name SESSION KEY: starts LIST by name from the main menu and chooses the output with
+# KEY (S the screen, P the printer).
+list_by_name() {
   main_menu "$1" || return 1
   send_keys "$1" L
   wait_for_text "$1" "LASTNAME - Sort output by lastname." 24 || return 1
   send_keys "$1" L
   wait_for_text "$1" "SCREEN - Send output to screen." 24 || return 1
-  send_keys "$1" P
+  send_keys "$1" "$2"
+}
+
+# Starts LIST by name to the printer and accepts the default setup.
+print_by_name() {
+  list_by_name "$1" P || return 1
   wait_for_text "$1" "F2-Accept Setup" 23 || return 1
   send_keys "$1" F2
   wait_for_text "$1" "Turn printer on & allign page." 25 || return 1
@@ -107,12 +113,7 @@ done
 # --- A held screen listing waits without using the CPU.
 s=held
 start "$s" long.dat ""
-main_menu "$s"
-send_keys "$s" L
-wait_for_text "$s" "LASTNAME - Sort output by lastname." 24
-send_keys "$s" L
-wait_for_text "$s" "SCREEN - Send output to screen." 24
-send_keys "$s" S
+list_by_name "$s" S
 expect "$s: the first page is held" wait_for_text "$s" " SPACE - continue  Esc - Exit" 25
 pid=$(cat "$WORK/$s/pid")
 expect "$s: the measured process is the program" grep -qx kinfolio "/proc/$pid/comm"

@@ -29,8 +29,9 @@ mkdir "$tmp/work"
 long=$(printf 'x%.0s' $(seq 1 4000))
 run "/X$long"
 error_is "/X and 4,000 characters" "Kinfolio: [804] - Option unknown. {/X$long}"
-run "/D$(printf '9%.0s' $(seq 1 4000))"
-error_is "/D and 4,000 digits" "Kinfolio: [803] - Invalid numeric argument. {/D$(printf '9%.0s' $(seq 1 4000))}"
+digits=$(printf '9%.0s' $(seq 1 4000))
+run "/D$digits"
+error_is "/D and 4,000 digits" "Kinfolio: [803] - Invalid numeric argument. {/D$digits}"
 run "/F$long"
 error_is "/F and 4,000 characters" "Kinfolio: [800] - Data file empty. [${long:0:79}]"
 [ -f "$tmp/work/${long:0:79}" ] || fail "/F and 4,000 characters: the cut name was not created"

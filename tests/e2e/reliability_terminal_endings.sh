@@ -26,7 +26,6 @@ start() {
   start_in_pane "$S" "$D" "$BIN" /I "/F$2"
 }
 keys() { send_keys "$S" "$@"; }
-pane() { pane_format "$S" "$1"; }
 
 # Waits up to 10 s for the text on a row.
 wait_for() { wait_for_text -v -s 10 "$S" "$@"; }
@@ -50,8 +49,8 @@ given_back() {
   for mode in icanon echo isig icrnl; do
     grep -qw -- "-$mode" "$D/after" && { echo "$mode is off"; return 1; }
   done
-  [ "$(pane '#{alternate_on}')" = 0 ] || { echo "still on the alternate screen"; return 1; }
-  [ "$(pane '#{cursor_flag}')" = 1 ] || { echo "the cursor is hidden"; return 1; }
+  normal_screen "$S" || { echo "still on the alternate screen"; return 1; }
+  [ "$(pane_format "$S" '#{cursor_flag}')" = 1 ] || { echo "the cursor is hidden"; return 1; }
   [ ! -s "$D/err" ] || { echo "standard error:"; head -c 2000 "$D/err"; return 1; }
   restored=$((restored + 1))
 }

@@ -40,7 +40,7 @@ sh '$KF_LIB_DIR/at_time.sh' 600 '2026-03-04 12:00:00' '$bin' '/F$tmp/book.dat'
 echo "EXIT-\$?"
 sleep 300
 SCRIPT
-start_session pause "sh -c 'sh $tmp/run.sh'"
+start_session pause "sh $tmp/run.sh"
 
 history_text() { tmx capture-pane -p -t pause -S -; }
 # wait_for TEXT: up to 10 s until a screen row is exactly TEXT.

@@ -36,7 +36,7 @@ terminal_given_back() {
     grep -qw -- "$flag" "$WORK/$name/before" || return 1
     grep -qw -- "$flag" "$WORK/$name/after" || return 1
   done
-  diff -q "$WORK/$name/before" "$WORK/$name/after" >/dev/null
+  terminal_settings_kept "$WORK/$name"
 }
 
 keys_are() { diff <(printf '%s\n' "${@:2}") "$WORK/$1/keys"; }
