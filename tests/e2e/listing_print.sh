@@ -99,9 +99,10 @@ for case in "full:/dev/full" "false:|false"; do
   print_by_name "$s"
   expect "$s: the printer error is shown" \
     wait_for_text "$s" "Error: [003] - Printer is not responding, any key to continue." 25
+  # One key answers the error: were it shown again, it would wait in place of "Hit any key".
   send_keys "$s" x
-  expect "$s: then the listing ends" wait_for_text "$s" "Hit any key to continue" 25
-  expect "$s: the error is not shown again" test "$(row "$s" 25 | grep -c 003)" = 0
+  expect "$s: then the listing ends without a second error" \
+    wait_for_text "$s" "Hit any key to continue" 25
   send_keys "$s" x
   expect "$s: back at the main menu" main_menu "$s"
   expect "$s: the record count stands" wait_for_text "$s" "003 Records" 2

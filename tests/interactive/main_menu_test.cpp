@@ -28,6 +28,7 @@ TEST_F(MainMenuTest, AFullBookRefusesAddWithoutOpeningTheForm) {
   WatchingKeyboard& watcher = Watch([&] { return MessageLine(); });
   sys.keyboard.Script({"a", Key::Space, "q"});
   RunMainMenu();
+  ASSERT_GE(watcher.seen.size(), 2u);
   EXPECT_EQ(watcher.seen[1],
             "Error: [005] - Database is full, 255 records max. allowed, any key to continue.");
   EXPECT_EQ(sys.keyboard.Remaining(), 0u);

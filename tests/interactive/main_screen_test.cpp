@@ -51,7 +51,7 @@ TEST_F(MainScreenTest, TitleFrameAndItemWindow) {
   EXPECT_TRUE(AllAttributes(s, 19, 4, 77, kWhiteOnBlue));
 
   // Outside the windows and below the title frame everything is blank.
-  EXPECT_EQ(CellsText(s, 2, 2, 79), std::string(60, ' ') + CellsText(s, 2, 62, 79))
+  EXPECT_EQ(CellsText(s, 2, 2, 79), std::string(59, ' ') + " 000 Records " + std::string(6, ' '))
       << "only the record count stands on row 2";
   EXPECT_EQ(ScreenText(s, 23, 25), "\n\n");
   // StatusWindow is left selected, in cyan on black.

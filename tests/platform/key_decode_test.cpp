@@ -71,10 +71,10 @@ TEST(DecodeTerminalKey, GivesThePcPairOfEveryKnownKey) {
 }
 
 TEST(DecodeTerminalKey, FunctionKeysAreExtendedKeysWithTheirScanCodes) {
-  EXPECT_EQ(DecodeTerminalKey(Function(curses_key::kF0 + 1))->scan, 59);
-  EXPECT_EQ(DecodeTerminalKey(Function(curses_key::kF0 + 10))->scan, 68);
-  EXPECT_EQ(DecodeTerminalKey(Function(curses_key::kDown))->ch, 0);
-  EXPECT_EQ(DecodeTerminalKey(Function(curses_key::kDown))->scan, 80);
+  EXPECT_EQ(DecodeTerminalKey(Function(curses_key::kF0 + 1)).value().scan, 59);
+  EXPECT_EQ(DecodeTerminalKey(Function(curses_key::kF0 + 10)).value().scan, 68);
+  EXPECT_EQ(DecodeTerminalKey(Function(curses_key::kDown)).value().ch, 0);
+  EXPECT_EQ(DecodeTerminalKey(Function(curses_key::kDown)).value().scan, 80);
 }
 
 TEST(DecodeTerminalKey, PrintableAsciiAndControlBytesAreThemselves) {

@@ -305,6 +305,7 @@ TEST_F(ReportTest, NoPauseWithoutATerminal) {
   sys.line.can_pause = false;
   const std::vector<std::string> lines = Run(FortyFive(), {2026, 3, 4, 3}, 7);
   for (const std::string& line : lines) EXPECT_EQ(line.find("Press Enter"), std::string::npos);
+  ASSERT_EQ(lines.size(), 2u + 45u + 2u);
   EXPECT_EQ(lines[47], "45 birthdays found.");
 }
 
