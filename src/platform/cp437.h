@@ -1,10 +1,15 @@
 #pragma once
 // Code page 437: the PC's glyph for every byte, as Unicode, and the nearest ASCII for terminals
-// whose locale is not UTF-8.
+// whose locale is not UTF-8; the byte of a Unicode character; the letters people's names are
+// ordered and searched by.
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace kinfolio::platform {
 
@@ -91,6 +96,132 @@ inline void AppendUtf8(std::string& out, char32_t cp) {
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
+}
+
+// CP437 bytes as UTF-8 text, each byte as its glyph.
+inline std::string Cp437ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char c : bytes) AppendUtf8(out, kCp437Unicode[static_cast<std::uint8_t>(c)]);
+  return out;
+}
+
+namespace cp437_detail {
+
+struct GlyphByte {
+  char32_t glyph;
+  std::uint8_t byte;
+};
+
+// Every glyph with its byte, sorted by code point. The blank of byte 0 is left out: U+0020 is 32.
+constexpr std::array<GlyphByte, 255> SortedGlyphs() {
+  std::array<GlyphByte, 255> rows{};
+  for (std::size_t byte = 1; byte < kCp437Unicode.size(); ++byte) {
+    rows[byte - 1] = {kCp437Unicode[byte], static_cast<std::uint8_t>(byte)};
+  }
+  std::sort(rows.begin(), rows.end(),
+            [](const GlyphByte& a, const GlyphByte& b) { return a.glyph < b.glyph; });
+  return rows;
+}
+
+inline constexpr std::array<GlyphByte, 255> kSortedGlyphs = SortedGlyphs();
+
+constexpr bool GlyphsAreDistinct() {
+  for (std::size_t i = 1; i < kSortedGlyphs.size(); ++i) {
+    if (kSortedGlyphs[i - 1].glyph == kSortedGlyphs[i].glyph) return false;
+  }
+  return true;
+}
+static_assert(GlyphsAreDistinct(), "each glyph but the blank belongs to one byte");
+
+}  // namespace cp437_detail
+
+// The CP437 byte whose glyph is the code point, or nothing when code page 437 has no such glyph.
+// Control characters (U+0000..U+001F, U+007F) have none: bytes 1 to 31 are the PC's symbols.
+constexpr std::optional<std::uint8_t> Cp437FromUnicode(char32_t cp) {
+  const auto& rows = cp437_detail::kSortedGlyphs;
+  const auto* row =
+      std::lower_bound(rows.begin(), rows.end(), cp,
+                       [](const cp437_detail::GlyphByte& r, char32_t c) { return r.glyph < c; });
+  if (row == rows.end() || row->glyph != cp) return std::nullopt;
+  return row->byte;
+}
+
+// The bytes a person types into a text field as one key beyond ASCII: the accented letters,
+// currency signs and punctuation of 128..175, and the Greek letters and mathematical signs of
+// 224..254. The shades and frames of 176..223 are left out (187..211 are also the codes of the
+// named extended keys), and so is 255, a blank that cannot be told from a space.
+constexpr bool IsTypedCp437Letter(std::uint8_t byte) {
+  return (byte >= 128 && byte <= 175) || (byte >= 224 && byte <= 254);
+}
+
+namespace cp437_detail {
+
+struct LetterRow {
+  std::uint8_t byte;
+  char base;
+};
+
+// The letters beyond ASCII that have a Latin base letter. Ligatures and sharp s are taken as their
+// first letter, so that one byte stays one letter. Greek letters, the florin sign and the ordinal
+// indicators keep their own bytes.
+inline constexpr auto kLetterRows = std::to_array<LetterRow>({
+    {128, 'C'},  // Ç
+    {129, 'U'},  // ü
+    {130, 'E'},  // é
+    {131, 'A'},  // â
+    {132, 'A'},  // ä
+    {133, 'A'},  // à
+    {134, 'A'},  // å
+    {135, 'C'},  // ç
+    {136, 'E'},  // ê
+    {137, 'E'},  // ë
+    {138, 'E'},  // è
+    {139, 'I'},  // ï
+    {140, 'I'},  // î
+    {141, 'I'},  // ì
+    {142, 'A'},  // Ä
+    {143, 'A'},  // Å
+    {144, 'E'},  // É
+    {145, 'A'},  // æ
+    {146, 'A'},  // Æ
+    {147, 'O'},  // ô
+    {148, 'O'},  // ö
+    {149, 'O'},  // ò
+    {150, 'U'},  // û
+    {151, 'U'},  // ù
+    {152, 'Y'},  // ÿ
+    {153, 'O'},  // Ö
+    {154, 'U'},  // Ü
+    {160, 'A'},  // á
+    {161, 'I'},  // í
+    {162, 'O'},  // ó
+    {163, 'U'},  // ú
+    {164, 'N'},  // ñ
+    {165, 'N'},  // Ñ
+    {225, 'S'},  // ß
+});
+
+constexpr std::array<std::uint8_t, 256> FoldTable() {
+  std::array<std::uint8_t, 256> table{};
+  for (std::size_t byte = 0; byte < table.size(); ++byte) {
+    table[byte] = static_cast<std::uint8_t>(byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte);
+  }
+  for (const LetterRow& row : kLetterRows) table[row.byte] = static_cast<std::uint8_t>(row.base);
+  return table;
+}
+
+}  // namespace cp437_detail
+
+// The base letter without case of each CP437 byte: a..z as A..Z, é É è ê ë as E, ß as S, æ Æ as
+// A, and so on; every other byte is itself. Names are ordered and searched by these letters.
+inline constexpr std::array<std::uint8_t, 256> kCp437Fold = cp437_detail::FoldTable();
+
+// The text with each byte replaced by its entry of kCp437Fold.
+inline std::string FoldText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(kCp437Fold[static_cast<std::uint8_t>(c)]);
+  return out;
 }
 
 }  // namespace kinfolio::platform
