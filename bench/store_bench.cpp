@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <string>
 
-#include "frame/settings.h"
+#include "interactive/book_session.h"
 #include "platform/record_file.h"
+#include "reminder/report_book.h"
 #include "store/book.h"
 #include "store/book_file.h"
-#include "store/data_file.h"
 #include "store/rings.h"
 
 namespace kinfolio {
@@ -59,7 +59,7 @@ void BM_LoadAndCheckFullBook(benchmark::State& state) {
   }
   for (auto _ : state) {
     ResetItemTable();
-    if (!OpenDataFile(DataFile, DataFileName, kRecordSize, platform::FileAccess::kReadOnly)) {
+    if (OpenBook(platform::FileAccess::kReadOnly) != BookStatus::kOk) {
       state.SkipWithError("could not open the book");
       break;
     }

@@ -9,14 +9,14 @@
 #include <span>
 #include <string>
 
-#include "frame/settings.h"
 #include "fuzz_platform.h"
+#include "interactive/book_session.h"
 #include "platform/program_end.h"
 #include "reminder/report.h"
+#include "reminder/report_book.h"
 #include "screen/window.h"
 #include "store/book.h"
 #include "store/book_file.h"
-#include "store/data_file.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ void RunReport(std::span<const std::uint8_t> bytes) {
     OpenForReport();
     LoadBookForReport();
     fuzz::ExpectUsableBook("report load");
-    if (SeekRecord(DataFile, 0)) Finding("could not rewind the data file");
+    if (!DataFile.Seek(0)) Finding("could not rewind the data file");
     ReminderReport(days);
     platform::EndProgram();
   } catch (const kinfolio::testing::ProgramEnded&) {

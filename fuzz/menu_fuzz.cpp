@@ -10,13 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "frame/settings.h"
 #include "fuzz_platform.h"
+#include "interactive/book_session.h"
 #include "interactive/interactive.h"
 #include "platform/program_end.h"
 #include "store/book.h"
 #include "store/book_file.h"
-#include "store/data_file.h"
 #include "store/rings.h"
 
 namespace {

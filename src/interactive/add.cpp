@@ -1,10 +1,10 @@
 #include "interactive/add.h"
 
+#include "common/windows.h"
 #include "interactive/item_form.h"
 #include "interactive/main_screen.h"
 #include "interactive/messages.h"
 #include "screen/message.h"
-#include "screen/window.h"
 #include "store/book.h"
 #include "store/rings.h"
 

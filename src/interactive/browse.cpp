@@ -1,12 +1,12 @@
 #include "interactive/browse.h"
 
+#include "common/windows.h"
 #include "interactive/item_form.h"
 #include "interactive/main_screen.h"
 #include "interactive/messages.h"
 #include "interactive/search.h"
 #include "interactive/update.h"
 #include "screen/message.h"
-#include "screen/window.h"
 #include "store/book.h"
 #include "store/rings.h"
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "common/windows.h"
 #include "interactive/messages.h"
 #include "platform/services.h"
-#include "screen/text.h"
-#include "screen/window.h"
+#include "text/text.h"
 
 namespace kinfolio {
 

@@ -3,18 +3,17 @@
 #include <optional>
 #include <string>
 
+#include "common/windows.h"
 #include "interactive/add.h"
+#include "interactive/book_session.h"
 #include "interactive/browse.h"
 #include "interactive/interactive.h"
 #include "interactive/main_screen.h"
 #include "interactive/messages.h"
-#include "listing/list_command.h"
 #include "platform/services.h"
 #include "screen/keys.h"
 #include "screen/message.h"
-#include "screen/window.h"
 #include "store/book.h"
-#include "store/book_file.h"
 
 namespace kinfolio {
 
@@ -24,13 +23,7 @@ enum MainChoice { kAdd = 1, kFind = 2, kList = 3, kQuit = 4 };
 
 }  // namespace
 
-void DefineInteractiveWindows() {
-  DefineWindow(ItemWindow, "Data Item Record", 3, 4, 78, 20, 15, 1, 14, false);
-  DefineWindow(TitleWindow, kProgramTitle, 1, 1, 80, 22, 15, 0, 4, false);
-  DefineWindow(StatusWindow, "", 1, 1, 80, 25, 3, 0, 0, false);
-}
-
-void RunMainMenu() {
+void RunMainMenu(ListCommand list) {
   int choice = kAdd;
   bool quit = false;
   while (!quit) {
@@ -55,7 +48,10 @@ void RunMainMenu() {
         if (Header().LiveCount == 0) {
           ShowError(message::kEmptyBook, true);
         } else {
-          RunListCommand();
+          if (list()) {
+            DrawMainScreen();
+            ShowRecordCount();
+          }
         }
         break;
       default:
@@ -65,7 +61,7 @@ void RunMainMenu() {
   }
 }
 
-void RunInteractiveMode() {
+void RunInteractiveMode(ListCommand list) {
   platform::Services& sys = platform::Sys();
   if (const std::optional<std::string> reason = sys.terminal->Start()) {
     sys.line->WriteError("Kinfolio: interactive mode needs a terminal: " + *reason + "\n");
@@ -78,7 +74,7 @@ void RunInteractiveMode() {
   LoadBookInteractive();
   ShowRecordCount();
   ModifiedFlag = false;
-  RunMainMenu();
+  RunMainMenu(list);
 }
 
 }  // namespace kinfolio

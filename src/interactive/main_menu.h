@@ -12,11 +12,10 @@ inline constexpr BarMenu MainMenu{
       {47, "LIST", "LIST - List records to the screen or printer."},
       {65, "QUIT", "QUIT - Quit to DOS."}}}};
 
-// Defines the three windows of interactive mode (ItemWindow, TitleWindow, StatusWindow), none
-// of them opened.
-void DefineInteractiveWindows();
+// The LIST command that the main menu runs: true when the screen must be drawn again.
+using ListCommand = bool (*)();
 
 // Runs the main menu on the screen as it is, with the book in memory, until QUIT.
-void RunMainMenu();
+void RunMainMenu(ListCommand list);
 
 }  // namespace kinfolio

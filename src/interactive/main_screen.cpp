@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/windows.h"
 #include "interactive/item_form.h"
 #include "platform/services.h"
-#include "screen/text.h"
-#include "screen/window.h"
 #include "store/book.h"
+#include "text/text.h"
 
 namespace kinfolio {
 

@@ -4,11 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace kinfolio {
+#include "common/windows.h"
 
-// The title of TitleWindow and of the screen listing.
-inline constexpr std::string_view kProgramTitle =
-    "MERIDELLANTHORPE'S ADDRESS & BIRTHDAY REMINDER PROGRAM. [VER. 1.0]";
+namespace kinfolio {
 
 // Draws the three windows, the form labels and the empty boxes; leaves StatusWindow selected.
 void DrawMainScreen();

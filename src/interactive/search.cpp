@@ -3,10 +3,10 @@
 #include <bitset>
 #include <string>
 
+#include "common/windows.h"
 #include "interactive/item_form.h"
 #include "interactive/messages.h"
-#include "screen/text.h"
-#include "screen/window.h"
+#include "text/text.h"
 
 namespace kinfolio {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "common/windows.h"
 #include "interactive/item_form.h"
 #include "screen/message.h"
-#include "screen/window.h"
 #include "store/rings.h"
 
 namespace kinfolio {

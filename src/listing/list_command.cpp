@@ -1,6 +1,6 @@
 #include "listing/list_command.h"
 
-#include "interactive/main_screen.h"
+#include "common/windows.h"
 #include "listing/print_listing.h"
 #include "listing/screen_listing.h"
 #include "screen/menu.h"
@@ -15,13 +15,13 @@ constexpr int kScreenChoice = 1;
 
 }  // namespace
 
-void RunListCommand() {
+bool RunListCommand() {
   int sort_choice = 1;
   ChooseMenuItem(StatusWindow, SortMenu, sort_choice, true);
-  if (sort_choice == kExitChoice) return;
+  if (sort_choice == kExitChoice) return false;
   int output_choice = 1;
   ChooseMenuItem(StatusWindow, OutputMenu, output_choice, true);
-  if (output_choice == kExitChoice) return;
+  if (output_choice == kExitChoice) return false;
 
   CloseWindow(StatusWindow);
   const auto order = static_cast<ListOrder>(sort_choice);
@@ -30,8 +30,7 @@ void RunListCommand() {
   } else {
     PrintListing(order);
   }
-  DrawMainScreen();
-  ShowRecordCount();
+  return true;
 }
 
 }  // namespace kinfolio

@@ -2,7 +2,9 @@
 
 namespace kinfolio {
 
-// LIST: the sort and output menus, then the screen listing or the printed listing.
-void RunListCommand();
+// LIST: the sort and output menus on StatusWindow, then the screen listing or the printed
+// listing. True when a listing ran, so the interactive screen must be drawn again; false when
+// EXIT was chosen on either menu, which changes only the menu rows.
+bool RunListCommand();
 
 }  // namespace kinfolio

@@ -2,7 +2,7 @@
 
 #include "platform/services.h"
 #include "screen/keys.h"
-#include "screen/text.h"
+#include "text/text.h"
 
 namespace kinfolio {
 

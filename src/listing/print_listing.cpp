@@ -1,11 +1,12 @@
 #include "listing/print_listing.h"
 
+#include "common/windows.h"
 #include "listing/pager.h"
 #include "platform/services.h"
 #include "screen/keys.h"
 #include "screen/message.h"
-#include "screen/text.h"
 #include "screen/window.h"
+#include "text/text.h"
 
 namespace kinfolio {
 

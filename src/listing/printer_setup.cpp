@@ -5,7 +5,7 @@
 #include "platform/services.h"
 #include "screen/field.h"
 #include "screen/keys.h"
-#include "screen/text.h"
+#include "text/text.h"
 
 namespace kinfolio {
 

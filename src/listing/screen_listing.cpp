@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "interactive/main_screen.h"
+#include "common/windows.h"
 #include "listing/pager.h"
-#include "screen/text.h"
+#include "text/text.h"
 
 namespace kinfolio {
 

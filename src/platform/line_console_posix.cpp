@@ -7,9 +7,9 @@
 #include <cstdlib>
 
 #include "platform/colour_map.h"
-#include "platform/cp437.h"
 #include "platform/real_services.h"
 #include "platform/signals.h"
+#include "text/cp437.h"
 
 namespace kinfolio::platform {
 

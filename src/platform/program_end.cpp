@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdlib>
+#include <string>
 
 #include "platform/services.h"
 
@@ -34,6 +35,11 @@ void EndProgram() {
   if (Sys().terminal != nullptr) Sys().terminal->Stop();
   Sys().terminator->Finish();
   std::abort();  // Finish never returns
+}
+
+void FatalExit(std::string_view message) {
+  Sys().line->WriteError(std::string(message) + "\n");
+  EndProgram();
 }
 
 bool RunningExitHandlers() {

@@ -3,6 +3,8 @@
 // end (normal, fatal, user abort, a signal). A fatal end inside a handler ends the program at
 // once, skipping the rest of the chain; the terminal is given back in every case. Exit code 0.
 
+#include <string_view>
+
 namespace kinfolio::platform {
 
 using ExitHandler = void (*)();
@@ -13,6 +15,10 @@ void InstallExitHandler(ExitHandler handler);
 // Runs the handlers that have not run yet, gives the terminal back and ends the process.
 // Called from inside a handler, it ends at once without running the rest.
 [[noreturn]] void EndProgram();
+
+// Writes the message and a line break on standard error and ends the program: the fatal end of
+// the start-up and of the report.
+[[noreturn]] void FatalExit(std::string_view message);
 
 // True while the exit handlers are running.
 bool RunningExitHandlers();

@@ -12,10 +12,10 @@
 #include <cstring>
 #include <cwchar>
 
-#include "platform/cp437.h"
 #include "platform/real_services.h"
 #include "platform/signals.h"
 #include "platform/terminfo_probe.h"
+#include "text/cp437.h"
 
 namespace kinfolio::platform {
 

@@ -4,9 +4,9 @@
 
 #include "platform/program_end.h"
 #include "platform/services.h"
+#include "reminder/report_book.h"
 #include "screen/keys.h"
-#include "screen/text.h"
-#include "store/book_file.h"
+#include "text/text.h"
 
 namespace kinfolio {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "screen/text.h"
 #include "screen/window.h"
+#include "text/text.h"
 
 namespace kinfolio {
 

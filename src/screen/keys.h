@@ -3,10 +3,9 @@
 
 #include <cstdint>
 
-namespace kinfolio {
+#include "text/key_code.h"
 
-// An ordinary key is its CP437 character; an extended key is 128 + its scan code.
-using KeyCode = std::uint8_t;
+namespace kinfolio {
 
 namespace key {
 inline constexpr KeyCode kCtrlA = 1;
@@ -44,11 +43,6 @@ KeyCode GetKey();
 
 // Writes "Program terminated by user" on the bottom line and ends the program (exit code 0).
 [[noreturn]] void UserAbort();
-
-// The key with a..z made A..Z; every other code unchanged.
-constexpr KeyCode UpperKey(KeyCode key) {
-  return key >= 'a' && key <= 'z' ? static_cast<KeyCode>(key - 'a' + 'A') : key;
-}
 
 // 220 Hz for 200 ms.
 void Beep();

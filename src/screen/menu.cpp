@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "screen/keys.h"
-#include "screen/text.h"
+#include "text/text.h"
 
 namespace kinfolio {
 

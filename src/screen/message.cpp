@@ -4,14 +4,28 @@
 #include <string>
 
 #include "screen/keys.h"
-#include "screen/text.h"
 #include "screen/window.h"
+#include "text/text.h"
 
 namespace kinfolio {
 
 namespace {
 
-// Row 25 of StatusWindow; its last cell is never written, so that the screen cannot scroll.
+// The message window's colours before SetMessageWindow: the whole screen in cyan on black.
+TextWindow WholeScreenWindow() {
+  TextWindow w;
+  DefineWindow(w, "", 1, 1, platform::kScreenColumns, platform::kScreenRows, 3, 0, 0, false);
+  return w;
+}
+
+const TextWindow& MessageWindow(const TextWindow* bound = nullptr) {
+  static const TextWindow whole_screen = WholeScreenWindow();
+  static const TextWindow* window = &whole_screen;
+  if (bound != nullptr) window = bound;
+  return *window;
+}
+
+// Row 25 of the message window; its last cell is never written, so that the screen cannot scroll.
 constexpr int kMessageRow = 25;
 constexpr int kMessageWidth = 79;
 
@@ -20,18 +34,18 @@ constexpr int kMessageBackground = 4;   // red
 constexpr int kHighlightForeground = 0;
 constexpr int kHighlightBackground = 15;
 
-// Starts the message line: StatusWindow, column 1 of row 25, white on red, the text fitted.
+// Starts the message line: the message window, column 1 of row 25, white on red, the text fitted.
 void WriteMessageLine(std::string_view text) {
-  SelectWindow(StatusWindow);
+  SelectWindow(MessageWindow());
   Screen().GotoXY(1, kMessageRow);
   SetColours(kMessageForeground, kMessageBackground);
   Screen().Write(FitText(text, kMessageWidth));
 }
 
-// Hides the cursor again and leaves the message line blank in StatusWindow's colours.
+// Hides the cursor again and leaves the message line blank in the message window's colours.
 void ClearMessageLine() {
   SetCursor(1);
-  UseWindowColours(StatusWindow);
+  UseWindowColours(MessageWindow());
   Screen().GotoXY(1, kMessageRow);
   Screen().Write(Blanks(kMessageWidth));
 }
@@ -57,6 +71,10 @@ void WriteSegment(const KeyHelpPanel& panel, std::string_view segment) {
 }
 
 }  // namespace
+
+void SetMessageWindow(const TextWindow& w) {
+  MessageWindow(&w);
+}
 
 void ShowError(std::string_view text, bool beep) {
   std::string line = "Error: ";
@@ -86,7 +104,7 @@ bool AskYesNo(std::string_view question) {
 }
 
 void ShowKeyHelp(const KeyHelpPanel& panel) {
-  const TextWindow& w = StatusWindow;
+  const TextWindow& w = MessageWindow();
   const int first_row = w.InnerBottom - 2;
   const int second_row = w.InnerBottom - 1;
   const std::string row_of_blanks = Blanks(w.InnerRight - w.InnerLeft + 1);

@@ -28,11 +28,6 @@ struct TextWindow {
   std::string Title;
 };
 
-// The windows of interactive mode, defined when it starts.
-inline TextWindow StatusWindow;
-inline TextWindow TitleWindow;
-inline TextWindow ItemWindow;
-
 // Foreground 16 and up blinks in foreground % 16; the background is taken modulo 8.
 void SetColours(int foreground, int background);
 // Makes the window's text colour and background the current colours.

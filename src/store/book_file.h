@@ -1,27 +1,50 @@
 #pragma once
-// Loading the book from the data file, saving it, and the two exit handlers.
+// The data file of the run: its name, opening, locking, loading and saving. Every operation
+// reports what happened; the modes choose the message and how the program ends.
 
+#include <cstddef>
 #include <string>
+
+#include "platform/record_file.h"
 
 namespace kinfolio {
 
-// Installs ReminderShutdown and opens the data file read-only (904 on failure).
-void OpenForReport();
-// Fills the item table from the open data file or ends the program (903, 800, 900, 905).
-void LoadBookForReport();
-// Installs InteractiveShutdown as the exit handler of interactive mode.
-void InstallInteractiveShutdown();
-// Opens (creating when missing), locks and loads the data file, or ends the program
-// (904, 907, 903, 900, 905). An empty or new file gives an empty book.
-void LoadBookInteractive();
-// Replaces the data file with the book, or ends the program (902, 901).
-void SaveBook();
-// Exit handler of interactive mode: saves a changed book, erases the file of an empty one, blanks
-// the screen and shows the cursor again.
-void InteractiveShutdown();
-// Exit handler of the report: closes the data file and resets the line colours, with a last line
-// break when the file closed.
-void ReminderShutdown();
+// What an operation on the data file came to.
+enum class BookStatus {
+  kOk,
+  kEmpty,         // no header, or a report with nobody in it (800)
+  kReadFailed,    // a record could not be read (900)
+  kWriteFailed,   // the new file could not be written, flushed, closed or renamed (901)
+  kCreateFailed,  // the new file beside the data file could not be made (902)
+  kSizeUnknown,   // the file's size could not be found (903)
+  kNoAccess,      // the file could not be opened or locked, or is not a regular file (904)
+  kDamaged,       // the header or the rings do not hold together (905)
+  kInUse,         // another interactive run holds the lock (907)
+};
+
+inline constexpr std::size_t kMaxDataFileName = 79;
+
+// The name of the data file, at most 79 characters; set once at start-up.
+inline std::string DataFileName;
+// The one data file of the run, opened once and closed by the mode's exit handler.
+inline platform::RecordFile DataFile;
+
+// Opens DataFileName, creating it empty when there is none; never truncates.
+BookStatus OpenBook(platform::FileAccess access);
+// Takes the exclusive lock of an interactive run and removes the new files of killed saves.
+BookStatus LockBook();
+// Fills the item table from the open file and checks it. For the report a file without a header
+// or without anybody is kEmpty; for an interactive run a file without records is an empty book
+// (and a file too short for a header is kDamaged).
+enum class BookUse { kReport, kEditing };
+BookStatus ReadBook(BookUse use);
+// Replaces the data file with the book in memory; the old file stays whole on failure.
+BookStatus WriteBook();
+// Closes the data file; true when it was open and closed without error.
+bool CloseBook();
+// Closes the data file and, when it closed and held a sound book read by ReadBook(kEditing) that
+// is empty now, erases it.
+void CloseAndEraseIfEmpty();
 
 // Checks the loaded header and both rings. On failure says why in `why` (when given).
 bool BookIsSound(std::string* why = nullptr);

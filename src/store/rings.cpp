@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "screen/keys.h"
-#include "screen/text.h"
+#include "text/key_code.h"
+#include "text/text.h"
 
 namespace kinfolio {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "interactive/interactive_fixture.h"
+#include "listing/list_command.h"
 
 namespace kinfolio::testing {
 namespace {
@@ -108,7 +109,7 @@ TEST_F(BrowseTest, DeletingEveryItemEndsFind) {
   // Back at the main menu, FIND and LIST are refused.
   WatchingKeyboard& watcher = Watch([&] { return MessageLine(); });
   sys.keyboard.Script({"f", Key::Space, "l", Key::Space, "q"});
-  RunMainMenu();
+  RunMainMenu(RunListCommand);
   EXPECT_EQ(watcher.NonEmpty(), (std::vector<std::string>{
                                     "Error: [001] - The database is empty, any key to continue.",
                                     "Error: [001] - The database is empty, any key to continue."}));
@@ -139,7 +140,7 @@ TEST_F(BrowseTest, AFullFreeSlotStackRefusesDeleteUntilAnAdd) {
   sys.keyboard.Script({"a", "Newer", Key::Tab, "N", Key::Tab, Key::Tab, Key::Tab, Key::Tab,
                        Key::Tab, Key::Tab, "0", Key::Tab, "0", Key::Tab, "0", Key::F2, Key::Esc});
   sys.keyboard.Script({"f", "d", "y", "e", "q"});
-  RunMainMenu();
+  RunMainMenu(RunListCommand);
   EXPECT_EQ(watcher.NonEmpty(),
             (std::vector<std::string>{
                 "Error: [006] - Cannot delete, add some records and retry, any key to continue.",

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "interactive/interactive_fixture.h"
+#include "listing/list_command.h"
 
 namespace kinfolio::testing {
 namespace {
@@ -14,7 +15,7 @@ TEST_F(MainMenuTest, EscAndOtherKeysDoNothingAndQuitAsksNothing) {
   WatchingKeyboard& watcher =
       Watch([&] { return RowText(sys.screen, 23) + "|" + RowText(sys.screen, 24); });
   sys.keyboard.Script({Key::Esc, Key::Up, "z", "7", Key::F2, "Q"});
-  RunMainMenu();
+  RunMainMenu(RunListCommand);
   EXPECT_EQ(sys.speaker.Beeps(), 0);
   EXPECT_EQ(sys.keyboard.Remaining(), 0u);
   EXPECT_EQ(watcher.Distinct(),
@@ -27,7 +28,7 @@ TEST_F(MainMenuTest, AFullBookRefusesAddWithoutOpeningTheForm) {
   for (int i = 0; i < 255; ++i) AddPerson({"Person", "Some"});
   WatchingKeyboard& watcher = Watch([&] { return MessageLine(); });
   sys.keyboard.Script({"a", Key::Space, "q"});
-  RunMainMenu();
+  RunMainMenu(RunListCommand);
   ASSERT_GE(watcher.seen.size(), 2u);
   EXPECT_EQ(watcher.seen[1],
             "Error: [005] - Database is full, 255 records max. allowed, any key to continue.");
@@ -45,7 +46,7 @@ TEST_F(MainMenuTest, TheLastCommandStaysHighlightedAndTheDateIsReadAfresh) {
     return CellsText(sys.screen, 2, 8, 25) + "|" + RowText(sys.screen, 24);
   });
   sys.keyboard.Script({"f", "e", "q"});
-  RunMainMenu();
+  RunMainMenu(RunListCommand);
   EXPECT_EQ(watcher.seen,
             (std::vector<std::string>{" Fri-31'st-Dec-99 | ADD - Add a new record to the birthday "
                                       "data base.",

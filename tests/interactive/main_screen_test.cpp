@@ -4,9 +4,9 @@
 #include <random>
 #include <string>
 
-#include "frame/settings.h"
 #include "interactive/interactive.h"
 #include "interactive/interactive_fixture.h"
+#include "listing/list_command.h"
 #include "platform/program_end.h"
 #include "screen/window.h"
 #include "store/book_file.h"
@@ -161,7 +161,7 @@ class StartTest : public FakeSystemTest {
 
 TEST_F(StartTest, WithoutATerminalSaysWhyAndTouchesNothing) {
   sys.terminal.start_error = "standard input is not a terminal";
-  RunInteractiveMode();
+  RunInteractiveMode(RunListCommand);
   EXPECT_EQ(sys.line.err,
             "Kinfolio: interactive mode needs a terminal: standard input is not a terminal\n");
   EXPECT_EQ(sys.keyboard.Reads(), 0);
@@ -176,7 +176,7 @@ TEST_F(StartTest, NewBookThenFindAndListAreRefusedAndQQuits) {
   WatchingKeyboard watcher(sys.keyboard, [&] { return RowText(sys.screen, 25); });
   platform::Sys().keyboard = &watcher;
   sys.keyboard.Script({"f", "x", "L", Key::Enter, Key::Esc, "q"});
-  RunInteractiveMode();
+  RunInteractiveMode(RunListCommand);
   platform::Sys().keyboard = &sys.keyboard;
   EXPECT_EQ(sys.terminal.starts, 1);
   const std::string refused = "Error: [001] - The database is empty, any key to continue.";

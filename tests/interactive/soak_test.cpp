@@ -5,6 +5,7 @@
 #include <string>
 
 #include "interactive/interactive_fixture.h"
+#include "listing/list_command.h"
 #include "store/book_file.h"
 
 namespace kinfolio::testing {
@@ -63,7 +64,7 @@ TEST_P(SoakTest, RandomKeysLeaveASoundBook) {
 
   int runs = 0;
   while (sys.keyboard.Remaining() > 0 && runs < 10000) {
-    ASSERT_NO_THROW(RunMainMenu());
+    ASSERT_NO_THROW(RunMainMenu(RunListCommand));
     ++runs;
   }
   EXPECT_EQ(sys.keyboard.Remaining(), 0u);

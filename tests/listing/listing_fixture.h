@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/windows.h"
 #include "interactive/main_menu.h"
 #include "platform/screen_buffer.h"
 #include "platform/services.h"

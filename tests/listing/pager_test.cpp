@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/windows.h"
 #include "listing/screen_listing.h"
 #include "listing_fixture.h"
 #include "support/screen_dump.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "interactive/main_menu.h"
 #include "listing/list_command.h"
 #include "listing_fixture.h"
 #include "support/screen_dump.h"
@@ -203,7 +204,7 @@ TEST_F(ScreenListingTest, ExitOnEitherMenuChangesOnlyTheMenuRows) {
   }
 }
 
-TEST_F(ScreenListingTest, ListCommandShowsTheChosenOrderThenRedrawsTheMainScreen) {
+TEST_F(ScreenListingTest, ListFromTheMainMenuShowsTheChosenOrderThenRedrawsTheMainScreen) {
   AddPerson({"Young", "Al", 1, 1, 1990, ""});
   AddPerson({"Adams", "Bo", 9, 9, 1990, ""});
   struct Case {
@@ -214,14 +215,16 @@ TEST_F(ScreenListingTest, ListCommandShowsTheChosenOrderThenRedrawsTheMainScreen
     SCOPED_TRACE(c.keys);
     ListingKeyboard keyboard(sys.screen);
     platform::Sys().keyboard = &keyboard;
-    keyboard.Typed({c.keys}).AtWait({"k"});
-    RunListCommand();
-    ASSERT_EQ(keyboard.screens_at_waits.size(), 1u);
+    keyboard.Typed({"L", c.keys}).AtWait({"k"}).AtWait({"Q"});
+    RunMainMenu(RunListCommand);
+    ASSERT_EQ(keyboard.screens_at_waits.size(), 2u);
     EXPECT_EQ(ListedNames(keyboard.screens_at_waits[0])[0], c.first);
-    // The interactive screen is back: the title frame and no listing rows.
-    EXPECT_EQ(RowText(sys.screen, 1).substr(0, 3), "╔");
-    EXPECT_EQ(RowText(sys.screen, 3).find("Adams"), std::string::npos);
-    EXPECT_NE(RowText(sys.screen, 2).find(" 002 Records "), std::string::npos);
+    // Back at the main menu, the interactive screen is drawn again: the title frame, the record
+    // count and no listing rows.
+    const platform::ScreenBuffer& menu = keyboard.screens_at_waits[1];
+    EXPECT_EQ(RowText(menu, 1).substr(0, 3), "╔");
+    EXPECT_EQ(RowText(menu, 3).find("Adams"), std::string::npos);
+    EXPECT_NE(RowText(menu, 2).find(" 002 Records "), std::string::npos);
   }
 }
 

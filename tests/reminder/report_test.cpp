@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/settings.h"
+#include "interactive/book_session.h"
 #include "platform/program_end.h"
+#include "reminder/report_book.h"
 #include "store/book.h"
 #include "store/book_file.h"
 #include "store/store_support.h"

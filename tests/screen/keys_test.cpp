@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/windows.h"
 #include "platform/program_end.h"
 #include "screen/field.h"
 #include "screen/menu.h"
@@ -122,6 +123,7 @@ TEST_F(KeysTest, CtrlCEndsTheProgramAtEveryKindOfWait) {
       {"error", "", [] { ShowError("[008] - Item not found, check entry and retry", true); }},
   };
   StatusWindow = status;
+  SetMessageWindow(StatusWindow);
   for (const auto& w : waits) {
     SCOPED_TRACE(w.name);
     handler_runs = 0;

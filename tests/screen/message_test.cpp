@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "common/windows.h"
 #include "screen/key_snapshots.h"
 #include "screen/keys.h"
-#include "screen/text.h"
 #include "screen/window.h"
 #include "support/fakes.h"
 #include "support/screen_dump.h"
+#include "text/text.h"
 
 namespace kinfolio {
 namespace {
@@ -27,6 +28,7 @@ class MessageTest : public testing::FakeSystemTest {
  protected:
   void SetUp() override {
     DefineWindow(StatusWindow, "", 1, 1, 80, 25, 3, 0, 0, true);
+    SetMessageWindow(StatusWindow);
     sys.screen.At(80, 25) = kCornerMark;
     SetCursor(1);
   }

@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "frame/settings.h"
+#include "common/windows.h"
+#include "interactive/book_session.h"
 #include "platform/program_end.h"
 #include "platform/record_file.h"
+#include "reminder/report_book.h"
 #include "screen/keys.h"
 #include "screen/window.h"
 #include "store/book.h"
-#include "store/data_file.h"
 #include "store/rings.h"
 #include "store/store_support.h"
 #include "support/fakes.h"

@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace kinfolio::testing {
 
 std::string CellsText(const platform::ScreenBuffer& screen, int row, int first, int last) {
   std::string text;
   for (int column = first; column <= last; ++column) {
-    platform::AppendUtf8(text, platform::kCp437Unicode[screen.At(column, row).ch]);
+    AppendUtf8(text, kCp437Unicode[screen.At(column, row).ch]);
   }
   return text;
 }

@@ -20,12 +20,11 @@
 #include <string>
 #include <string_view>
 
-#include "frame/settings.h"
+#include "interactive/book_session.h"
 #include "platform/program_end.h"
 #include "platform/services.h"
 #include "store/book.h"
 #include "store/book_file.h"
-#include "store/data_file.h"
 #include "store/rings.h"
 
 namespace {

@@ -33,14 +33,16 @@
 #include <variant>
 #include <vector>
 
-#include "frame/settings.h"
-#include "frame/start.h"
+#include "app/settings.h"
+#include "app/start.h"
 #include "interactive/interactive.h"
-#include "platform/cp437.h"
+#include "listing/list_command.h"
 #include "platform/keys.h"
 #include "platform/program_end.h"
 #include "platform/screen_buffer.h"
 #include "platform/services.h"
+#include "store/book_file.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -120,7 +122,7 @@ void AppendEscaped(std::string& out, char32_t glyph) {
       out += "&quot;";
       return;
     default:
-      platform::AppendUtf8(out, glyph);
+      AppendUtf8(out, glyph);
   }
 }
 
@@ -219,7 +221,7 @@ std::string Svg(const Picture& picture) {
       while (IsBlank(row[end - 1].ch)) --end;
       std::string text;
       for (int i = c; i < end; ++i) {
-        AppendEscaped(text, IsBlank(row[i].ch) ? U' ' : platform::kCp437Unicode[row[i].ch]);
+        AppendEscaped(text, IsBlank(row[i].ch) ? U' ' : kCp437Unicode[row[i].ch]);
       }
       out += "<text x=\"" + std::to_string(c * kCellWidth) + "\" y=\"" +
              std::to_string(static_cast<int>(r) * kCellHeight + kBaseline) + "\" fill=\"" +
@@ -505,7 +507,7 @@ int main(int argc, char** argv) {
   keys.Press(Key::Esc).Type("F").Type("NNNN").Snapshot("interactive.svg").Type("E");
   keys.Type("L").Type("L").Type("S").Snapshot("listing.svg").Press(Key::Enter);
   keys.Type("Q");
-  RunToEnd([] { RunInteractiveMode(); });
+  RunToEnd([] { RunInteractiveMode(RunListCommand); });
   const bool interactive_ok = !keys.Failed() && keys.Pictures() == 2;
   if (!interactive_ok) {
     std::cerr << "kinfolio_screenshot: the key script of the interactive mode went wrong"

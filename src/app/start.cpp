@@ -1,18 +1,20 @@
-#include "frame/start.h"
+#include "app/start.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 
-#include "frame/fatal.h"
-#include "frame/settings.h"
+#include "app/settings.h"
 #include "interactive/interactive.h"
+#include "listing/list_command.h"
 #include "platform/environment.h"
+#include "platform/program_end.h"
 #include "platform/services.h"
 #include "reminder/report.h"
+#include "reminder/report_book.h"
 #include "screen/keys.h"
-#include "screen/text.h"
 #include "store/book_file.h"
+#include "text/text.h"
 
 namespace kinfolio {
 
@@ -106,7 +108,7 @@ void ShowUsage(std::string_view message, std::string_view argument) {
 
 void EnvironmentDataFileName() {
   SetDataFileName(platform::EnvironmentValue("KINFOLIO"));
-  if (DataFileName.empty()) FatalExit(kNoEnvironment);
+  if (DataFileName.empty()) platform::FatalExit(kNoEnvironment);
   SetDataFileName(DataFileName + "/KINFOLIO.DAT");
 }
 
@@ -119,7 +121,7 @@ void RunProgram(std::span<const std::string_view> arguments) {
   if (!ParseCommandLine(arguments)) return;
   if (DataFileName.empty()) EnvironmentDataFileName();
   if (InteractiveRequested) {
-    RunInteractiveMode();
+    RunInteractiveMode(RunListCommand);
   } else {
     RunReminderMode();
   }

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace kinfolio::platform {
+namespace kinfolio {
 
 // Unicode code point of each CP437 glyph. 0 shows as a blank; 1 to 31 are the PC's symbols.
 inline constexpr std::array<char32_t, 256> kCp437Unicode = {
@@ -224,4 +224,4 @@ inline std::string FoldText(std::string_view text) {
   return out;
 }
 
-}  // namespace kinfolio::platform
+}  // namespace kinfolio

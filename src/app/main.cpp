@@ -1,7 +1,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/start.h"
+#include "app/start.h"
 #include "platform/program_end.h"
 #include "platform/services.h"
 

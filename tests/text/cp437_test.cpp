@@ -1,4 +1,4 @@
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace kinfolio::platform {
+namespace kinfolio {
 namespace {
 
 // Each byte's glyph leads back to that byte; the blank of byte 0 leads to the space, 32.
@@ -94,4 +94,4 @@ TEST(IsTypedCp437Letter, TakesTheLettersAndSymbolsButNotTheFramesOrTheLastBlank)
 }
 
 }  // namespace
-}  // namespace kinfolio::platform
+}  // namespace kinfolio

@@ -1,4 +1,4 @@
-#include "frame/start.h"
+#include "app/start.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "frame/fatal.h"
-#include "frame/settings.h"
+#include "app/settings.h"
+#include "interactive/book_session.h"
 #include "platform/program_end.h"
 #include "store/book.h"
+#include "store/book_file.h"
 #include "support/fakes.h"
 #include "support/screen_dump.h"
 
@@ -221,7 +222,7 @@ using FatalTest = FakeSystemTest;
 TEST_F(FatalTest, FatalExitWritesOneLineOnStandardErrorAndRunsTheHandler) {
   HandlerLog::runs = 0;
   platform::InstallExitHandler(&HandlerLog::Handler);
-  EXPECT_PROGRAM_ENDS(FatalExit("Kinfolio: [900] - DOS could'nt read record."));
+  EXPECT_PROGRAM_ENDS(platform::FatalExit("Kinfolio: [900] - DOS could'nt read record."));
   EXPECT_EQ(sys.line.err, "Kinfolio: [900] - DOS could'nt read record.\n");
   EXPECT_EQ(sys.line.out, "");
   EXPECT_EQ(HandlerLog::runs, 1);

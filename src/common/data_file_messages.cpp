@@ -1,0 +1,39 @@
+#include "common/data_file_messages.h"
+
+#include <string_view>
+
+namespace kinfolio {
+
+namespace {
+
+std::string Named(std::string_view text) {
+  return std::string(text) + DataFileName + "]";
+}
+
+}  // namespace
+
+std::string DataFileMessage(BookStatus status) {
+  switch (status) {
+    case BookStatus::kOk:
+      return {};
+    case BookStatus::kEmpty:
+      return Named("Kinfolio: [800] - Data file empty. [");
+    case BookStatus::kReadFailed:
+      return "Kinfolio: [900] - DOS could'nt read record.";
+    case BookStatus::kWriteFailed:
+      return "Kinfolio: [901] - DOS could'nt write record.";
+    case BookStatus::kCreateFailed:
+      return "Kinfolio: [902] - DOS could'nt seek to record.";
+    case BookStatus::kSizeUnknown:
+      return "Kinfolio: [903] - DOS could'nt find file size.";
+    case BookStatus::kNoAccess:
+      return Named("Kinfolio: [904] - DOS could'nt access data file. [");
+    case BookStatus::kDamaged:
+      return Named("Kinfolio: [905] - Data file is damaged. [");
+    case BookStatus::kInUse:
+      return Named("Kinfolio: [907] - Data file is in use by another run. [");
+  }
+  return {};
+}
+
+}  // namespace kinfolio

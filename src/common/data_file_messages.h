@@ -1,0 +1,14 @@
+#pragma once
+// The messages that end a run on a data file error, as both modes show them.
+
+#include <string>
+
+#include "store/book_file.h"
+
+namespace kinfolio {
+
+// The text of a failed data file operation, with the file's name where the message has one, such
+// as "Kinfolio: [904] - DOS could'nt access data file. [/home/ann/KINFOLIO.DAT]". Empty for kOk.
+std::string DataFileMessage(BookStatus status);
+
+}  // namespace kinfolio

@@ -1,0 +1,52 @@
+#include "interactive/book_session.h"
+
+#include "common/data_file_messages.h"
+#include "common/windows.h"
+#include "platform/program_end.h"
+#include "screen/keys.h"
+#include "screen/message.h"
+#include "store/book.h"
+#include "store/book_file.h"
+
+namespace kinfolio {
+
+namespace {
+
+// Ends the program with the message of `status` unless it is kOk.
+void EndOnError(BookStatus status) {
+  if (status != BookStatus::kOk) InteractiveFatalExit(DataFileMessage(status));
+}
+
+}  // namespace
+
+void InstallInteractiveShutdown() {
+  platform::InstallExitHandler(InteractiveShutdown);
+}
+
+void LoadBookInteractive() {
+  EndOnError(OpenBook(platform::FileAccess::kReadWrite));
+  EndOnError(LockBook());
+  EndOnError(ReadBook(BookUse::kEditing));
+}
+
+void SaveBook() {
+  EndOnError(WriteBook());
+}
+
+void InteractiveShutdown() {
+  if (ModifiedFlag && Header().LiveCount > 0) SaveBook();
+  CloseAndEraseIfEmpty();
+  SelectWindow(StatusWindow);
+  CloseWindow(StatusWindow);
+  UseStartupColours();
+  SetCursor(0);
+}
+
+void InteractiveFatalExit(std::string_view message) {
+  ShowError(message, true);
+  // The interactive exit handler must not write the book back after a fatal error.
+  ModifiedFlag = false;
+  platform::EndProgram();
+}
+
+}  // namespace kinfolio

@@ -1,0 +1,34 @@
+#include "reminder/report_book.h"
+
+#include "common/data_file_messages.h"
+#include "platform/program_end.h"
+#include "platform/services.h"
+#include "store/book_file.h"
+
+namespace kinfolio {
+
+namespace {
+
+// Ends the program with the message of `status` unless it is kOk.
+void EndOnError(BookStatus status) {
+  if (status != BookStatus::kOk) platform::FatalExit(DataFileMessage(status));
+}
+
+}  // namespace
+
+void OpenForReport() {
+  platform::InstallExitHandler(ReminderShutdown);
+  EndOnError(OpenBook(platform::FileAccess::kReadOnly));
+}
+
+void LoadBookForReport() {
+  EndOnError(ReadBook(BookUse::kReport));
+}
+
+void ReminderShutdown() {
+  const bool closed = CloseBook();
+  platform::Sys().line->ResetColours();
+  if (closed) platform::Sys().line->Write("\n");
+}
+
+}  // namespace kinfolio

@@ -1,0 +1,14 @@
+#pragma once
+// The book of the report: opened read-only, loaded and checked, closed by the exit handler.
+
+namespace kinfolio {
+
+// Installs ReminderShutdown and opens the data file read-only (904 on failure).
+void OpenForReport();
+// Fills the item table from the open data file or ends the program (903, 800, 900, 905).
+void LoadBookForReport();
+// Exit handler of the report: closes the data file and resets the line colours, with a last line
+// break when the file closed.
+void ReminderShutdown();
+
+}  // namespace kinfolio
