@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "common/windows.h"
 #include "fuzz_platform.h"
 #include "interactive/book_session.h"
 #include "platform/program_end.h"

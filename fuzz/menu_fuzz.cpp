@@ -13,6 +13,7 @@
 #include "fuzz_platform.h"
 #include "interactive/book_session.h"
 #include "interactive/interactive.h"
+#include "listing/list_command.h"
 #include "platform/program_end.h"
 #include "store/book.h"
 #include "store/book_file.h"
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ResetItemTable();
     DataFileName = file;
     try {
-      RunInteractiveMode();
+      RunInteractiveMode(RunListCommand);
       platform::EndProgram();
     } catch (const kinfolio::testing::ProgramEnded&) {
     }
