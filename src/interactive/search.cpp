@@ -6,6 +6,7 @@
 #include "common/windows.h"
 #include "interactive/item_form.h"
 #include "interactive/messages.h"
+#include "text/cp437.h"
 #include "text/text.h"
 
 namespace kinfolio {
@@ -14,15 +15,17 @@ namespace {
 
 enum SearchChoice { kLastname = 1, kFirstname, kBirthday, kExit };
 
-// Upper-cased first n characters of a name (the whole name when it is shorter).
+// The first n characters of a name (the whole name when it is shorter) as base letters without
+// case, as names are ordered.
 std::string Prefix(std::string_view name, std::size_t n) {
-  return UpperText(name.substr(0, n));
+  return FoldText(name.substr(0, n));
 }
 
 // The first item after `current` in name order whose last name begins with the typed text (both
-// upper-cased); wraps to the head of the ring where the walk passes the place a match would stand.
+// as base letters without case); wraps to the head of the ring where the walk passes the place a
+// match would stand.
 bool FindByLastname(std::string_view typed, SlotNo& current) {
-  const std::string key = UpperText(typed);
+  const std::string key = FoldText(typed);
   const std::size_t n = key.size();
   const auto prefix = [n](SlotNo slot) { return Prefix(Item(slot).Lastname.View(), n); };
 
@@ -64,9 +67,9 @@ bool FindAfter(SlotNo& current, SlotNo DataItem::*next, Match matches) {
 }
 
 // The first item after `current` in name order whose first name begins with the typed text (both
-// upper-cased); the current item is looked at last.
+// as base letters without case); the current item is looked at last.
 bool FindByFirstname(std::string_view typed, SlotNo& current) {
-  const std::string key = UpperText(typed);
+  const std::string key = FoldText(typed);
   return FindAfter(current, &DataItem::NameNext, [&key](const DataItem& item) {
     return Prefix(item.Firstname.View(), key.size()) == key;
   });

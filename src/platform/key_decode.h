@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/keys.h"
+#include "text/cp437.h"
 
 namespace kinfolio::platform {
 
@@ -73,8 +74,13 @@ inline constexpr std::array<FunctionKeyRow, 26> kFunctionKeys = {{
     {curses_key::kEnter, PairOf(Key::Enter)},
 }};
 
+// The pair of a typed character that code page 437 cannot hold as a letter or symbol (€, emoji, a
+// frame): an extended key that the program does not name, so that every field refuses it.
+inline constexpr KeyPair kUnheldCharacter{0, 0xFF};
+
 // The PC pair of a terminal key, or nothing for a key the PC keyboard does not have (an unknown
-// function key, a resize, a NUL, a character beyond ASCII such as multi-byte UTF-8 input).
+// function key, a resize, a NUL). A character beyond ASCII (get_wch gives the whole character of
+// a multi-byte UTF-8 key) is its CP437 byte when that is a letter or symbol, else kUnheldCharacter.
 constexpr std::optional<KeyPair> DecodeTerminalKey(TerminalKey key) {
   if (key.function_key) {
     for (const FunctionKeyRow& row : kFunctionKeys) {
@@ -94,7 +100,9 @@ constexpr std::optional<KeyPair> DecodeTerminalKey(TerminalKey key) {
       break;
   }
   if (key.code < 127) return KeyPair{static_cast<std::uint8_t>(key.code), 0};
-  return std::nullopt;
+  const std::optional<std::uint8_t> byte = Cp437FromUnicode(static_cast<char32_t>(key.code));
+  if (byte && IsTypedCp437Letter(*byte)) return KeyPair{*byte, 0};
+  return kUnheldCharacter;
 }
 
 }  // namespace kinfolio::platform

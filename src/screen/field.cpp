@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "screen/window.h"
+#include "text/cp437.h"
 #include "text/text.h"
 
 namespace kinfolio {
@@ -26,14 +27,23 @@ CharSet MakeExitKeys() {
   return set;
 }
 
-bool IsPrintable(KeyCode key) {
-  return key >= 32 && key <= 126;
+// A key that types a character: printable ASCII, or a letter or symbol of code page 437.
+bool IsCharacterKey(KeyCode key) {
+  return (key >= 32 && key <= 126) || IsTypedCp437Letter(key);
+}
+
+CharSet MakeTextKeys() {
+  CharSet set = MakeCharSet(32, 127);
+  for (int c = 128; c < 256; ++c) {
+    if (IsTypedCp437Letter(static_cast<std::uint8_t>(c))) set.set(static_cast<std::size_t>(c));
+  }
+  return set;
 }
 
 }  // namespace
 
 const CharSet FieldExitKeys = MakeExitKeys();
-const CharSet TextKeys = MakeCharSet(32, 127);
+const CharSet TextKeys = MakeTextKeys();
 const CharSet DigitKeys = MakeCharSet('0', '9');
 const CharSet DateKeys = MakeCharSet('0', '9') | MakeCharSet('*', '*');
 
@@ -53,7 +63,9 @@ void EditField(std::string& text, int max_length, int column, int row, const Cha
     upper = UpperKey(key);
     if (exit_keys.test(upper)) {
       // The exit key leaves the text as it is.
-    } else if (IsPrintable(key)) {
+    } else if (key == key::kNone) {
+      Beep();
+    } else if (IsCharacterKey(key)) {
       if (offset < max && allowed.test(key)) {
         if (first_key) {
           screen.GotoXY(column, row);

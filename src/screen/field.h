@@ -15,7 +15,7 @@ CharSet MakeCharSet(int first, int last);
 
 // Ctrl-E, Tab, Enter, Ctrl-X, Esc, F2, Up, Down.
 extern const CharSet FieldExitKeys;
-extern const CharSet TextKeys;   // 32..127
+extern const CharSet TextKeys;   // 32..127, and the CP437 letters and symbols 128..175, 224..254
 extern const CharSet DigitKeys;  // 0..9
 extern const CharSet DateKeys;   // * and 0..9
 

@@ -2,8 +2,7 @@
 
 #include <string_view>
 
-#include "text/key_code.h"
-#include "text/text.h"
+#include "text/cp437.h"
 
 namespace kinfolio {
 
@@ -23,7 +22,7 @@ constexpr Ring kNameRing{&BookHeader::NameHead, &DataItem::NameNext, &DataItem::
 unsigned char KeyByte(const DataItem& item, std::size_t i) {
   const std::string_view last = item.Lastname.View();
   const char c = i < last.size() ? last[i] : item.Firstname.View()[i - last.size()];
-  return UpperKey(static_cast<unsigned char>(c));
+  return kCp437Fold[static_cast<unsigned char>(c)];
 }
 
 std::size_t KeyLength(const DataItem& item) {
@@ -107,7 +106,7 @@ std::string NameKey(SlotNo slot) {
   const DataItem& item = Item(slot);
   std::string key(item.Lastname.View());
   key += item.Firstname.View();
-  return UpperText(key);
+  return FoldText(key);
 }
 
 void LinkItem(SlotNo slot) {

@@ -15,7 +15,7 @@ inline constexpr BrowseOrder kNameOrder = 1;
 
 // True when A is not after B in birthday order (month, day, year; equal gives true).
 bool BirthDateNotAfter(const BirthDate& a, const BirthDate& b);
-// Lastname followed by Firstname, upper-cased.
+// Lastname followed by Firstname, each byte as its base letter without case (kCp437Fold).
 std::string NameKey(SlotNo slot);
 // Threads an allocated, filled item into both rings, in front of every equal key.
 void LinkItem(SlotNo slot);

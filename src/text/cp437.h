@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/key_code.h"
+
 namespace kinfolio {
 
 // Unicode code point of each CP437 glyph. 0 shows as a blank; 1 to 31 are the PC's symbols.
@@ -205,7 +207,7 @@ inline constexpr auto kLetterRows = std::to_array<LetterRow>({
 constexpr std::array<std::uint8_t, 256> FoldTable() {
   std::array<std::uint8_t, 256> table{};
   for (std::size_t byte = 0; byte < table.size(); ++byte) {
-    table[byte] = static_cast<std::uint8_t>(byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte);
+    table[byte] = UpperKey(static_cast<KeyCode>(byte));
   }
   for (const LetterRow& row : kLetterRows) table[row.byte] = static_cast<std::uint8_t>(row.base);
   return table;

@@ -72,11 +72,12 @@ if wait_for_text wide "Renderer check"; then
     send_keys wide "$key"
   done
   send_keys wide -l "é"
+  send_keys wide -l "€"
   send_keys wide q
   if demo_ended wide; then
-    expect "keys arrive as PC pairs, UTF-8 input dropped" keys_are wide \
+    expect "keys arrive as PC pairs, é as its CP437 byte, € as an unnamed key" keys_are wide \
       "0 72" "0 80" "0 75" "0 77" "0 71" "0 79" "0 73" "0 81" "0 82" "0 83" "0 59" "0 60" \
-      "0 68" "13 0" "8 0" "27 0" "9 0" "1 0" "3 0" "97 0" "113 0"
+      "0 68" "13 0" "8 0" "27 0" "9 0" "1 0" "3 0" "97 0" "130 0" "0 255" "113 0"
     expect "terminal given back after q" terminal_given_back wide
   else
     fail "demo did not end after q"

@@ -86,6 +86,39 @@ TEST_F(SearchTest, Firstname) {
   EXPECT_EQ(current, adams_) << "the current item is looked at last";
 }
 
+// Typed with or without accents, in any case, a name matches by its base letters.
+TEST_F(SearchTest, NamesMatchByTheirBaseLetters) {
+  ResetItemTable();
+  const SlotNo joerg = AddPerson({"M\x81ller", "J\x94rg"});  // Müller Jörg
+  const SlotNo anna = AddPerson({"Muller", "Anna"});
+  const SlotNo elise = AddPerson({"Dupont", "\x90lise"});          // Élise
+  const SlotNo helene = AddPerson({"\x90vrard", "H\x82l\x8Ane"});  // Évrard Hélène
+  // By name: Dupont Élise, Évrard Hélène, Muller Anna, Müller Jörg.
+  const struct {
+    SlotNo from;
+    std::string_view menu;  // l for LASTNAME, f for FIRSTNAME
+    std::string_view typed;
+    SlotNo found;
+  } cases[] = {
+      {elise, "l", "mul", anna},
+      {anna, "l", "MUL", joerg},
+      {joerg, "l", "m\x81l", anna},
+      {elise, "l", "ev", helene},
+      {joerg, "l", "\x82V", helene},
+      {joerg, "f", "eli", elise},
+      {joerg, "f", "\x90LI", elise},
+      {elise, "f", "hel", helene},
+      {elise, "f", "h\x82l\x8Ane", helene},
+      {elise, "f", "jo", joerg},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.menu) + " " + std::string(c.typed));
+    EXPECT_EQ(Search(c.from, {c.menu, c.typed, Key::F2}), Messages{});
+    EXPECT_EQ(current, c.found);
+  }
+  EXPECT_EQ(Search(elise, {"l", "m\x81m", Key::F2, Key::Space, "e"}), Messages{"[008]"});
+}
+
 struct BirthdayCase {
   std::string_view month, day, year;
   std::string_view found;  // last name, or empty when nothing is found

@@ -91,8 +91,6 @@ TEST(DecodeTerminalKey, PrintableAsciiAndControlBytesAreThemselves) {
 TEST(DecodeTerminalKey, WhatThePcKeyboardCannotTypeIsNoKey) {
   const TerminalKey cases[] = {
       Character(0),                   // NUL would look like the first half of an extended key
-      Character(0xE9),                // é, multi-byte UTF-8 input
-      Character(0x263A),              // ☺
       Function(curses_key::kResize),  // handled by the keyboard itself
       Function(curses_key::kF0 + 11),
       Function(0541),  // Shift-Tab
@@ -100,6 +98,42 @@ TEST(DecodeTerminalKey, WhatThePcKeyboardCannotTypeIsNoKey) {
   };
   for (const TerminalKey& input : cases) {
     EXPECT_FALSE(DecodeTerminalKey(input).has_value()) << input.code;
+  }
+}
+
+// A character beyond ASCII, as get_wch gives it for a multi-byte UTF-8 key, is its CP437 byte.
+TEST(DecodeTerminalKey, LettersAndSymbolsOfCodePage437AreTheirBytes) {
+  const struct {
+    char32_t typed;
+    std::uint8_t byte;
+  } cases[] = {
+      {U'Ç', 128}, {U'ü', 129}, {U'é', 130}, {U'É', 144}, {U'Ñ', 165},
+      {U'»', 175}, {U'α', 224}, {U'ß', 225}, {U'±', 241}, {U'■', 254},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.byte);
+    const std::optional<KeyPair> pair = DecodeTerminalKey(Character(c.typed));
+    ASSERT_TRUE(pair.has_value());
+    EXPECT_EQ(pair->ch, c.byte);
+    EXPECT_EQ(pair->scan, 0);
+  }
+}
+
+// Characters the code page cannot hold, and its frames and PC symbols (whose bytes are control
+// characters or the codes of named keys), arrive as an extended key that no name gives.
+TEST(DecodeTerminalKey, OtherCharactersBeyondAsciiAreAnUnnamedExtendedKey) {
+  for (const char32_t typed : {U'€', U'Ó', U'中', U'\U0001F600', U'\x80', U'\x9F', U'\u00A0', U'╔',
+                               U'╗', U'░', U'▀', U'☺', U'♪', U'⌂'}) {
+    SCOPED_TRACE(static_cast<std::uint32_t>(typed));
+    const std::optional<KeyPair> pair = DecodeTerminalKey(Character(typed));
+    ASSERT_TRUE(pair.has_value());
+    EXPECT_EQ(pair->ch, kUnheldCharacter.ch);
+    EXPECT_EQ(pair->scan, kUnheldCharacter.scan);
+  }
+  EXPECT_EQ(kUnheldCharacter.ch, 0);
+  for (int k = static_cast<int>(Key::F1); k <= static_cast<int>(Key::CtrlY); ++k) {
+    const KeyPair named = PairOf(static_cast<Key>(k));
+    EXPECT_FALSE(named.ch == 0 && named.scan == kUnheldCharacter.scan) << k;
   }
 }
 

@@ -69,12 +69,15 @@ TEST_F(FieldTest, KeyScripts) {
       {"Ctrl-Y at the start", "123", 3, DigitKeys, FieldExitKeys, {Key::CtrlY, Key::Enter}, "", 0, "    ", 13, 0},
       {"Ctrl-Y in the middle", "123", 3, DigitKeys, FieldExitKeys, {Key::CtrlD, Key::CtrlY, Key::Enter}, "1", 1, "1   ", 13, 0},
       {"refused first key ends the replacement", "123", 3, DigitKeys, FieldExitKeys, {"x", "4", Key::Enter}, "412", 1, "412.", 13, 1},
-      {"any first key ends the replacement", "123", 3, DigitKeys, FieldExitKeys, {Key::F1, Key::PgUp, "\x80", "4", Key::Enter}, "412", 1, "412.", 13, 0},
+      {"any first key ends the replacement", "123", 3, DigitKeys, FieldExitKeys, {Key::F1, Key::PgUp, "\xB0", "4", Key::Enter}, "412", 1, "412.", 13, 0},
       {"Home and End only move", "123", 3, DigitKeys, FieldExitKeys, {Key::End, Key::Home, Key::CtrlF, Key::CtrlA, Key::Enter}, "123", 0, "123.", 13, 0},
       {"left and right stop at the ends", "123", 3, DigitKeys, FieldExitKeys, {Key::Left, Key::CtrlS, Key::CtrlF, Key::Right, Key::CtrlD, Key::Enter}, "123", 3, "123.", 13, 0},
       {"Ctrl-S then insert", "123", 3, DigitKeys, FieldExitKeys, {Key::CtrlF, Key::CtrlS, "7", Key::Enter}, "127", 3, "127.", 13, 0},
       {"insert into a short field", "ab", 5, TextKeys, FieldExitKeys, {Key::End, "c", Key::Left, Key::Left, "X", Key::Enter}, "aXbc", 2, "aXbc .", 13, 0},
       {"case is kept", "XYZ", 5, TextKeys, FieldExitKeys, {"a", "B", Key::Tab}, "aB", 2, "aB   .", 9, 0},
+      {"CP437 letters are typed", "", 10, TextKeys, FieldExitKeys, {"M\x81ller", Key::Home, "\x90", Key::End, " \xE1", Key::Enter}, "\x90M\x81ller \xE1", 9, "ÉMüller ß .", 13, 0},
+      {"the ends of the CP437 letters", "", 6, TextKeys, FieldExitKeys, {"\x80\xAF\xB0\xDF\xE0\xFE\xFF", Key::Enter}, "\x80\xAF\xE0\xFE", 4, "Ç»α■  .", 13, 0},
+      {"letters are refused in a digit field", "12", 3, DigitKeys, FieldExitKeys, {"\x82", "\xE1", "3", Key::Enter}, "312", 1, "312.", 13, 2},
       {"date wildcard", "12", 2, DateKeys, FieldExitKeys, {"*", "a", Key::Down}, "*", 1, "* .", 208, 1},
       {"exit key upper-cased", "abc", 5, TextKeys, quit_keys, {Key::End, "x", Key::Home, "q"}, "abcx", 0, "abcx .", 'Q', 0},
       // clang-format on
@@ -122,7 +125,7 @@ TEST_F(FieldTest, TheFieldIsWrittenInTheCallersColours) {
 }
 
 TEST(CharSets, HoldTheirMembers) {
-  EXPECT_EQ(TextKeys, MakeCharSet(32, 127));
+  EXPECT_EQ(TextKeys, MakeCharSet(32, 127) | MakeCharSet(128, 175) | MakeCharSet(224, 254));
   EXPECT_EQ(DigitKeys.count(), 10u);
   EXPECT_TRUE(DateKeys.test('*') && DateKeys.test('0') && DateKeys.test('9'));
   EXPECT_EQ(DateKeys.count(), 11u);

@@ -94,15 +94,30 @@ INSTANTIATE_TEST_SUITE_P(
              {"Smith", " Z", 0, 0, 0}},
             "Smith  Z/0.0.0, Smith 0/0.0.0, Smith/0.0.0, Smith A/0.0.0",
             "Smith, Smith  Z, Smith 0, Smith A"},
-        OrderCase{"bytes compare unsigned: 128 and up after the letters",
-                  {{"\x8e"
-                    "lder",
-                    "", 0, 0, 0},
-                   {"Zorn", "", 0, 0, 0}},
-                  "Zorn/0.0.0, \x8e"
-                  "lder/0.0.0",
-                  "Zorn, \x8e"
-                  "lder"}),
+        OrderCase{"accented letters sort as their base letters, case ignored",
+                  {{"Zorn", "", 0, 0, 0},
+                   {"\x90lise", "", 0, 0, 0},
+                   {"eliot", "", 0, 0, 0},
+                   {"Ernst", "", 0, 0, 0},
+                   {"Muller", "", 0, 0, 0},
+                   {"M\x81ller", "", 0, 0, 0},
+                   {"Mueller", "", 0, 0, 0},
+                   {"Gro\xE1", "", 0, 0, 0},
+                   {"Grot", "", 0, 0, 0},
+                   {"gros", "", 0, 0, 0}},
+                  "gros/0.0.0, Grot/0.0.0, Gro\xE1/0.0.0, Mueller/0.0.0, M\x81ller/0.0.0, "
+                  "Muller/0.0.0, Ernst/0.0.0, eliot/0.0.0, \x90lise/0.0.0, Zorn/0.0.0",
+                  "eliot, \x90lise, Ernst, gros, Gro\xE1, Grot, Mueller, M\x81ller, Muller, Zorn"},
+        OrderCase{"bytes compare unsigned: symbols and Greek letters after the letters",
+                  {{"\xE0lpha", "", 0, 0, 0},
+                   {"Zorn", "", 0, 0, 0},
+                   {"\x9B"
+                    "ent",
+                    "", 0, 0, 0}},
+                  "\x9B"
+                  "ent/0.0.0, Zorn/0.0.0, \xE0lpha/0.0.0",
+                  "Zorn, \x9B"
+                  "ent, \xE0lpha"}),
     testing::CaseName());
 
 TEST_F(RingTest, AppendingAfterEveryItemKeepsTheHead) {
@@ -195,10 +210,10 @@ TEST_F(RingTest, RemovingTheOnlyItemAndAddingAgainReusesItsSlot) {
   EXPECT_EQ(Item(again).BirthdayPrev, again);
 }
 
-TEST(NameKeyTest, LastnameThenFirstnameUpperCasedOnlyAToZ) {
+TEST(NameKeyTest, LastnameThenFirstnameInBaseLettersWithoutCase) {
   ResetItemTable();
-  const SlotNo slot = AddPerson({"de Vries-\x84", "jan 2"});
-  EXPECT_EQ(NameKey(slot), "DE VRIES-\x84JAN 2");
+  const SlotNo slot = AddPerson({"de Vries-\x84\xE0", "j\x82n 2"});
+  EXPECT_EQ(NameKey(slot), "DE VRIES-A\xE0JEN 2");
 }
 
 TEST(BirthDateNotAfterTest, EqualDatesAreNotAfter) {
