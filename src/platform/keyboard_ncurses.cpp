@@ -83,16 +83,23 @@ KeyByte CursesKeyboard::ReadByte() {
 }
 
 bool CursesKeyboard::KeyWaiting() {
-  terminal_.Present();
   if (pending_count_ > 0) return true;
   // An abort or a lost terminal is answered at once by the next read.
-  return FillPending(false) != Fill::kNothing;
+  if (FillPending(false) != Fill::kNothing) return true;
+  terminal_.Present();
+  return false;
 }
 
 ReadStatus CursesKeyboard::WaitForKey() {
-  terminal_.Present();
   if (pending_count_ > 0) return ReadStatus::kByte;
-  switch (FillPending(true)) {
+  // Keys already typed (a paste) are handed out without drawing the screen between them; the
+  // screen is presented before a read that has to wait.
+  Fill fill = FillPending(false);
+  if (fill == Fill::kNothing) {
+    terminal_.Present();
+    fill = FillPending(true);
+  }
+  switch (fill) {
     case Fill::kKey:
       return ReadStatus::kByte;
     case Fill::kAbort:

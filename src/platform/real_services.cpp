@@ -10,7 +10,8 @@ void InstallRealServices() {
   static ScreenBuffer screen;
   static CursesTerminal terminal;
   static CursesKeyboard keyboard(terminal);
-  static BellSpeaker speaker(terminal);
+  static TerminalBell bell(terminal);
+  static BellSpeaker speaker(bell, keyboard);
   static LocalClock clock;
   static PosixLineConsole line;
   static ProcessTerminator terminator;

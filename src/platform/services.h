@@ -30,9 +30,11 @@ struct KeyByte {
 class Keyboard {
  public:
   virtual ~Keyboard() = default;
-  // Blocks until a byte is there. The screen is presented to the terminal first.
+  // Blocks until a byte is there. The screen is presented to the terminal before any wait;
+  // keys already typed (a paste) are read without presenting it between them.
   virtual KeyByte ReadByte() = 0;
-  // True when a byte can be read without waiting. Never waits.
+  // True when a byte can be read without waiting. Never waits; presents the screen when no
+  // byte is there.
   virtual bool KeyWaiting() = 0;
   // Blocks until KeyWaiting() would be true (or the terminal is gone / an abort is asked for),
   // without consuming anything. Used where a loop would otherwise spin on KeyWaiting().

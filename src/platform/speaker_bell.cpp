@@ -1,39 +1,67 @@
 // The speaker as the terminal bell, the tone's length kept as a wait.
 
+#include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include "platform/real_services.h"
 #include "platform/signals.h"
 
 namespace kinfolio::platform {
 
+bool TerminalBell::Ring() {
+  if (terminal_.Started()) {
+    terminal_.Ring();
+    return true;
+  }
+  if (isatty(STDOUT_FILENO) != 0) {
+    WriteAll(STDOUT_FILENO, "\a");
+    return true;
+  }
+  return false;
+}
+
+bool TerminalBell::Wait(int milliseconds) {
+  if (milliseconds <= 0) return true;
+  if (!terminal_.Started()) {
+    // The line output reads no keys: only an end asked for cuts the wait short.
+    timespec rest{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    while (nanosleep(&rest, &rest) != 0) {
+      if (errno != EINTR || EndRequested()) return false;
+    }
+    return true;
+  }
+  // The keyboard had nothing waiting when the tone began, so input on the terminal is a new key.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0) return true;
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&input, 1, static_cast<int>(left));
+    if (ready > 0) return false;
+    if (ready < 0 && (errno != EINTR || EndRequested())) return false;
+  }
+}
+
 void BellSpeaker::Play(std::span<const Tone> tones) {
-  long milliseconds = 0;
+  int milliseconds = 0;
   bool sounding = false;
   for (const Tone& tone : tones) {
     if (tone.milliseconds > 0) milliseconds += tone.milliseconds;
     if (tone.hertz > 0) sounding = true;
   }
-  bool rang = false;
-  if (sounding) {
-    if (terminal_.Started()) {
-      terminal_.Ring();
-      rang = true;
-    } else if (isatty(STDOUT_FILENO) != 0) {
-      WriteAll(STDOUT_FILENO, "\a");
-      rang = true;
-    }
-  }
-  // Without a terminal there is nobody to hear the tone, so there is nothing to wait for
-  // (a report piped to mail is not slowed down by its greetings).
-  if (!rang) return;
-  timespec rest{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-  // A signal cuts the wait short only when it asks for the end of the run.
-  while (nanosleep(&rest, &rest) != 0 && errno == EINTR && !EndRequested()) {
-  }
+  // Nothing to hear, or the run is ending: nothing to wait for.
+  if (!sounding || EndRequested()) return;
+  const bool keyed = bell_.KeysFromTerminal();
+  if (keyed && keyboard_.KeyWaiting()) return;
+  if (!in_burst_ && !bell_.Ring()) return;  // nobody to hear it (a report piped to mail)
+  const bool whole = bell_.Wait(milliseconds);
+  in_burst_ = keyed && !whole;
 }
 
 }  // namespace kinfolio::platform
