@@ -5,9 +5,9 @@
 namespace kinfolio {
 
 void DefineInteractiveWindows() {
-  DefineWindow(ItemWindow, "Data Item Record", 3, 4, 78, 20, 15, 1, 14, false);
-  DefineWindow(TitleWindow, kProgramTitle, 1, 1, 80, 22, 15, 0, 4, false);
-  DefineWindow(StatusWindow, "", 1, 1, 80, 25, 3, 0, 0, false);
+  DefineWindow(ItemWindow, kItemWindowTitle, kItemLayout, false);
+  DefineWindow(TitleWindow, kProgramTitle, kTitleLayout, false);
+  DefineWindow(StatusWindow, "", kStatusLayout, false);
   SetMessageWindow(StatusWindow);
 }
 

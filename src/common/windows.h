@@ -12,6 +12,16 @@ namespace kinfolio {
 inline constexpr std::string_view kProgramTitle =
     "MERIDELLANTHORPE'S ADDRESS & BIRTHDAY REMINDER PROGRAM. [VER. 1.0]";
 
+// Where each window of the program stands, and its colours.
+inline constexpr WindowLayout kStatusLayout{1, 1, 80, 25, 3, 0, 0};  // cyan on black, no frame
+inline constexpr WindowLayout kTitleLayout{1, 1, 80, 22, 15, 0, 4};  // white on black, red frame
+inline constexpr WindowLayout kItemLayout{3, 4, 78, 20, 15, 1, 14};  // white on blue, yellow frame
+inline constexpr WindowLayout kListingLayout{1, 1, 80, 24, 14, 1, 15};        // yellow on blue
+inline constexpr WindowLayout kPrinterSetupLayout{22, 4, 61, 18, 15, 5, 14};  // white on magenta
+
+inline constexpr std::string_view kItemWindowTitle = "Data Item Record";
+inline constexpr std::string_view kPrinterSetupTitle = "Printer Setup";
+
 // The windows of interactive mode, defined when it starts.
 inline TextWindow StatusWindow;  // the whole screen: menus, help panels and the message line
 inline TextWindow TitleWindow;   // the framed area of rows 1 to 22

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/windows.h"
 #include "platform/services.h"
 #include "screen/field.h"
 #include "screen/keys.h"
@@ -79,7 +80,7 @@ void SetupErrorSound() {
 }
 
 bool PrinterSetupForm(PageSetup& setup) {
-  DefineWindow(PrinterSetupWindow, "Printer Setup", 22, 4, 61, 18, 15, 5, 14, false);
+  DefineWindow(PrinterSetupWindow, kPrinterSetupTitle, kPrinterSetupLayout, false);
   SelectWindow(PrinterSetupWindow);
   setup = PageSetup{};
   OpenWindow(PrinterSetupWindow);

@@ -73,7 +73,7 @@ void ShowListingRow(std::uint8_t& page_number, std::uint8_t& row_counter, SlotNo
 }
 
 void ShowListing(ListOrder order) {
-  DefineWindow(ListingWindow, kProgramTitle, 1, 1, 80, 24, 14, 1, 15, false);
+  DefineWindow(ListingWindow, kProgramTitle, kListingLayout, false);
   OpenWindow(ListingWindow);
 
   const SlotNo start = FirstListed(order);

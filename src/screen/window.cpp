@@ -119,6 +119,12 @@ void DefineWindow(TextWindow& w, std::string_view title, int left, int top, int 
   if (open_now) OpenWindow(w);
 }
 
+void DefineWindow(TextWindow& w, std::string_view title, const WindowLayout& layout,
+                  bool open_now) {
+  DefineWindow(w, title, layout.Left, layout.Top, layout.Right, layout.Bottom, layout.TextColour,
+               layout.Background, layout.FrameColour, open_now);
+}
+
 void DrawWindow(const TextWindow& w) {
   platform::ScreenBuffer& screen = Screen();
   SelectOuter(w);

@@ -35,10 +35,24 @@ void UseWindowColours(const TextWindow& w);
 // The colours of the screen at start (light grey on black, no blink).
 void UseStartupColours();
 
+// Where a window stands and how it looks: its outer rectangle in screen columns and rows (1-based)
+// and its colours. A frame colour equal to the background means no frame.
+struct WindowLayout {
+  std::uint8_t Left = 0;
+  std::uint8_t Top = 0;
+  std::uint8_t Right = 0;
+  std::uint8_t Bottom = 0;
+  std::uint8_t TextColour = 0;
+  std::uint8_t Background = 0;
+  std::uint8_t FrameColour = 0;
+};
+
 // Sets up `w` on the outer rectangle given; a frame (frame_colour other than background) puts the
 // inner rectangle two columns and one row inside it. Opens the window at once when `open_now`.
 void DefineWindow(TextWindow& w, std::string_view title, int left, int top, int right, int bottom,
                   int text_colour, int background, int frame_colour, bool open_now);
+// The same, with the rectangle and colours of a layout.
+void DefineWindow(TextWindow& w, std::string_view title, const WindowLayout& layout, bool open_now);
 // Clears the outer rectangle, draws frame and title, selects the inner rectangle.
 void OpenWindow(const TextWindow& w);
 // Makes the inner rectangle the console window with the window's colours; draws nothing.

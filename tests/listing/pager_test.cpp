@@ -17,7 +17,7 @@ constexpr std::uint8_t kCyanOnBlack = platform::MakeAttribute(3, 0);
 class PagerTest : public ListingTest {
  protected:
   PagerTest() {
-    DefineWindow(ListingWindow, "T", 1, 1, 80, 24, 14, 1, 15, false);
+    DefineWindow(ListingWindow, "T", kListingLayout, false);
     OpenWindow(ListingWindow);
   }
 };

@@ -78,7 +78,7 @@ TEST_F(ScreenListingTest, TheTwentySecondItemBeginsPageTwoAfterTheHold) {
 
 TEST_F(ScreenListingTest, ATwoDigitPageNumberPushesTheLastBlankOntoTheFirstItemRow) {
   const SlotNo slot = AddPerson({"Ng", "Vu", 2, 2, 1999, "7"});
-  DefineWindow(ListingWindow, "T", 1, 1, 80, 24, 14, 1, 15, false);
+  DefineWindow(ListingWindow, "T", kListingLayout, false);
   OpenWindow(ListingWindow);
   std::uint8_t page = 9;
   std::uint8_t row = 0;

@@ -98,7 +98,7 @@ TEST_F(KeysTest, InsideTheExitHandlersALostTerminalReadsAsEsc) {
 TEST_F(KeysTest, CtrlCEndsTheProgramAtEveryKindOfWait) {
   const TextWindow status = [] {
     TextWindow w;
-    DefineWindow(w, "", 1, 1, 80, 25, 3, 0, 0, false);
+    DefineWindow(w, "", kStatusLayout, false);
     return w;
   }();
   BarMenu menu{2, {BarMenuItem{11, "ADD", "Add."}, BarMenuItem{29, "QUIT", "Quit."}}};

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/windows.h"
 #include "support/fakes.h"
 #include "support/screen_dump.h"
 
@@ -25,12 +26,12 @@ constexpr BarMenu kMenu{
 
 class MenuTest : public testing::FakeSystemTest {
  protected:
-  void SetUp() override { DefineWindow(status_, "", 1, 1, 80, 25, 3, 0, 0, true); }
+  void SetUp() override { DefineWindow(status_, "", kStatusLayout, true); }
 
   // The screen as DrawMenu leaves it with `current` highlighted, drawn on a screen of its own.
   platform::ScreenBuffer::Cells DrawnWith(int current) {
     testing::FakeSystem fresh;
-    DefineWindow(status_, "", 1, 1, 80, 25, 3, 0, 0, true);
+    DefineWindow(status_, "", kStatusLayout, true);
     DrawMenu(status_, kMenu, current);
     return fresh.screen.AllCells();
   }

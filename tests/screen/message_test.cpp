@@ -27,7 +27,7 @@ constexpr platform::Cell kCornerMark{'Z', 0x12};
 class MessageTest : public testing::FakeSystemTest {
  protected:
   void SetUp() override {
-    DefineWindow(StatusWindow, "", 1, 1, 80, 25, 3, 0, 0, true);
+    DefineWindow(StatusWindow, "", kStatusLayout, true);
     SetMessageWindow(StatusWindow);
     sys.screen.At(80, 25) = kCornerMark;
     SetCursor(1);

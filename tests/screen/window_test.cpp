@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/windows.h"
 #include "support/fakes.h"
 #include "support/screen_dump.h"
 
@@ -14,9 +15,6 @@ using platform::Rect;
 using testing::AllAttributes;
 using testing::CellsText;
 using testing::RowText;
-
-constexpr std::string_view kProgramTitle =
-    "MERIDELLANTHORPE'S ADDRESS & BIRTHDAY REMINDER PROGRAM. [VER. 1.0]";
 
 Rect InnerOf(const TextWindow& w) {
   return {w.InnerLeft, w.InnerTop, w.InnerRight, w.InnerBottom};
@@ -58,29 +56,28 @@ class WindowTest : public testing::FakeSystemTest {
 TEST_F(WindowTest, DefineSetsTheInnerRectangle) {
   const struct {
     const char* name;
-    Rect outer;
-    int text, background, frame;
+    WindowLayout layout;
     Rect inner;
   } cases[] = {
-      {"status", {1, 1, 80, 25}, 3, 0, 0, {1, 1, 80, 25}},
-      {"title", {1, 1, 80, 22}, 15, 0, 4, {3, 2, 78, 21}},
-      {"item", {3, 4, 78, 20}, 15, 1, 14, {5, 5, 76, 19}},
-      {"listing", {1, 1, 80, 24}, 14, 1, 15, {3, 2, 78, 23}},
-      {"printer setup", {22, 4, 61, 18}, 15, 5, 14, {24, 5, 59, 17}},
-      {"framed, three rows", {10, 5, 20, 7}, 15, 0, 4, {12, 6, 18, 6}},
-      {"framed, two rows", {10, 5, 20, 6}, 15, 0, 4, {12, 6, 18, 6}},
+      {"status", kStatusLayout, {1, 1, 80, 25}},
+      {"title", kTitleLayout, {3, 2, 78, 21}},
+      {"item", kItemLayout, {5, 5, 76, 19}},
+      {"listing", kListingLayout, {3, 2, 78, 23}},
+      {"printer setup", kPrinterSetupLayout, {24, 5, 59, 17}},
+      {"framed, three rows", {10, 5, 20, 7, 15, 0, 4}, {12, 6, 18, 6}},
+      {"framed, two rows", {10, 5, 20, 6, 15, 0, 4}, {12, 6, 18, 6}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    const WindowLayout& l = c.layout;
     TextWindow w;
     w.Title = "old";
-    DefineWindow(w, "T", c.outer.left, c.outer.top, c.outer.right, c.outer.bottom, c.text,
-                 c.background, c.frame, false);
-    EXPECT_EQ(OuterOf(w), c.outer);
+    DefineWindow(w, "T", l, false);
+    EXPECT_EQ(OuterOf(w), (Rect{l.Left, l.Top, l.Right, l.Bottom}));
     EXPECT_EQ(InnerOf(w), c.inner);
-    EXPECT_EQ(w.TextColour, c.text);
-    EXPECT_EQ(w.Background, c.background);
-    EXPECT_EQ(w.FrameColour, c.frame);
+    EXPECT_EQ(w.TextColour, l.TextColour);
+    EXPECT_EQ(w.Background, l.Background);
+    EXPECT_EQ(w.FrameColour, l.FrameColour);
     EXPECT_EQ(w.Title, "T");
   }
 }
@@ -88,14 +85,14 @@ TEST_F(WindowTest, DefineSetsTheInnerRectangle) {
 TEST_F(WindowTest, DefiningWithoutOpeningDrawsNothing) {
   FillScreen();
   TextWindow w;
-  DefineWindow(w, "Data Item Record", 3, 4, 78, 20, 15, 1, 14, false);
+  DefineWindow(w, kItemWindowTitle, kItemLayout, false);
   EXPECT_TRUE(UntouchedOutside({1, 1, 0, 0}));
 }
 
 TEST_F(WindowTest, TitleWindowHasItsFrameAndCentredTitle) {
   FillScreen();
   TextWindow w;
-  DefineWindow(w, kProgramTitle, 1, 1, 80, 22, 15, 0, 4, true);
+  DefineWindow(w, kProgramTitle, kTitleLayout, true);
 
   EXPECT_EQ(CellsText(sys.screen, 1, 1, 5), "╔════");
   EXPECT_EQ(CellsText(sys.screen, 1, 6, 73), " " + std::string(kProgramTitle) + " ");
@@ -120,7 +117,7 @@ TEST_F(WindowTest, TitleWindowHasItsFrameAndCentredTitle) {
 TEST_F(WindowTest, ItemWindowTitleStartsAtScreenColumn31) {
   FillScreen();
   TextWindow w;
-  DefineWindow(w, "Data Item Record", 3, 4, 78, 20, 15, 1, 14, true);
+  DefineWindow(w, kItemWindowTitle, kItemLayout, true);
 
   EXPECT_EQ(CellsText(sys.screen, 4, 3, 30), "╔" + Repeat("═", 27));
   EXPECT_EQ(CellsText(sys.screen, 4, 31, 48), " Data Item Record ");
@@ -157,7 +154,7 @@ TEST_F(WindowTest, AFramelessWindowIsOnlyABlankRectangle) {
 TEST_F(WindowTest, OpeningTheStatusWindowBlanksTheScreenInBlack) {
   FillScreen();
   TextWindow w;
-  DefineWindow(w, "", 1, 1, 80, 25, 3, 0, 0, true);
+  DefineWindow(w, "", kStatusLayout, true);
   EXPECT_EQ(testing::ScreenText(sys.screen), std::string(24, '\n'));
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
@@ -172,7 +169,7 @@ TEST_F(WindowTest, OpeningTheStatusWindowBlanksTheScreenInBlack) {
 TEST_F(WindowTest, SelectingAWindowDrawsNothing) {
   FillScreen();
   TextWindow w;
-  DefineWindow(w, "Data Item Record", 3, 4, 78, 20, 15, 1, 14, false);
+  DefineWindow(w, kItemWindowTitle, kItemLayout, false);
   const platform::ScreenBuffer::Cells before = sys.screen.AllCells();
   SelectWindow(w);
   EXPECT_EQ(sys.screen.AllCells(), before);
@@ -185,7 +182,7 @@ TEST_F(WindowTest, SelectingAWindowDrawsNothing) {
 TEST_F(WindowTest, ClosingBlanksExactlyTheOuterRectangleInTheStartupColours) {
   FillScreen();
   TextWindow w;
-  DefineWindow(w, "Printer Setup", 22, 4, 61, 18, 15, 5, 14, true);
+  DefineWindow(w, kPrinterSetupTitle, kPrinterSetupLayout, true);
   CloseWindow(w);
   for (int row = 4; row <= 18; ++row) {
     EXPECT_EQ(CellsText(sys.screen, row, 22, 61), std::string(40, ' ')) << row;

@@ -447,7 +447,7 @@ class ShutdownScreenTest : public BookFileTest {
  protected:
   void SetUp() override {
     BookFileTest::SetUp();
-    DefineWindow(StatusWindow, "", 1, 1, 80, 25, 3, 0, 0, true);
+    DefineWindow(StatusWindow, "", kStatusLayout, true);
     sys.screen.GotoXY(1, 5);
     sys.screen.Write("still here");
     sys.screen.SetCursorShape({6, 7});
