@@ -36,7 +36,7 @@ void BrowseItems() {
   bool draw_menu = true;
   bool show_item = true;
   do {
-    Item(current).RecordKind = 0;
+    MarkTouched(Item(current));
     if (show_item) ShowItem(Item(current), 0, 10);
     ChooseMenuItem(StatusWindow, FindMenu, choice, draw_menu);
     switch (choice) {

@@ -233,7 +233,7 @@ bool IsFutureBirthDate(std::uint8_t day, std::uint8_t month, std::uint16_t year)
 
 void StoreItemForm(const ItemForm& form, SlotNo slot) {
   DataItem& item = Item(slot);
-  item.RecordKind = 0;
+  MarkTouched(item);
   item.Lastname = form.Lastname;
   item.Firstname = form.Firstname;
   item.Street = form.Street;

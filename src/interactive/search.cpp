@@ -30,12 +30,12 @@ bool FindByLastname(std::string_view typed, SlotNo& current) {
   const auto prefix = [n](SlotNo slot) { return Prefix(Item(slot).Lastname.View(), n); };
 
   const SlotNo after = Item(current).NameNext;
-  Item(after).RecordKind = 0;
+  MarkTouched(Item(after));
   const SlotNo start = prefix(after) <= key ? after : Header().NameHead;
   std::bitset<256> visited;
   SlotNo at = start;
   while (true) {
-    Item(at).RecordKind = 0;
+    MarkTouched(Item(at));
     visited.set(at);
     const std::string here = prefix(at);
     if (here == key) {
@@ -55,7 +55,7 @@ bool FindAfter(SlotNo& current, SlotNo DataItem::*next, Match matches) {
   const SlotNo start = Item(current).*next;
   SlotNo at = start;
   for (int steps = 0; steps < kMaxItems; ++steps) {
-    Item(at).RecordKind = 0;
+    MarkTouched(Item(at));
     if (matches(Item(at))) {
       current = at;
       return true;

@@ -189,7 +189,7 @@ void PrintListing(ListOrder order) {
 
   SelectWindow(TitleWindow);
   RunPaged(StatusWindow, TitleWindow, [&](bool&, bool&) {
-    Item(current).RecordKind = 0;
+    MarkTouched(Item(current));
     PrintPage(job, page_number, current, block_rows, blocks_across);
     // A printer error ends the listing after its page.
     return job.PrinterFailed || current == job.StartSlot;

@@ -81,7 +81,7 @@ void ShowListing(ListOrder order) {
   std::uint8_t page_number = 0;
   std::uint8_t row_counter = 0;
   RunPaged(StatusWindow, ListingWindow, [&](bool& stop_flag, bool& pause_flag) {
-    Item(current).RecordKind = 0;
+    MarkTouched(Item(current));
     ShowListingRow(page_number, row_counter, current);
     if (row_counter == 0) {  // the page is full: hold it
       TogglePause(pause_flag, StatusWindow, ListingWindow);

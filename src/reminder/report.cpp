@@ -50,10 +50,10 @@ int DayNumberOf(SlotNo slot) {
 SlotNo WalkPast(int day, SlotNo start) {
   const SlotNo last = LastOfRing();
   SlotNo current = start;
-  Item(current).RecordKind = 0;
+  MarkTouched(Item(current));
   while (DayNumberOf(current) <= day && current != last) {
     current = Item(current).BirthdayNext;
-    Item(current).RecordKind = 0;
+    MarkTouched(Item(current));
   }
   return current;
 }

@@ -22,7 +22,7 @@ DataItem& Item(SlotNo slot) {
 void ResetItemTable() {
   table = ItemTable{};
   beyond_full_stack = 0;
-  table.Header.RecordKind = 1;
+  table.Header.RecordKind = kHeaderRecord;
   ModifiedFlag = false;
 }
 

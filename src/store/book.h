@@ -66,8 +66,12 @@ struct BirthDate {
   friend bool operator==(const BirthDate&, const BirthDate&) = default;
 };
 
+// The first byte of every record: which kind of record it is. Nothing reads it back.
+inline constexpr std::uint8_t kItemRecord = 0;
+inline constexpr std::uint8_t kHeaderRecord = 1;
+
 struct DataItem {
-  std::uint8_t RecordKind = 0;  // 0 for an item
+  std::uint8_t RecordKind = kItemRecord;
   PascalText<20> Lastname;
   PascalText<15> Firstname;
   PascalText<25> Street;
@@ -88,7 +92,7 @@ struct DataItem {
 };
 
 struct BookHeader {
-  std::uint8_t RecordKind = 1;  // 1 for the header
+  std::uint8_t RecordKind = kHeaderRecord;
   SlotNo BirthdayHead = 0;
   SlotNo NameHead = 0;
   std::uint8_t LiveCount = 0;  // items in the book, 0..255
@@ -117,6 +121,15 @@ static_assert(offsetof(DataItem, Message) == 125 && offsetof(DataItem, BirthdayN
 static_assert(offsetof(DataItem, NamePrev) == 179);
 static_assert(offsetof(BookHeader, FreeCount) == 4 && offsetof(BookHeader, FreeSlots) == 5);
 static_assert(offsetof(ItemTable, Slots) == kRecordSize);
+
+// Marks an item as worked on (stored from the form, linked or unlinked, or visited by a walk
+// along a ring) by setting its RecordKind to kItemRecord. An item nobody works on keeps the byte
+// it was loaded with. The save writes every used record as it stands in memory, so the mark
+// reaches the saved file: a stray byte read from a file is mended there once the item is touched,
+// and a saved file is byte for byte what the table holds.
+inline void MarkTouched(DataItem& item) {
+  item.RecordKind = kItemRecord;
+}
 
 // The process-wide item table.
 ItemTable& Items();

@@ -29,7 +29,7 @@ bool ReadRecords(void* destination, int count) {
 // Reads the header; the caller has made sure that the file holds at least one record.
 BookStatus ReadHeader() {
   if (!ReadRecords(&Items().Header, 1)) return BookStatus::kReadFailed;
-  Header().RecordKind = 1;
+  Header().RecordKind = kHeaderRecord;
   return BookStatus::kOk;
 }
 
@@ -57,7 +57,7 @@ BookStatus ReadForEditing(std::uint64_t records) {
   }
   if (records == 0) {
     BookHeader& header = Header();
-    header.RecordKind = 1;
+    header.RecordKind = kHeaderRecord;
     header.BirthdayHead = 0;
     header.NameHead = 0;
     header.LiveCount = 0;

@@ -55,7 +55,7 @@ void InsertIntoRing(SlotNo fresh, const Ring& ring,
   SlotNo previous = 0;
   bool found = false;
   for (int steps = 0; steps < kMaxItems; ++steps) {
-    Item(current).RecordKind = 0;
+    MarkTouched(Item(current));
     if (not_after(Item(fresh), Item(current))) {
       found = true;
       break;
@@ -69,12 +69,12 @@ void InsertIntoRing(SlotNo fresh, const Ring& ring,
   if (found) {
     p = Item(current).*ring.prev;
     x = current;
-    Item(p).RecordKind = 0;
+    MarkTouched(Item(p));
     if (current == head) header.*ring.head = fresh;
   } else {
     p = previous;
     x = Item(p).*ring.next;
-    Item(x).RecordKind = 0;
+    MarkTouched(Item(x));
   }
   Item(p).*ring.next = fresh;
   Item(fresh).*ring.next = x;
@@ -87,9 +87,9 @@ void InsertIntoRing(SlotNo fresh, const Ring& ring,
 void UnlinkFromRing(SlotNo slot, const Ring& ring) {
   const SlotNo prev = Item(slot).*ring.prev;
   const SlotNo next = Item(slot).*ring.next;
-  Item(prev).RecordKind = 0;
+  MarkTouched(Item(prev));
   Item(prev).*ring.next = next;
-  Item(next).RecordKind = 0;
+  MarkTouched(Item(next));
   Item(next).*ring.prev = prev;
   if (Header().*ring.head == slot) Header().*ring.head = next;
 }
@@ -112,7 +112,7 @@ std::string NameKey(SlotNo slot) {
 void LinkItem(SlotNo slot) {
   BookHeader& header = Header();
   DataItem& item = Item(slot);
-  item.RecordKind = 0;
+  MarkTouched(item);
   if (header.LiveCount == 1) {
     header.BirthdayHead = slot;
     header.NameHead = slot;
@@ -125,7 +125,7 @@ void LinkItem(SlotNo slot) {
 
 void RemoveItem(SlotNo& current, BrowseOrder order) {
   const SlotNo s = current;
-  Item(s).RecordKind = 0;
+  MarkTouched(Item(s));
   UnlinkFromRing(s, kBirthdayRing);
   UnlinkFromRing(s, kNameRing);
   ReleaseSlot(s);
