@@ -4,7 +4,8 @@
 # As root the missing ones are installed with apt-get; otherwise they are named.
 set -euo pipefail
 case ${1:-} in
-  "") need=(g++ cmake ninja-build libncurses-dev libgtest-dev tmux faketime strace mandoc groff-base) ;;
+  "") need=(g++ cmake ninja-build libncurses-dev libgtest-dev tmux faketime strace mandoc groff-base
+          pkg-config libical-dev) ;;
   --build-only) need=(g++ cmake ninja-build libncurses-dev) ;;
   *) need=("$@") ;;
 esac

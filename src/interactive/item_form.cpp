@@ -64,10 +64,6 @@ bool ReadNumber(std::string_view text, std::int32_t& value) {
   return code == 0;
 }
 
-bool IsLeapYear(std::uint16_t year) {
-  return year % 4 == 0;
-}
-
 }  // namespace
 
 const CharSet& FieldCharacters(FieldSlot slot) {
@@ -214,14 +210,6 @@ bool BirthDateFromText(std::string_view day_text, std::string_view month_text,
   month = static_cast<std::uint8_t>(month_value & 0xFF);
   year = static_cast<std::uint16_t>(year_value & 0xFFFF);
   return IsValidBirthDate(day, month, year);
-}
-
-bool IsValidBirthDate(std::uint8_t day, std::uint8_t month, std::uint16_t year) {
-  if (day == 0 && month == 0 && year == 0) return true;
-  if (year > 9999 || day < 1 || day > 31 || month < 1 || month > 12) return false;
-  if (month == 2) return day <= (IsLeapYear(year) ? 29 : 28);
-  if (month == 4 || month == 6 || month == 9 || month == 11) return day != 31;
-  return true;
 }
 
 bool IsFutureBirthDate(std::uint8_t day, std::uint8_t month, std::uint16_t year) {

@@ -10,6 +10,7 @@
 #include "screen/field.h"
 #include "screen/keys.h"
 #include "screen/message.h"
+#include "store/birth_date.h"
 #include "store/book.h"
 
 namespace kinfolio {
@@ -119,8 +120,6 @@ bool PostcodeFromText(std::string_view text, std::int32_t& value);
 bool BirthDateFromText(std::string_view day_text, std::string_view month_text,
                        std::string_view year_text, std::uint8_t& day, std::uint8_t& month,
                        std::uint16_t& year);
-// 0/0/0 (unknown), or a real date of the years 0..9999 (every fourth year a leap year).
-bool IsValidBirthDate(std::uint8_t day, std::uint8_t month, std::uint16_t year);
 // True when the date is later than today.
 bool IsFutureBirthDate(std::uint8_t day, std::uint8_t month, std::uint16_t year);
 // Copies a validated form into the item at `slot`; the ring links stay as they are.

@@ -1,0 +1,69 @@
+#include "exchange/icalendar.h"
+
+#include <array>
+#include <cstddef>
+
+#include "exchange/content_line.h"
+#include "exchange/person.h"
+#include "exchange/person_uid.h"
+
+namespace kinfolio::exchange {
+
+namespace {
+
+// The year of the first event of a birthday whose year is not known: a leap year, so that
+// 29 February is a date in it.
+constexpr std::uint16_t kYearlessStart = 2000;
+
+// The day after `date`, in the calendar of every fourth year a leap year.
+BirthDate NextDay(BirthDate date) {
+  static constexpr std::array<int, 13> kDays = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int length = date.Month == 2 && date.Year % 4 != 0 ? 28 : kDays[date.Month];
+  if (date.Day < length) {
+    ++date.Day;
+  } else if (date.Month < 12) {
+    date.Day = 1, ++date.Month;
+  } else {
+    date.Day = 1, date.Month = 1, ++date.Year;
+  }
+  return date;
+}
+
+void WriteEvent(std::string& out, const DataItem& item, const std::string& uuid,
+                const std::string& stamp) {
+  BirthDate first = item.GetBirthDate();
+  if (first.Year == 0) first.Year = kYearlessStart;
+  AppendFolded(out, "BEGIN:VEVENT");
+  AppendFolded(out, "UID:" + uuid);
+  AppendFolded(out, "DTSTAMP:" + stamp);
+  AppendFolded(out, "DTSTART;VALUE=DATE:" + BirthdayText(first, DateForm::kBasic));
+  AppendFolded(out, "DTEND;VALUE=DATE:" + BirthdayText(NextDay(first), DateForm::kBasic));
+  if (first.Month == 2 && first.Day == 29) {
+    AppendFolded(out, "RRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1");
+  } else {
+    AppendFolded(out, "RRULE:FREQ=YEARLY");
+  }
+  AppendFolded(out, "SUMMARY:" + EscapeText(FullName(item) + "'s birthday"));
+  AppendFolded(out, "TRANSP:TRANSPARENT");
+  AppendFolded(out, "END:VEVENT");
+}
+
+}  // namespace
+
+std::string WriteCalendar(const std::vector<DataItem>& items, const BirthDate& today) {
+  const std::string stamp = BirthdayText(today, DateForm::kBasic) + "T000000Z";
+  std::string out;
+  out.reserve(200 + items.size() * 300);
+  AppendFolded(out, "BEGIN:VCALENDAR");
+  AppendFolded(out, "VERSION:2.0");
+  AppendFolded(out, "PRODID:-//Kinfolio//Kinfolio 1.0//EN");
+  AppendFolded(out, "CALSCALE:GREGORIAN");
+  const std::vector<std::string> uuids = PersonUuids(items);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].GetBirthDate() != BirthDate{}) WriteEvent(out, items[i], uuids[i], stamp);
+  }
+  AppendFolded(out, "END:VCALENDAR");
+  return out;
+}
+
+}  // namespace kinfolio::exchange

@@ -1,0 +1,51 @@
+#include "exchange/import_plan.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace kinfolio::exchange {
+
+ImportPlan PlanImport(const std::vector<DataItem>& book, const std::vector<Contact>& contacts) {
+  ImportPlan plan;
+  const std::size_t room = book.size() < kMaxItems ? kMaxItems - book.size() : 0;
+  const auto known = [&](const DataItem& item) {
+    const auto same = [&](const DataItem& other) { return SamePerson(item, other); };
+    return std::any_of(book.begin(), book.end(), same) ||
+           std::any_of(plan.Added.begin(), plan.Added.end(), same);
+  };
+  bool full = false;
+  int number = 0;
+  for (const Contact& contact : contacts) {
+    ++number;
+    FittedPerson person = FitContact(contact);
+    if (person.Item.Lastname.View().empty() && person.Item.Firstname.View().empty()) {
+      plan.Lines.push_back("person " + std::to_string(number) + " of the file has no name");
+      ++plan.NotAdded;
+      continue;
+    }
+    if (known(person.Item)) {
+      ++plan.Skipped;
+      continue;
+    }
+    if (plan.Added.size() >= room) {
+      full = true;
+      ++plan.NotAdded;
+      continue;
+    }
+    if (!person.Problems.empty()) ++plan.Cut;
+    plan.Lines.insert(plan.Lines.end(), person.Problems.begin(), person.Problems.end());
+    plan.Added.push_back(person.Item);
+  }
+  if (full) {
+    plan.Lines.push_back("the book is full at " + std::to_string(kMaxItems) + " people");
+  }
+  return plan;
+}
+
+std::string SummaryLine(const ImportPlan& plan) {
+  return std::to_string(plan.Added.size()) + " added, " + std::to_string(plan.Skipped) +
+         " skipped, " + std::to_string(plan.Cut) + " cut, " + std::to_string(plan.NotAdded) +
+         " not added";
+}
+
+}  // namespace kinfolio::exchange

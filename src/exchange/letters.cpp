@@ -1,0 +1,155 @@
+#include "exchange/letters.h"
+
+#include <array>
+#include <optional>
+
+#include "text/cp437.h"
+
+namespace kinfolio::exchange {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Windows-1252 0x80..0x9F; the five bytes it leaves undefined are U+FFFD.
+constexpr std::array<char32_t, 32> kWindows1252High = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  //
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,  //
+    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,  //
+};
+
+char32_t Windows1252(unsigned char byte) {
+  if (byte >= 0x80 && byte <= 0x9F) return kWindows1252High[byte - 0x80];
+  return byte;
+}
+
+// ISO-8859-15 differs from ISO-8859-1 in eight places.
+char32_t Latin9(unsigned char byte) {
+  switch (byte) {
+    case 0xA4:
+      return 0x20AC;
+    case 0xA6:
+      return 0x0160;
+    case 0xA8:
+      return 0x0161;
+    case 0xB4:
+      return 0x017D;
+    case 0xB8:
+      return 0x017E;
+    case 0xBC:
+      return 0x0152;
+    case 0xBD:
+      return 0x0153;
+    case 0xBE:
+      return 0x0178;
+    default:
+      return byte;
+  }
+}
+
+// Base letters of U+00C0..U+017F; "?" where there is none (signs, ligatures, thorn).
+constexpr std::string_view kLatinBase =
+    "AAAAAAACEEEEIIIIDNOOOOO?OUUUUY?s"
+    "aaaaaaaceeeeiiiidnooooo?ouuuuy?y"
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi??JjKkkLlLlLlLlLlNnNnNnnNnOoOoOo??RrRrRrSs"
+    "SsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+static_assert(kLatinBase.size() == 0x180 - 0xC0);
+
+// The nearest character code page 437 holds for one it lacks.
+std::uint8_t Substitute(char32_t code_point) {
+  if (code_point >= 0xC0 && code_point < 0x180) {
+    return static_cast<std::uint8_t>(kLatinBase[code_point - 0xC0]);
+  }
+  switch (code_point) {
+    case 0x2018:
+    case 0x2019:
+    case 0x201A:
+      return '\'';
+    case 0x201C:
+    case 0x201D:
+    case 0x201E:
+      return '"';
+    case 0x2010:
+    case 0x2011:
+    case 0x2013:
+    case 0x2014:
+      return '-';
+    default:
+      return '?';
+  }
+}
+
+bool IsContinuation(unsigned char byte) {
+  return (byte & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+char32_t TakeCharacter(std::string_view& text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  int length = 0;
+  char32_t cp = 0;
+  char32_t least = 0;
+  if (lead < 0x80) {
+    text.remove_prefix(1);
+    return lead;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, cp = lead & 0x1F, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, cp = lead & 0x0F, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, cp = lead & 0x07, least = 0x10000;
+  }
+  bool valid = length > 0 && text.size() >= static_cast<std::size_t>(length);
+  for (int i = 1; valid && i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[i]);
+    valid = IsContinuation(next);
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  if (valid && cp >= least && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF)) {
+    text.remove_prefix(static_cast<std::size_t>(length));
+    return cp;
+  }
+  text.remove_prefix(1);
+  return Windows1252(lead);
+}
+
+BookText Utf8ToBookText(std::string_view utf8) {
+  BookText result;
+  result.Bytes.reserve(utf8.size());
+  while (!utf8.empty()) {
+    const char32_t cp = TakeCharacter(utf8);
+    if (cp == '\n' || cp == '\r' || cp == '\t') {
+      result.Bytes += ' ';
+    } else if (const std::optional<std::uint8_t> byte = Cp437FromUnicode(cp)) {
+      result.Bytes += static_cast<char>(*byte);
+    } else {
+      result.Bytes += static_cast<char>(Substitute(cp == kReplacement ? 0 : cp));
+      result.Exact = false;
+    }
+  }
+  return result;
+}
+
+std::string ByteTextToUtf8(std::string_view text, ByteCharset charset) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (charset) {
+      case ByteCharset::kLatin1:
+        AppendUtf8(out, byte);
+        break;
+      case ByteCharset::kLatin9:
+        AppendUtf8(out, Latin9(byte));
+        break;
+      case ByteCharset::kWindows1252:
+        AppendUtf8(out, Windows1252(byte));
+        break;
+    }
+  }
+  return out;
+}
+
+}  // namespace kinfolio::exchange

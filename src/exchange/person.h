@@ -1,0 +1,65 @@
+#pragma once
+// One person between the book and an exchange file: the texts as the file holds them, and the
+// fitting of those texts into a book item.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/book.h"
+
+namespace kinfolio::exchange {
+
+// A person as an exchange file carries them: UTF-8 texts, the birthday as written there.
+struct Contact {
+  std::string Lastname{};
+  std::string Firstname{};
+  std::string Street{};
+  std::string Suburb{};
+  std::string Postcode{};
+  std::string HomePhone{};
+  std::string WorkPhone{};
+  std::string Birthday{};
+  std::string Message{};
+};
+
+// What reading a whole file gave: every person in it, or why the file cannot be read.
+struct ReadResult {
+  std::vector<Contact> Contacts;
+  std::string Error;  // empty when the whole file was read
+
+  bool Ok() const { return Error.empty(); }
+};
+
+// A person made ready for the book, with one line for each field that did not fit as it was.
+struct FittedPerson {
+  DataItem Item;
+  std::vector<std::string> Problems;  // "Ann Lee: Street cut to 25 characters"
+};
+
+// Fits a contact into a book item: texts in code page 437 and cut to their fields, the postcode
+// a number up to 999999 (else 0), the birthday a date the book holds (else unknown).
+FittedPerson FitContact(const Contact& contact);
+
+// The birthday forms of vCard and ISO 8601: YYYYMMDD, YYYY-MM-DD, --MMDD, --MM-DD (no year), each
+// optionally followed by a time from "T". A year 0 is a year not known; an empty text is an
+// unknown date (0/0/0). Nothing for a text that is no full date the book can hold.
+std::optional<BirthDate> ParseBirthday(std::string_view text);
+
+// "YYYY-MM-DD", "--MM-DD" for year 0, "" for 0/0/0; the compact forms drop the hyphens inside
+// the date ("YYYYMMDD", "--MMDD").
+enum class DateForm { kExtended, kBasic };
+std::string BirthdayText(const BirthDate& date, DateForm form);
+
+// Same last name, first name and birth date: the test for a person the book already holds.
+bool SamePerson(const DataItem& a, const DataItem& b);
+
+// "Firstname Lastname" in UTF-8, either alone when the other is empty.
+std::string FullName(const DataItem& item);
+
+// The people's fields as UTF-8 texts, the postcode empty when 0, the birthday in the extended
+// form.
+Contact ContactOf(const DataItem& item);
+
+}  // namespace kinfolio::exchange

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "exchange/csv.h"
+#include "exchange/import_plan.h"
+#include "exchange/people.h"
+#include "exchange/vcard.h"
+
+namespace kinfolio::exchange {
+namespace {
+
+using testing::FullPeople;
+using testing::PersonBytes;
+using testing::PersonItem;
+
+// Export and import into an empty book give the same people, byte for byte, in both formats.
+TEST(RoundTrip, FullBookThroughEachFormat) {
+  const std::vector<DataItem> book = FullPeople();
+  struct Format {
+    const char* name;
+    std::string (*write)(const std::vector<DataItem>&);
+    ReadResult (*read)(std::string_view);
+  };
+  const Format formats[] = {{"vcard", WriteVCards, ReadVCards}, {"csv", WriteCsv, ReadCsv}};
+  for (const Format& format : formats) {
+    const ReadResult read = format.read(format.write(book));
+    ASSERT_TRUE(read.Ok()) << format.name << ": " << read.Error;
+    const ImportPlan plan = PlanImport({}, read.Contacts);
+    EXPECT_EQ(SummaryLine(plan), "255 added, 0 skipped, 0 cut, 0 not added") << format.name;
+    EXPECT_TRUE(plan.Lines.empty()) << format.name << ": " << plan.Lines.front();
+    ASSERT_EQ(plan.Added.size(), book.size()) << format.name;
+    for (std::size_t i = 0; i < book.size(); ++i) {
+      ASSERT_EQ(PersonBytes(plan.Added[i]), PersonBytes(book[i])) << format.name << " " << i;
+    }
+  }
+}
+
+TEST(ImportPlan, SkipsPeopleTheBookHoldsAndCountsThoseWithoutRoom) {
+  std::vector<DataItem> book;
+  for (int i = 0; i < kMaxItems - 2; ++i) {
+    book.push_back(PersonItem("P" + std::to_string(i), "X", 1, 1, 1990));
+  }
+  book.push_back(PersonItem("Lee", "Ann", 12, 4, 1985));
+  const std::vector<Contact> file = {
+      {.Lastname = "Lee", .Firstname = "Ann", .Birthday = "19850412"},  // in the book
+      {.Lastname = "Lee", .Firstname = "Ann", .Birthday = "--0412"},    // another date
+      {.Lastname = "Lee", .Firstname = "Ann", .Birthday = "--04-12"},   // the one before
+      {.Lastname = "Kim", .Firstname = "Bo"},                           // no room left
+      {.Street = "nobody's street"},
+  };
+  const ImportPlan plan = PlanImport(book, file);
+  EXPECT_EQ(SummaryLine(plan), "1 added, 2 skipped, 0 cut, 2 not added");
+  ASSERT_EQ(plan.Added.size(), 1u);
+  EXPECT_EQ(plan.Added[0].YearOfBirth, 0);
+  EXPECT_EQ(plan.Lines, (std::vector<std::string>{"person 5 of the file has no name",
+                                                  "the book is full at 255 people"}));
+}
+
+TEST(ImportPlan, SaysWhatDidNotFitAndStillAddsThePerson) {
+  const std::vector<Contact> file = {{
+      .Lastname = "Ólafsson-Þórðardóttir-Long",
+      .Firstname = "Anna",
+      .Postcode = "SW1A 1AA",
+      .HomePhone = "+44 20 7946 0958 ext 12",
+      .Birthday = "circa 1800",
+      .Message = "5 €",
+  }};
+  const ImportPlan plan = PlanImport({}, file);
+  EXPECT_EQ(SummaryLine(plan), "1 added, 0 skipped, 1 cut, 0 not added");
+  const std::vector<std::string> expected = {
+      "Anna Ólafsson-Þórðardóttir-Long: Last name has letters code page 437 lacks, stored as "
+      "\"Olafsson-?órdardótti\"",
+      "Anna Ólafsson-Þórðardóttir-Long: Last name cut to 20 characters, "
+      "\"Olafsson-?órdardótti\"",
+      "Anna Ólafsson-Þórðardóttir-Long: Home phone cut to 15 characters, \"+44 20 7946 095\"",
+      "Anna Ólafsson-Þórðardóttir-Long: Message has letters code page 437 lacks, stored as "
+      "\"5 ?\"",
+      "Anna Ólafsson-Þórðardóttir-Long: Postcode \"SW1A 1AA\" is not a number up to 999999, "
+      "stored as 0",
+      "Anna Ólafsson-Þórðardóttir-Long: Birthday \"circa 1800\" is not a date the book can hold, "
+      "stored as unknown",
+  };
+  EXPECT_EQ(plan.Lines, expected);
+  const DataItem& item = plan.Added.at(0);
+  EXPECT_EQ(item.Lastname.View(), "Olafsson-?\xa2rdard\xa2tti");  // ó is in code page 437
+  EXPECT_EQ(static_cast<std::int32_t>(item.Postcode), 0);
+  EXPECT_EQ(item.GetBirthDate(), BirthDate{});
+}
+
+}  // namespace
+}  // namespace kinfolio::exchange

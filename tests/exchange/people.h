@@ -1,0 +1,23 @@
+#pragma once
+// Books of people for the exchange tests.
+
+#include <string>
+#include <vector>
+
+#include "store/book.h"
+
+namespace kinfolio::testing {
+
+// 255 different people with every text filled to its length from printable ASCII (commas,
+// semicolons, quotes and backslashes among it) and code page 437 letters, postcodes up to
+// 999999 and 0, and birthdays known, year-less (year 0), unknown (0/0/0) and on 29 February.
+std::vector<DataItem> FullPeople();
+
+// One person with the given texts (code page 437) and date; the other fields empty.
+DataItem PersonItem(std::string_view last, std::string_view first, int day = 0, int month = 0,
+                    int year = 0);
+
+// The bytes of an item without its ring links and record kind, for comparing people.
+std::string PersonBytes(const DataItem& item);
+
+}  // namespace kinfolio::testing
