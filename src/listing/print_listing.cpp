@@ -102,20 +102,20 @@ bool PrintLine(PrintJob& job, std::string_view text, bool end_of_line) {
   std::string bytes(text);
   if (end_of_line) bytes += "\r\n";
   job.PrinterUsed = true;
-  if (platform::Sys().printer->Write(bytes)) {
+  if (!platform::Sys().printer->Write(bytes)) {
     ReportPrinterError(job);
-    return true;
+    return false;
   }
-  return false;
+  return true;
 }
 
 void PrintPageHeading(PrintJob& job) {
   for (int i = 0; i < job.Setup.TopMargin; ++i) {
-    if (PrintLine(job, "", true)) return;
+    if (!PrintLine(job, "", true)) return;
   }
-  if (PrintLine(job, CentringBlanks(job.Setup, kTitleLine.size()) + std::string(kTitleLine), true))
+  if (!PrintLine(job, CentringBlanks(job.Setup, kTitleLine.size()) + std::string(kTitleLine), true))
     return;
-  if (PrintLine(job, "", true)) return;
+  if (!PrintLine(job, "", true)) return;
   job.PageLineCount = static_cast<std::uint8_t>(job.Setup.TopMargin + 2);
 }
 
@@ -127,15 +127,15 @@ void PrintItemLine(PrintJob& job, int line, int blocks, SlotNo first) {
     text += ItemBlock[static_cast<std::size_t>(line - 1)];
     text += FitText(ItemBlockValue(item, line), kValueWidth);
     text += "  ";
-    if (PrintLine(job, text, false)) return;
+    if (!PrintLine(job, text, false)) return;
     if (block == blocks) break;
     slot = NextListed(job.Order, slot);
     if (slot == job.StartSlot) break;
     text.clear();
   }
-  if (PrintLine(job, "", true)) return;
+  if (!PrintLine(job, "", true)) return;
   if (line == kBirthdayLine) {
-    if (PrintLine(job, "", true)) return;
+    if (!PrintLine(job, "", true)) return;
     job.PageLineCount = static_cast<std::uint8_t>(job.PageLineCount + 2);
   } else {
     job.PageLineCount = static_cast<std::uint8_t>(job.PageLineCount + 1);
@@ -151,12 +151,12 @@ void AdvanceSlots(const PrintJob& job, SlotNo& current, int count) {
 
 void PrintPageFooting(PrintJob& job, std::uint8_t& page_number) {
   const std::string footing = FootingText(job.Order, page_number);
-  if (PrintLine(job, "", true)) return;
-  if (PrintLine(job, CentringBlanks(job.Setup, footing.size()) + footing, true)) return;
+  if (!PrintLine(job, "", true)) return;
+  if (!PrintLine(job, CentringBlanks(job.Setup, footing.size()) + footing, true)) return;
   ++page_number;
   job.PageLineCount = static_cast<std::uint8_t>(job.PageLineCount + 2);
   while (job.PageLineCount < job.Setup.PageLength) {
-    if (PrintLine(job, "", true)) return;
+    if (!PrintLine(job, "", true)) return;
     ++job.PageLineCount;
   }
 }
@@ -196,7 +196,7 @@ void PrintListing(ListOrder order) {
   });
 
   // The end of the job: a spooler prints now, and its failure is a printer error too.
-  if (job.PrinterUsed && platform::Sys().printer->Close() && !job.PrinterFailed) {
+  if (job.PrinterUsed && !platform::Sys().printer->Close() && !job.PrinterFailed) {
     ReportPrinterError(job);
   }
   WaitForAnyKey(StatusWindow, TitleWindow);

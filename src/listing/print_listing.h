@@ -56,8 +56,8 @@ void PrintPageFooting(PrintJob& job, std::uint8_t& page_number);
 void PrintItemLine(PrintJob& job, int line, int blocks, SlotNo first);
 // Moves `current` on by `count` items, stopping at the start slot.
 void AdvanceSlots(const PrintJob& job, SlotNo& current, int count);
-// Sends `text`, then CR LF when `end_of_line`; true when this write failed. After a failure
-// nothing more is sent and no further failure is reported.
-bool PrintLine(PrintJob& job, std::string_view text, bool end_of_line);
+// Sends `text`, then CR LF when `end_of_line`; false once the printer has failed, at this write
+// or an earlier one of the job. The first failure is reported; after it nothing more is sent.
+[[nodiscard]] bool PrintLine(PrintJob& job, std::string_view text, bool end_of_line);
 
 }  // namespace kinfolio

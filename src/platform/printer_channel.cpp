@@ -66,20 +66,20 @@ bool PrinterChannel::Write(std::string_view bytes) {
     open_ = true;
     failed_ = !Open();
   }
-  if (failed_) return true;
+  if (failed_) return false;
   if (!WriteAll(bytes)) failed_ = true;
-  return failed_;
+  return !failed_;
 }
 
 bool PrinterChannel::Close() {
-  if (!open_) return false;
+  if (!open_) return true;
   CloseQuietly(fd_);
   if (child_ > 0 && !EndCommand()) failed_ = true;
   child_ = -1;
   open_ = false;
-  const bool failed = failed_;
+  const bool printed = !failed_;
   failed_ = false;
-  return failed;
+  return printed;
 }
 
 bool PrinterChannel::Open() {

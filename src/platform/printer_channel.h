@@ -31,8 +31,8 @@ class PrinterChannel : public Printer {
   PrinterChannel(const PrinterChannel&) = delete;
   PrinterChannel& operator=(const PrinterChannel&) = delete;
 
-  bool Write(std::string_view bytes) override;
-  bool Close() override;
+  [[nodiscard]] bool Write(std::string_view bytes) override;
+  [[nodiscard]] bool Close() override;
 
  private:
   bool Open();

@@ -92,11 +92,11 @@ class LineConsole {
 class Printer {
  public:
   virtual ~Printer() = default;
-  // Sends the bytes; true on failure (the printer is not responding).
-  virtual bool Write(std::string_view bytes) = 0;
-  // Ends the job that the writes since the last Close made (a spooler prints it now); true on
+  // Sends the bytes; false on failure (the printer is not responding).
+  [[nodiscard]] virtual bool Write(std::string_view bytes) = 0;
+  // Ends the job that the writes since the last Close made (a spooler prints it now); false on
   // failure, also when a write of the job failed. The next Write opens the printer again.
-  virtual bool Close() = 0;
+  [[nodiscard]] virtual bool Close() = 0;
 };
 
 // The full-screen terminal of interactive mode: presents the ScreenBuffer.

@@ -49,11 +49,11 @@ TEST_F(PrinterChannelTest, AFileGetsEveryJobAppended) {
   const fs::path file = folder_ / "paper.txt";
   { std::ofstream(file) << "earlier\n"; }
   PrinterChannel channel(file.string());
-  EXPECT_FALSE(channel.Write("one\r\n"));
-  EXPECT_FALSE(channel.Write("two\r\n"));
-  EXPECT_FALSE(channel.Close());
-  EXPECT_FALSE(channel.Write("three\r\n"));
-  EXPECT_FALSE(channel.Close());
+  EXPECT_TRUE(channel.Write("one\r\n"));
+  EXPECT_TRUE(channel.Write("two\r\n"));
+  EXPECT_TRUE(channel.Close());
+  EXPECT_TRUE(channel.Write("three\r\n"));
+  EXPECT_TRUE(channel.Close());
   EXPECT_EQ(ReadFile(file), "earlier\none\r\ntwo\r\nthree\r\n");
 }
 
@@ -61,8 +61,8 @@ TEST_F(PrinterChannelTest, ANewFileIsPrivateAndTheSettingComesFromTheEnvironment
   const fs::path file = folder_ / "new.txt";
   ASSERT_EQ(setenv("KINFOLIO_PRINTER", file.c_str(), 1), 0);
   PrinterChannel channel;
-  EXPECT_FALSE(channel.Write(std::string("\x00\xFF raw\r\n", 8)));
-  EXPECT_FALSE(channel.Close());
+  EXPECT_TRUE(channel.Write(std::string("\x00\xFF raw\r\n", 8)));
+  EXPECT_TRUE(channel.Close());
   unsetenv("KINFOLIO_PRINTER");
   EXPECT_EQ(ReadFile(file), std::string("\x00\xFF raw\r\n", 8));
   EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
@@ -73,9 +73,9 @@ TEST_F(PrinterChannelTest, ACommandGetsTheJobOnItsInput) {
   const fs::path file = folder_ / "spooled.txt";
   PrinterChannel channel("|dd  of=" + file.string() + " status=none");
   const std::string page(100000, 'x');  // more than a pipe holds at once
-  EXPECT_FALSE(channel.Write(page));
-  EXPECT_FALSE(channel.Write("end\r\n"));
-  EXPECT_FALSE(channel.Close());
+  EXPECT_TRUE(channel.Write(page));
+  EXPECT_TRUE(channel.Write("end\r\n"));
+  EXPECT_TRUE(channel.Close());
   EXPECT_EQ(ReadFile(file), page + "end\r\n");
 }
 
@@ -102,8 +102,8 @@ TEST_F(PrinterChannelTest, PrintersThatFailAreErrorsWithoutWaiting) {
     PrinterChannel channel(c.setting, kQuickLimits);
     bool failed = false;
     // Enough for any pipe, so a command that takes nothing is found out by the write too.
-    for (int i = 0; i < 20 && !failed; ++i) failed = channel.Write(std::string(8192, 'p'));
-    const bool close_failed = channel.Close();
+    for (int i = 0; i < 20 && !failed; ++i) failed = !channel.Write(std::string(8192, 'p'));
+    const bool close_failed = !channel.Close();
     EXPECT_TRUE(failed || close_failed);
     EXPECT_TRUE(close_failed) << "the end of a failed job reports the failure";
     EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(3));
@@ -114,8 +114,8 @@ TEST_F(PrinterChannelTest, PrintersThatFailAreErrorsWithoutWaiting) {
 TEST_F(PrinterChannelTest, ACommandThatOutlivesItsInputIsEndedAndFails) {
   const auto start = steady_clock::now();
   PrinterChannel channel("|sleep 30", kQuickLimits);
-  EXPECT_FALSE(channel.Write("a short job\r\n"));
-  EXPECT_TRUE(channel.Close());
+  EXPECT_TRUE(channel.Write("a short job\r\n"));
+  EXPECT_FALSE(channel.Close());
   EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(3));
 }
 

@@ -128,14 +128,14 @@ std::vector<std::string> FakeLineConsole::OutLines() const {
 bool FakePrinter::Write(std::string_view data) {
   const bool fail = fail_from_write >= 0 && writes >= fail_from_write;
   ++writes;
-  if (fail) return true;
+  if (fail) return false;
   bytes.append(data);
-  return false;
+  return true;
 }
 
 bool FakePrinter::Close() {
   ++closes;
-  return fail_close;
+  return !fail_close;
 }
 
 std::optional<std::string> FakeScreenTerminal::Start() {

@@ -100,8 +100,8 @@ class FakeLineConsole : public platform::LineConsole {
 
 class FakePrinter : public platform::Printer {
  public:
-  bool Write(std::string_view bytes) override;
-  bool Close() override;
+  [[nodiscard]] bool Write(std::string_view bytes) override;
+  [[nodiscard]] bool Close() override;
   std::string bytes;
   // Writes from this one on (0-based) fail.
   int fail_from_write = -1;

@@ -80,8 +80,8 @@ class ErrorLines : public platform::LineConsole {
 
 class NoPrinter : public platform::Printer {
  public:
-  bool Write(std::string_view) override { return true; }
-  bool Close() override { return true; }
+  bool Write(std::string_view) override { return false; }
+  bool Close() override { return false; }
 };
 
 class NoTerminal : public platform::ScreenTerminal {

@@ -411,8 +411,8 @@ class RecordedLineConsole : public platform::LineConsole {
 
 class NoPrinter : public platform::Printer {
  public:
-  bool Write(std::string_view) override { return true; }
-  bool Close() override { return true; }
+  bool Write(std::string_view) override { return false; }
+  bool Close() override { return false; }
 };
 
 class InMemoryTerminal : public platform::ScreenTerminal {
