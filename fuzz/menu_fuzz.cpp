@@ -61,7 +61,7 @@ const std::string& StartingBook() {
       LinkItem(slot);
       if (person.last == "Gone") gone = slot;
     }
-    RemoveItem(gone, kNameOrder);
+    RemoveItem(gone, BookOrder::kByName);
     return std::string(MemoryBook());
   }();
   return bytes;

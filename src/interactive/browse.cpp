@@ -18,20 +18,12 @@ enum FindChoice { kNext = 1, kLast, kSearch, kUpdate, kDelete, kKey, kExit };
 
 constexpr std::string_view kDeleteQuestion = "Delete current record [y/n]? ";
 
-SlotNo Successor(SlotNo slot, BrowseOrder order) {
-  return order == kBirthdayOrder ? Item(slot).BirthdayNext : Item(slot).NameNext;
-}
-
-SlotNo Predecessor(SlotNo slot, BrowseOrder order) {
-  return order == kBirthdayOrder ? Item(slot).BirthdayPrev : Item(slot).NamePrev;
-}
-
 }  // namespace
 
 void BrowseItems() {
-  BrowseOrder order = kNameOrder;
+  BookOrder order = BookOrder::kByName;
   ShowKeyIndicator(order);
-  SlotNo current = Header().NameHead;
+  SlotNo current = RingHead(order);
   int choice = kNext;
   bool draw_menu = true;
   bool show_item = true;
@@ -41,12 +33,12 @@ void BrowseItems() {
     ChooseMenuItem(StatusWindow, FindMenu, choice, draw_menu);
     switch (choice) {
       case kNext:
-        current = Successor(current, order);
+        current = RingNext(order, current);
         draw_menu = false;
         show_item = true;
         break;
       case kLast:
-        current = Predecessor(current, order);
+        current = RingPrevious(order, current);
         draw_menu = false;
         show_item = true;
         break;
@@ -73,7 +65,7 @@ void BrowseItems() {
         draw_menu = false;
         break;
       case kKey:
-        order = order == kBirthdayOrder ? kNameOrder : kBirthdayOrder;
+        order = OtherOrder(order);
         ShowKeyIndicator(order);
         draw_menu = false;
         show_item = false;
@@ -82,7 +74,7 @@ void BrowseItems() {
         break;
     }
   } while (choice != kExit && Header().LiveCount > 0);
-  ShowKeyIndicator(2);
+  ClearKeyIndicator();
   ClearFormFields(0, 10);
 }
 

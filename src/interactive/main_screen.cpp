@@ -89,22 +89,15 @@ void ShowRecordCount() {
   WriteStatusPiece(kCountColumn, text);
 }
 
-void ShowKeyIndicator(std::uint8_t mode) {
+void ShowKeyIndicator(BookOrder order) {
+  WriteStatusPiece(kIndicatorColumn,
+                   order == BookOrder::kByName ? " KEY: Last-Firstname " : " KEY: Month-Day-Year ");
+}
+
+void ClearKeyIndicator() {
   SelectWindow(StatusWindow);
-  switch (mode) {
-    case 0:
-      WriteStatusPiece(kIndicatorColumn, " KEY: Month-Day-Year ");
-      break;
-    case 1:
-      WriteStatusPiece(kIndicatorColumn, " KEY: Last-Firstname ");
-      break;
-    case 2:
-      Screen().GotoXY(kIndicatorColumn, kStatusRow);
-      Screen().Write(Blanks(kIndicatorWidth));
-      break;
-    default:
-      break;
-  }
+  Screen().GotoXY(kIndicatorColumn, kStatusRow);
+  Screen().Write(Blanks(kIndicatorWidth));
 }
 
 }  // namespace kinfolio

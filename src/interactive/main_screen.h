@@ -1,10 +1,10 @@
 #pragma once
 // The fixed screen of interactive mode and its status line.
 
-#include <cstdint>
 #include <string_view>
 
 #include "common/windows.h"
+#include "store/rings.h"
 
 namespace kinfolio {
 
@@ -16,7 +16,9 @@ void DrawFormLabels();
 void ShowToday();
 // Writes the number of items in the book on the status line, such as " 012 Records ".
 void ShowRecordCount();
-// 0 birthday order, 1 name order, 2 erases the indicator.
-void ShowKeyIndicator(std::uint8_t mode);
+// Names the order of FIND on the status line.
+void ShowKeyIndicator(BookOrder order);
+// Erases the order's name from the status line.
+void ClearKeyIndicator();
 
 }  // namespace kinfolio

@@ -29,9 +29,9 @@ bool FindByLastname(std::string_view typed, SlotNo& current) {
   const std::size_t n = key.size();
   const auto prefix = [n](SlotNo slot) { return Prefix(Item(slot).Lastname.View(), n); };
 
-  const SlotNo after = Item(current).NameNext;
+  const SlotNo after = RingNext(BookOrder::kByName, current);
   MarkTouched(Item(after));
-  const SlotNo start = prefix(after) <= key ? after : Header().NameHead;
+  const SlotNo start = prefix(after) <= key ? after : RingHead(BookOrder::kByName);
   std::bitset<256> visited;
   SlotNo at = start;
   while (true) {
@@ -42,17 +42,18 @@ bool FindByLastname(std::string_view typed, SlotNo& current) {
       current = at;
       return true;
     }
-    const SlotNo next = key < here ? Header().NameHead : Item(at).NameNext;
+    const SlotNo next =
+        key < here ? RingHead(BookOrder::kByName) : RingNext(BookOrder::kByName, at);
     if (visited.test(next)) return false;
     at = next;
   }
 }
 
-// Walks the ring of `next` from the item after `current`, the current item last, to the first
+// Walks the book in `order` from the item after `current`, the current item last, to the first
 // item that `matches`; true with `current` on it when there is one.
 template <typename Match>
-bool FindAfter(SlotNo& current, SlotNo DataItem::*next, Match matches) {
-  const SlotNo start = Item(current).*next;
+bool FindAfter(SlotNo& current, BookOrder order, Match matches) {
+  const SlotNo start = RingNext(order, current);
   SlotNo at = start;
   for (int steps = 0; steps < kMaxItems; ++steps) {
     MarkTouched(Item(at));
@@ -60,7 +61,7 @@ bool FindAfter(SlotNo& current, SlotNo DataItem::*next, Match matches) {
       current = at;
       return true;
     }
-    at = Item(at).*next;
+    at = RingNext(order, at);
     if (at == start) break;
   }
   return false;
@@ -70,7 +71,7 @@ bool FindAfter(SlotNo& current, SlotNo DataItem::*next, Match matches) {
 // as base letters without case); the current item is looked at last.
 bool FindByFirstname(std::string_view typed, SlotNo& current) {
   const std::string key = FoldText(typed);
-  return FindAfter(current, &DataItem::NameNext, [&key](const DataItem& item) {
+  return FindAfter(current, BookOrder::kByName, [&key](const DataItem& item) {
     return Prefix(item.Firstname.View(), key.size()) == key;
   });
 }
@@ -103,17 +104,16 @@ bool ReadPart(std::string_view text, std::int32_t& value, bool& any) {
   return false;
 }
 
-void SearchByName(ItemForm& form, FieldSlot field, SlotNo& current, BrowseOrder& order,
-                  bool& found) {
+void SearchByName(ItemForm& form, FieldSlot field, SlotNo& current, BookOrder& order, bool& found) {
   ShowKeyHelp(NameSearchHelp);
   if (EditItemForm(form, field, field, field) != key::kF2) return;
   found = field == slot::kLastname ? FindByLastname(form.Lastname, current)
                                    : FindByFirstname(form.Firstname, current);
   if (!found) ShowError(message::kNotFound, true);
-  order = kNameOrder;
+  order = BookOrder::kByName;
 }
 
-void SearchByBirthday(ItemForm& form, SlotNo& current, BrowseOrder& order, bool& found) {
+void SearchByBirthday(ItemForm& form, SlotNo& current, BookOrder& order, bool& found) {
   ShowKeyHelp(BirthdaySearchHelp);
   if (EditItemForm(form, slot::kMonthOfBirth, slot::kMonthOfBirth, slot::kYearOfBirth) !=
       key::kF2) {
@@ -123,7 +123,7 @@ void SearchByBirthday(ItemForm& form, SlotNo& current, BrowseOrder& order, bool&
   if (!ParseDatePattern(form.DayText, form.MonthText, form.YearText, pattern)) return;
   found = FindByBirthDate(pattern, current);
   if (found) {
-    order = kBirthdayOrder;
+    order = BookOrder::kByBirthday;
   } else {
     ShowError(message::kNotFound, true);
   }
@@ -131,7 +131,7 @@ void SearchByBirthday(ItemForm& form, SlotNo& current, BrowseOrder& order, bool&
 
 }  // namespace
 
-void SearchItem(SlotNo& current, BrowseOrder& order) {
+void SearchItem(SlotNo& current, BookOrder& order) {
   int choice = kLastname;
   bool found = false;
   do {
@@ -181,7 +181,7 @@ bool FindByBirthDate(const DatePattern& pattern, SlotNo& current) {
     ShowError(message::kInvalidBirthDate, true);
     return false;
   }
-  return FindAfter(current, &DataItem::BirthdayNext,
+  return FindAfter(current, BookOrder::kByBirthday,
                    [&pattern](const DataItem& item) { return Matches(pattern, item); });
 }
 

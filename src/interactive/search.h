@@ -48,7 +48,7 @@ struct DatePattern {
 
 // The search menu. On success `current` is the item found; a name search sets name order
 // whether or not it found one, a successful birthday search sets birthday order.
-void SearchItem(SlotNo& current, BrowseOrder& order);
+void SearchItem(SlotNo& current, BookOrder& order);
 // Reads the three date texts, day first; shows [002] or [009] and returns false when they do
 // not make a pattern.
 bool ParseDatePattern(std::string_view day_text, std::string_view month_text,

@@ -29,7 +29,7 @@ void UpdateItem(SlotNo current) {
       // Out of both rings and in again at its new places; the slot comes straight back off the
       // free-slot stack, so the item keeps it.
       SlotNo slot = current;
-      RemoveItem(slot, kNameOrder);
+      RemoveItem(slot, BookOrder::kByName);
       slot = AllocateSlot();
       StoreItemForm(form, slot);
       LinkItem(slot);

@@ -10,8 +10,9 @@ namespace kinfolio {
 
 namespace {
 
-constexpr int kExitChoice = 3;
+constexpr int kByNameChoice = 1;
 constexpr int kScreenChoice = 1;
+constexpr int kExitChoice = 3;
 
 }  // namespace
 
@@ -24,7 +25,8 @@ bool RunListCommand() {
   if (output_choice == kExitChoice) return false;
 
   CloseWindow(StatusWindow);
-  const auto order = static_cast<ListOrder>(sort_choice);
+  const BookOrder order =
+      sort_choice == kByNameChoice ? BookOrder::kByName : BookOrder::kByBirthday;
   if (output_choice == kScreenChoice) {
     ShowListing(order);
   } else {

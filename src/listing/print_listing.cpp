@@ -25,10 +25,11 @@ constexpr int kFrameLines = 4;
 constexpr int kValueWidth = 25;
 constexpr int kBirthdayLine = 8;
 
-std::string FootingText(ListOrder order, std::uint8_t page_number) {
+std::string FootingText(BookOrder order, std::uint8_t page_number) {
   const std::string n = std::to_string(page_number);
-  const std::string_view kind = order == kListByName ? " - NAME SORTED ITEM LIST - PAGE "
-                                                     : " - DAY-MONTH SORTED ITEM LIST - PAGE ";
+  const std::string_view kind = order == BookOrder::kByName
+                                    ? " - NAME SORTED ITEM LIST - PAGE "
+                                    : " - DAY-MONTH SORTED ITEM LIST - PAGE ";
   return "[---> PAGE " + n + std::string(kind) + n + " <---]";
 }
 
@@ -129,7 +130,7 @@ void PrintItemLine(PrintJob& job, int line, int blocks, SlotNo first) {
     text += "  ";
     if (!PrintLine(job, text, false)) return;
     if (block == blocks) break;
-    slot = NextListed(job.Order, slot);
+    slot = RingNext(job.Order, slot);
     if (slot == job.StartSlot) break;
     text.clear();
   }
@@ -144,7 +145,7 @@ void PrintItemLine(PrintJob& job, int line, int blocks, SlotNo first) {
 
 void AdvanceSlots(const PrintJob& job, SlotNo& current, int count) {
   do {
-    current = NextListed(job.Order, current);
+    current = RingNext(job.Order, current);
     --count;
   } while (count > 0 && current != job.StartSlot);
 }
@@ -174,7 +175,7 @@ void PrintPage(PrintJob& job, std::uint8_t& page_number, SlotNo& current, int bl
   PrintPageFooting(job, page_number);
 }
 
-void PrintListing(ListOrder order) {
+void PrintListing(BookOrder order) {
   PrintJob job;
   job.Order = order;
   ShowKeyHelp(PrinterSetupKeyHelp);
@@ -183,7 +184,7 @@ void PrintListing(ListOrder order) {
 
   const int block_rows = BlockRows(job.Setup);
   const int blocks_across = BlocksAcross(job.Setup);
-  job.StartSlot = FirstListed(order);
+  job.StartSlot = RingHead(order);
   SlotNo current = job.StartSlot;
   std::uint8_t page_number = 1;
 

@@ -25,7 +25,7 @@ inline constexpr int kBlockHeight = 9;
 // The state of one printed listing.
 struct PrintJob {
   PageSetup Setup;
-  ListOrder Order = kListByName;
+  BookOrder Order = BookOrder::kByName;
   SlotNo StartSlot = 0;
   // Set at the first failed write; nothing is sent after it.
   bool PrinterFailed = false;
@@ -44,7 +44,7 @@ int BlocksAcross(const PageSetup& setup);
 std::string ItemBlockValue(const DataItem& item, int line);
 
 // Asks for the page setup and the printer, then prints the whole book under the pager.
-void PrintListing(ListOrder order);
+void PrintListing(BookOrder order);
 // Prints one page from `current`, which is left after the last item printed.
 void PrintPage(PrintJob& job, std::uint8_t& page_number, SlotNo& current, int block_rows,
                int blocks_across);

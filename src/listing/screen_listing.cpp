@@ -41,14 +41,6 @@ std::string ShortBirthday(const DataItem& item) {
 
 }  // namespace
 
-SlotNo FirstListed(ListOrder order) {
-  return order == kListByName ? Header().NameHead : Header().BirthdayHead;
-}
-
-SlotNo NextListed(ListOrder order, SlotNo slot) {
-  return order == kListByName ? Item(slot).NameNext : Item(slot).BirthdayNext;
-}
-
 void ShowListingHeading(std::uint8_t& page_number, std::uint8_t& row_counter) {
   platform::ScreenBuffer& screen = Screen();
   SelectWindow(ListingWindow);
@@ -72,11 +64,11 @@ void ShowListingRow(std::uint8_t& page_number, std::uint8_t& row_counter, SlotNo
   row_counter = static_cast<std::uint8_t>((row_counter + 1) % kRowCycle);
 }
 
-void ShowListing(ListOrder order) {
+void ShowListing(BookOrder order) {
   DefineWindow(ListingWindow, kProgramTitle, kListingLayout, false);
   OpenWindow(ListingWindow);
 
-  const SlotNo start = FirstListed(order);
+  const SlotNo start = RingHead(order);
   SlotNo current = start;
   std::uint8_t page_number = 0;
   std::uint8_t row_counter = 0;
@@ -87,7 +79,7 @@ void ShowListing(ListOrder order) {
       TogglePause(pause_flag, StatusWindow, ListingWindow);
       PollPagerKeys(stop_flag, pause_flag, StatusWindow, ListingWindow);
     }
-    current = NextListed(order, current);
+    current = RingNext(order, current);
     return current == start;
   });
 

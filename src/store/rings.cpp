@@ -19,6 +19,10 @@ constexpr Ring kBirthdayRing{&BookHeader::BirthdayHead, &DataItem::BirthdayNext,
                              &DataItem::BirthdayPrev};
 constexpr Ring kNameRing{&BookHeader::NameHead, &DataItem::NameNext, &DataItem::NamePrev};
 
+const Ring& RingOf(BookOrder order) {
+  return order == BookOrder::kByName ? kNameRing : kBirthdayRing;
+}
+
 unsigned char KeyByte(const DataItem& item, std::size_t i) {
   const std::string_view last = item.Lastname.View();
   const char c = i < last.size() ? last[i] : item.Firstname.View()[i - last.size()];
@@ -96,6 +100,22 @@ void UnlinkFromRing(SlotNo slot, const Ring& ring) {
 
 }  // namespace
 
+BookOrder OtherOrder(BookOrder order) {
+  return order == BookOrder::kByName ? BookOrder::kByBirthday : BookOrder::kByName;
+}
+
+SlotNo RingHead(BookOrder order) {
+  return Header().*RingOf(order).head;
+}
+
+SlotNo RingNext(BookOrder order, SlotNo slot) {
+  return Item(slot).*RingOf(order).next;
+}
+
+SlotNo RingPrevious(BookOrder order, SlotNo slot) {
+  return Item(slot).*RingOf(order).prev;
+}
+
 bool BirthDateNotAfter(const BirthDate& a, const BirthDate& b) {
   if (a.Month != b.Month) return a.Month < b.Month;
   if (a.Day != b.Day) return a.Day < b.Day;
@@ -123,14 +143,13 @@ void LinkItem(SlotNo slot) {
   InsertIntoRing(slot, kNameRing, NameKeyNotAbove);
 }
 
-void RemoveItem(SlotNo& current, BrowseOrder order) {
+void RemoveItem(SlotNo& current, BookOrder order) {
   const SlotNo s = current;
   MarkTouched(Item(s));
   UnlinkFromRing(s, kBirthdayRing);
   UnlinkFromRing(s, kNameRing);
   ReleaseSlot(s);
-  const Ring& followed = order == kBirthdayOrder ? kBirthdayRing : kNameRing;
-  current = Item(s).*followed.next;
+  current = RingNext(order, s);
   ModifiedFlag = true;
 }
 

@@ -8,10 +8,17 @@
 
 namespace kinfolio {
 
-// 0 birthday order (BirthdayRing), 1 name order (NameRing).
-using BrowseOrder = std::uint8_t;
-inline constexpr BrowseOrder kBirthdayOrder = 0;
-inline constexpr BrowseOrder kNameOrder = 1;
+// The two orders of the book: by name (the name ring) and by birthday (the birthday ring).
+enum class BookOrder : std::uint8_t { kByName, kByBirthday };
+
+// The other order: name for birthday, birthday for name.
+BookOrder OtherOrder(BookOrder order);
+// The first item of the book in this order (0 in an empty book).
+SlotNo RingHead(BookOrder order);
+// The item after `slot` in this order; after the last comes the first.
+SlotNo RingNext(BookOrder order, SlotNo slot);
+// The item before `slot` in this order; before the first comes the last.
+SlotNo RingPrevious(BookOrder order, SlotNo slot);
 
 // True when A is not after B in birthday order (month, day, year; equal gives true).
 bool BirthDateNotAfter(const BirthDate& a, const BirthDate& b);
@@ -21,6 +28,6 @@ std::string NameKey(SlotNo slot);
 void LinkItem(SlotNo slot);
 // Takes the current item out of both rings, releases its slot, moves `current` to its successor
 // in `order` and sets ModifiedFlag.
-void RemoveItem(SlotNo& current, BrowseOrder order);
+void RemoveItem(SlotNo& current, BookOrder order);
 
 }  // namespace kinfolio

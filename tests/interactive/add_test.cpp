@@ -131,9 +131,9 @@ TEST_F(AddTest, ReusesTheSlotFreedLastAndFirstItemHeadsBothRings) {
   AddPerson({"B", "b"});
   AddPerson({"C", "c"});
   SlotNo current = 2;
-  RemoveItem(current, kNameOrder);
+  RemoveItem(current, BookOrder::kByName);
   current = 3;
-  RemoveItem(current, kNameOrder);
+  RemoveItem(current, BookOrder::kByName);
   TypePerson(sys.keyboard, "Again");
   sys.keyboard.Press(Key::Esc);
   AddItems();

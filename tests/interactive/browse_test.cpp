@@ -130,7 +130,7 @@ TEST_F(BrowseTest, AFullFreeSlotStackRefusesDeleteUntilAnAdd) {
     AddPerson({"Person", std::string_view("ABCDEFGHIJ").substr(i % 10, 1)});
   for (SlotNo s = 3; s <= 177; ++s) {
     SlotNo current = s;
-    RemoveItem(current, kNameOrder);
+    RemoveItem(current, BookOrder::kByName);
   }
   ASSERT_EQ(Header().FreeCount, 175);
   ModifiedFlag = false;

@@ -130,14 +130,12 @@ TEST_F(MainScreenTest, RecordCountTakesThirteenCellsSingularOrPlural) {
 }
 
 TEST_F(MainScreenTest, KeyIndicatorModes) {
-  ShowKeyIndicator(0);
+  ShowKeyIndicator(BookOrder::kByBirthday);
   EXPECT_EQ(IndicatorText(), " KEY: Month-Day-Year ");
   EXPECT_TRUE(AllAttributes(sys.screen, 2, 33, 53, kWhiteOnGreen));
-  ShowKeyIndicator(1);
+  ShowKeyIndicator(BookOrder::kByName);
   EXPECT_EQ(IndicatorText(), " KEY: Last-Firstname ");
-  ShowKeyIndicator(3);
-  EXPECT_EQ(IndicatorText(), " KEY: Last-Firstname ") << "an unknown mode writes nothing";
-  ShowKeyIndicator(2);
+  ClearKeyIndicator();
   EXPECT_EQ(IndicatorText(), std::string(21, ' '));
   EXPECT_TRUE(AllAttributes(sys.screen, 2, 33, 53, 0x03));
 }

@@ -38,7 +38,7 @@ class SearchTest : public InteractiveTest {
   }
 
   SlotNo current = 0;
-  BrowseOrder order = kBirthdayOrder;
+  BookOrder order = BookOrder::kByBirthday;
   SlotNo adams_ = 0, smithers_ = 0, smith_ = 0, young_ = 0, moss_ = 0, leap_ = 0;
 };
 
@@ -47,7 +47,7 @@ using Messages = std::vector<std::string>;
 TEST_F(SearchTest, LastnameStepsThroughTheMatchesInAnyCaseAndWraps) {
   EXPECT_EQ(Search(adams_, {"l", "smi", Key::F2}), Messages{});
   EXPECT_EQ(current, smithers_);
-  EXPECT_EQ(order, kNameOrder);
+  EXPECT_EQ(order, BookOrder::kByName);
   EXPECT_EQ(Search(current, {"l", "SMI", Key::F2}), Messages{});
   EXPECT_EQ(current, smith_);
   EXPECT_EQ(Search(current, {"l", "sMi", Key::F2}), Messages{});
@@ -62,7 +62,7 @@ TEST_F(SearchTest, LastnameFindsTheCurrentItemAfterAFullCircle) {
 TEST_F(SearchTest, AFailedNameSearchKeepsTheItemButSetsNameOrder) {
   EXPECT_EQ(Search(moss_, {"l", "zz", Key::F2, Key::Space, "e"}), Messages{"[008]"});
   EXPECT_EQ(current, moss_);
-  EXPECT_EQ(order, kNameOrder);
+  EXPECT_EQ(order, BookOrder::kByName);
 }
 
 TEST_F(SearchTest, LastnameEndsWhereShorterNamesSortAfterLongerOnes) {
@@ -146,7 +146,7 @@ TEST_F(SearchTest, BirthdayPatterns) {
   };
   for (const BirthdayCase& c : kCases) {
     SCOPED_TRACE(std::string(c.month) + "/" + std::string(c.day) + "/" + std::string(c.year));
-    order = kNameOrder;
+    order = BookOrder::kByName;
     current = adams_;
     sys.keyboard.Script({"b", c.month, Key::Tab, c.day, Key::Tab, c.year, Key::F2});
     for (std::size_t i = 0; i < c.messages.size(); ++i) sys.keyboard.Press(Key::Space);
@@ -154,10 +154,10 @@ TEST_F(SearchTest, BirthdayPatterns) {
     EXPECT_EQ(Search(adams_, {}), c.messages);
     if (c.found.empty()) {
       EXPECT_EQ(current, adams_);
-      EXPECT_EQ(order, kNameOrder) << "a failed birthday search leaves the order";
+      EXPECT_EQ(order, BookOrder::kByName) << "a failed birthday search leaves the order";
     } else {
       EXPECT_EQ(Item(current).Lastname.View(), c.found);
-      EXPECT_EQ(order, kBirthdayOrder);
+      EXPECT_EQ(order, BookOrder::kByBirthday);
     }
   }
 }
@@ -173,7 +173,7 @@ TEST_F(SearchTest, BirthdayZeroYearFindsTheUndated) {
 TEST_F(SearchTest, EscAndExitChangeNothing) {
   EXPECT_EQ(Search(moss_, {"l", "ad", Key::Esc, "b", "11", Key::Esc, "e"}), Messages{});
   EXPECT_EQ(current, moss_);
-  EXPECT_EQ(order, kBirthdayOrder);
+  EXPECT_EQ(order, BookOrder::kByBirthday);
 }
 
 TEST_F(SearchTest, MenuPanelsAndAnEmptyForm) {

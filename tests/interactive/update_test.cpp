@@ -154,7 +154,7 @@ TEST_F(UpdateTest, MovingAnItemWithAFullFreeSlotStackKeepsTheCounts) {
   for (int i = 0; i < 178; ++i) AddPerson({"P", "x"});
   for (SlotNo s = 4; s <= 178; ++s) {
     SlotNo current = s;
-    RemoveItem(current, kNameOrder);
+    RemoveItem(current, BookOrder::kByName);
   }
   ASSERT_EQ(Header().FreeCount, 175);
   const BookHeader header_before = Header();

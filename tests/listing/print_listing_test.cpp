@@ -133,7 +133,7 @@ class PrintListingTest : public ListingTest {
 TEST_F(PrintListingTest, TwoPagesWithTheDefaults) {
   AddThirteen();
   TypeListing({Key::F2});
-  PrintListing(kListByName);
+  PrintListing(BookOrder::kByName);
 
   std::string page1 = Empty(4) + TitleLine(1) + Empty(1);
   for (int row = 0; row < 6; ++row) page1 += BlockRow(0, {P(2 * row), P(2 * row + 1)});
@@ -225,7 +225,7 @@ TEST_F(PrintListingTest, PageGeometry) {
     platform::Sys().keyboard = &keyboard;
     for (const KeyStep& step : c.form) keyboard.Typed({step});
     keyboard.Typed({"Y"}).AtWait({"k"});
-    PrintListing(kListByName);
+    PrintListing(BookOrder::kByName);
     EXPECT_EQ(sys.printer.bytes, c.expected());
     EXPECT_TRUE(keyboard.Drained());
   }
@@ -254,7 +254,7 @@ TEST_F(PrintListingTest, APageThatHoldsNoItemIsRefused) {
     sys.speaker.tones.clear();
     for (const KeyStep& step : c.form) keyboard.Typed({step});
     keyboard.AtWait({"e"}).AtWait({Key::Esc});
-    PrintListing(kListByName);
+    PrintListing(BookOrder::kByName);
 
     ASSERT_EQ(keyboard.screens_at_waits.size(), 2u);
     EXPECT_EQ(RowText(keyboard.screens_at_waits[0], 25), c.message);
@@ -274,7 +274,7 @@ TEST_F(PrintListingTest, LeavingBeforePrintingSendsNothing) {
     ListingKeyboard keyboard(sys.screen);
     platform::Sys().keyboard = &keyboard;
     for (const KeyStep& step : script) keyboard.Typed({step});
-    PrintListing(kListByName);
+    PrintListing(BookOrder::kByName);
     EXPECT_TRUE(keyboard.Drained());
     EXPECT_TRUE(keyboard.screens_at_waits.empty()) << "no Hit any key to continue";
   }
@@ -286,7 +286,7 @@ TEST_F(PrintListingTest, LeavingBeforePrintingSendsNothing) {
 TEST_F(PrintListingTest, EscDuringAPageStopsAfterItsFooting) {
   AddThirteen();
   keys.Typed({Key::F2, "Y"}).AfterPolls(2, {Key::Esc}).AtWait({"k"});
-  PrintListing(kListByName);
+  PrintListing(BookOrder::kByName);
 
   const std::vector<std::string> lines = Lines(sys.printer.bytes);
   ASSERT_EQ(lines.size(), 66u);
@@ -320,7 +320,7 @@ TEST_F(PrintListingTest, APrinterErrorIsShownOnceAndEndsTheListing) {
     ListingKeyboard keyboard(sys.screen);
     platform::Sys().keyboard = &keyboard;
     keyboard.Typed({Key::F2, "Y"}).AtWait({"e"}).AtWait({"k"});
-    PrintListing(kListByName);
+    PrintListing(BookOrder::kByName);
 
     EXPECT_EQ(sys.printer.writes, c.writes);
     EXPECT_EQ(sys.printer.bytes, c.bytes);
@@ -336,7 +336,7 @@ TEST_F(PrintListingTest, AFailedEndOfTheJobIsAPrinterError) {
   AddThree();
   sys.printer.fail_close = true;
   keys.Typed({Key::F2, "Y"}).AtWait({"e"}).AtWait({"k"});
-  PrintListing(kListByName);
+  PrintListing(BookOrder::kByName);
 
   EXPECT_EQ(Lines(sys.printer.bytes).size(), 66u);
   EXPECT_EQ(sys.printer.closes, 1);

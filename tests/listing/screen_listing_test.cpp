@@ -44,7 +44,7 @@ class ScreenListingTest : public ListingTest {
 TEST_F(ScreenListingTest, TwentyOneItemsFillOnePageAndEndWithoutASpace) {
   AddPeople(21);
   keys.AtWait({"k"});
-  ShowListing(kListByName);
+  ShowListing(BookOrder::kByName);
 
   // The automatic hold after the 21st row is followed by the end of the walk, not by a wait.
   ASSERT_EQ(keys.screens_at_waits.size(), 1u);
@@ -62,7 +62,7 @@ TEST_F(ScreenListingTest, TwentyOneItemsFillOnePageAndEndWithoutASpace) {
 TEST_F(ScreenListingTest, TheTwentySecondItemBeginsPageTwoAfterTheHold) {
   AddPeople(22);
   keys.AtWait({" "}).AtWait({"k"});
-  ShowListing(kListByName);
+  ShowListing(BookOrder::kByName);
 
   ASSERT_EQ(keys.screens_at_waits.size(), 2u);
   EXPECT_EQ(keys.blocking_waits, 1);
@@ -104,16 +104,16 @@ TEST_F(ScreenListingTest, RowsShowTheColumnsOfEachOrder) {
   AddPerson({"Cole", "Jan", 31, 1, 2000, "12"});
 
   struct Case {
-    ListOrder order;
+    BookOrder order;
     std::vector<std::string_view> rows;
   };
   const std::vector<Case> cases = {
-      {kListByName,
+      {BookOrder::kByName,
        {"║   ABCDEFGHIJKLMNOPQRST  Theodora         (03) 9555 1234   03-07-65           ║",
         "║   Baker                 Una                               UNKNOWN            ║",
         "║   Cole                  Jan              12               01-31-00           ║"}},
       // An unknown birthday comes before January.
-      {kListByBirthday,
+      {BookOrder::kByBirthday,
        {"║   Baker                 Una                               UNKNOWN            ║",
         "║   Cole                  Jan              12               01-31-00           ║",
         "║   ABCDEFGHIJKLMNOPQRST  Theodora         (03) 9555 1234   03-07-65           ║"}},
@@ -137,7 +137,7 @@ TEST_F(ScreenListingTest, RowsShowTheColumnsOfEachOrder) {
 TEST_F(ScreenListingTest, EscOnTheFirstPageStopsAtOnce) {
   AddPeople(10);
   keys.AfterPolls(5, {Key::Esc}).AtWait({"k"});
-  ShowListing(kListByName);
+  ShowListing(BookOrder::kByName);
 
   ASSERT_EQ(keys.screens_at_waits.size(), 1u);
   EXPECT_EQ(ListedNames(keys.screens_at_waits[0]), Names(0, 4));
@@ -147,7 +147,7 @@ TEST_F(ScreenListingTest, EscOnTheFirstPageStopsAtOnce) {
 TEST_F(ScreenListingTest, ASpaceBeforeTheFirstRowHoldsTheEmptyWindow) {
   AddPeople(3);
   keys.Typed({" "}).AtWait({" "}).AtWait({"k"});
-  ShowListing(kListByName);
+  ShowListing(BookOrder::kByName);
 
   ASSERT_EQ(keys.screens_at_waits.size(), 2u);
   const platform::ScreenBuffer& held = keys.screens_at_waits[0];
@@ -161,7 +161,7 @@ TEST_F(ScreenListingTest, AHoldByTheUserContinuesTheSamePage) {
   AddPeople(6);
   // Keys that are not space or Esc while held are dropped, and the listing keeps waiting.
   keys.AfterPolls(3, {" "}).AtWait({"x"}).AtWait({Key::F1}).AtWait({" "}).AtWait({"k"});
-  ShowListing(kListByName);
+  ShowListing(BookOrder::kByName);
 
   ASSERT_EQ(keys.screens_at_waits.size(), 4u);
   EXPECT_EQ(ListedNames(keys.screens_at_waits[0]), Names(0, 2));
@@ -176,7 +176,7 @@ TEST_F(ScreenListingTest, AHoldByTheUserContinuesTheSamePage) {
 TEST_F(ScreenListingTest, EscWhileHeldStopsWithoutASpace) {
   AddPeople(25);
   keys.AtWait({Key::Esc}).AtWait({"k"});
-  ShowListing(kListByName);
+  ShowListing(BookOrder::kByName);
 
   ASSERT_EQ(keys.screens_at_waits.size(), 2u);
   EXPECT_EQ(ListedNames(keys.screens_at_waits[1]), Names(0, 21));

@@ -220,9 +220,9 @@ TEST_F(BookFileTest, ReportLoadsAFixtureWrittenByteByByte) {
   EXPECT_EQ(Item(4).Lastname.View(), std::string("Cole") + std::string(16, '\0'));
   EXPECT_EQ(Item(2).Lastname.View(), "Gone");  // a free slot is loaded with its stale contents
   EXPECT_EQ(Item(5).Lastname.View(), "");      // the record beyond the used slots is ignored
-  EXPECT_EQ(RingText(kBirthdayOrder), "Brown Bob/1.2.1970, Adams Ann/5.7.1960, " +
-                                          std::string("Cole") + std::string(16, '\0') +
-                                          " Cy/9.9.1980");
+  EXPECT_EQ(RingText(BookOrder::kByBirthday), "Brown Bob/1.2.1970, Adams Ann/5.7.1960, " +
+                                                  std::string("Cole") + std::string(16, '\0') +
+                                                  " Cy/9.9.1980");
   EXPECT_EQ(Item(Header().NameHead).Lastname.View(), "Adams");
   EXPECT_EQ(Item(1).NameNext, 3);
   EXPECT_EQ(Item(3).NameNext, 4);
@@ -322,7 +322,7 @@ TEST_F(BookFileTest, BookBuiltInMemoryRoundTripsByteForByte) {
   SlotNo gone = AddPerson({"Adams", "Ann", 5, 7, 1960});
   AddPerson({"Brown", "Bob", 1, 2, 1970});
   AddPerson({"Brown", "Bob", 1, 2, 1940});
-  RemoveItem(gone, kNameOrder);
+  RemoveItem(gone, BookOrder::kByName);
   const int records = 1 + Header().LiveCount + Header().FreeCount;
   ASSERT_EQ(records, 5);
   const std::string saved = TableBytes(records);
@@ -360,7 +360,8 @@ TEST_F(BookFileTest, UnchangedBookIsNotWritten) {
 TEST_F(BookFileTest, BookWhoseItemsWereAllDeletedIsErased) {
   WriteFileBytes(DataFileName, GoodBook());
   ASSERT_EQ(StartInteractive(), std::nullopt);
-  for (SlotNo current = Header().NameHead; Header().LiveCount > 0;) RemoveItem(current, kNameOrder);
+  for (SlotNo current = Header().NameHead; Header().LiveCount > 0;)
+    RemoveItem(current, BookOrder::kByName);
   Quit();
   EXPECT_FALSE(fs::exists(DataFileName));
 }
@@ -619,7 +620,7 @@ class DamagedBookTest : public BookFileTest, public ::testing::WithParamInterfac
 TEST_F(BookFileTest, GoodBookIsSound) {
   WriteFileBytes(DataFileName, GoodBook());
   EXPECT_EQ(StartReport(), std::nullopt) << sys.line.err;
-  EXPECT_EQ(RingText(kNameOrder), "Adams Ann, Brown Bob, Cole Cy");
+  EXPECT_EQ(RingText(BookOrder::kByName), "Adams Ann, Brown Bob, Cole Cy");
 }
 
 TEST_P(DamagedBookTest, ReportRefusesIt) {

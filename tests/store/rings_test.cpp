@@ -48,8 +48,8 @@ class RingOrderTest : public RingTest, public ::testing::WithParamInterface<Orde
 
 TEST_P(RingOrderTest, RingsFromTheirHeads) {
   for (const Person& p : GetParam().added) AddPerson(p);
-  EXPECT_EQ(RingText(kBirthdayOrder), GetParam().birthday_ring);
-  EXPECT_EQ(RingText(kNameOrder), GetParam().name_ring);
+  EXPECT_EQ(RingText(BookOrder::kByBirthday), GetParam().birthday_ring);
+  EXPECT_EQ(RingText(BookOrder::kByName), GetParam().name_ring);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,7 +144,7 @@ TEST_F(RingTest, InsertionMarksTheItemsItTouches) {
 struct RemoveCase {
   const char* what;
   const char* removed;  // last name of the item removed
-  BrowseOrder order;
+  BookOrder order;
   const char* birthday_ring;
   const char* name_ring;
   const char* current_after;  // last name of the current item after the removal
@@ -166,8 +166,8 @@ TEST_P(RemoveTest, RemovesFromBothRingsAndMovesCurrent) {
 
   RemoveItem(current, GetParam().order);
 
-  EXPECT_EQ(RingText(kBirthdayOrder), GetParam().birthday_ring);
-  EXPECT_EQ(RingText(kNameOrder), GetParam().name_ring);
+  EXPECT_EQ(RingText(BookOrder::kByBirthday), GetParam().birthday_ring);
+  EXPECT_EQ(RingText(BookOrder::kByName), GetParam().name_ring);
   EXPECT_EQ(Item(current).Lastname.View(), GetParam().current_after);
   EXPECT_TRUE(ModifiedFlag);
   EXPECT_EQ(Header().LiveCount, 2);
@@ -177,13 +177,14 @@ TEST_P(RemoveTest, RemovesFromBothRingsAndMovesCurrent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RemoveTest,
-    ::testing::Values(RemoveCase{"head of both rings", "Ann", kBirthdayOrder,
+    ::testing::Values(RemoveCase{"head of both rings", "Ann", BookOrder::kByBirthday,
                                  "Cid/1.5.1990, Bob/1.9.1990", "Bob, Cid", "Cid"},
-                      RemoveCase{"head of neither ring", "Cid", kNameOrder,
+                      RemoveCase{"head of neither ring", "Cid", BookOrder::kByName,
                                  "Ann/1.1.1990, Bob/1.9.1990", "Ann, Bob", "Ann"},
-                      RemoveCase{"last in birthday order wraps to the head", "Bob", kBirthdayOrder,
-                                 "Ann/1.1.1990, Cid/1.5.1990", "Ann, Cid", "Ann"},
-                      RemoveCase{"same item in name order", "Bob", kNameOrder,
+                      RemoveCase{"last in birthday order wraps to the head", "Bob",
+                                 BookOrder::kByBirthday, "Ann/1.1.1990, Cid/1.5.1990", "Ann, Cid",
+                                 "Ann"},
+                      RemoveCase{"same item in name order", "Bob", BookOrder::kByName,
                                  "Ann/1.1.1990, Cid/1.5.1990", "Ann, Cid", "Cid"}),
     testing::CaseName());
 
@@ -191,11 +192,11 @@ TEST_F(RingTest, RemovingTheOnlyItemAndAddingAgainReusesItsSlot) {
   AddPerson({"Old", "", 0, 0, 0});
   SlotNo current = AddPerson({"Only", "", 2, 2, 1980});
   SlotNo other = 1;
-  RemoveItem(other, kNameOrder);
+  RemoveItem(other, BookOrder::kByName);
   ASSERT_EQ(Header().LiveCount, 1);
 
   const SlotNo only = current;
-  RemoveItem(current, kBirthdayOrder);
+  RemoveItem(current, BookOrder::kByBirthday);
   EXPECT_EQ(Header().LiveCount, 0);
   EXPECT_EQ(Header().FreeCount, 2);
   EXPECT_EQ(current, only);

@@ -113,27 +113,27 @@ inline std::string ItemRecord(std::string_view last, std::string_view first, int
 }
 
 // The slots of a ring from its head, at most 256 steps; stops when it is back at the head.
-inline std::vector<SlotNo> RingSlots(BrowseOrder order) {
+inline std::vector<SlotNo> RingSlots(BookOrder order) {
   std::vector<SlotNo> slots;
   if (Header().LiveCount == 0) return slots;
-  const SlotNo head = order == kBirthdayOrder ? Header().BirthdayHead : Header().NameHead;
+  const SlotNo head = order == BookOrder::kByBirthday ? Header().BirthdayHead : Header().NameHead;
   SlotNo slot = head;
   do {
     slots.push_back(slot);
-    slot = order == kBirthdayOrder ? Item(slot).BirthdayNext : Item(slot).NameNext;
+    slot = order == BookOrder::kByBirthday ? Item(slot).BirthdayNext : Item(slot).NameNext;
   } while (slot != head && slots.size() <= 256);
   return slots;
 }
 
 // The ring from its head as "LAST FIRST/DAY.MONTH.YEAR" words joined with ", ".
-inline std::string RingText(BrowseOrder order) {
+inline std::string RingText(BookOrder order) {
   std::string text;
   for (const SlotNo slot : RingSlots(order)) {
     const DataItem& item = Item(slot);
     if (!text.empty()) text += ", ";
     text += std::string(item.Lastname.View());
     if (!item.Firstname.View().empty()) text += " " + std::string(item.Firstname.View());
-    if (order == kBirthdayOrder) {
+    if (order == BookOrder::kByBirthday) {
       text += "/" + std::to_string(item.DayOfBirth) + "." + std::to_string(item.MonthOfBirth) +
               "." + std::to_string(item.YearOfBirth);
     }

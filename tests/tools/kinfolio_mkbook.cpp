@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
       std::cerr << "kinfolio_mkbook: more than " << kMaxFreeSlots << " free slots\n";
       return 2;
     }
-    RemoveItem(slot, kBirthdayOrder);
+    RemoveItem(slot, BookOrder::kByBirthday);
   }
 
   const std::size_t records = 1 + Header().LiveCount + Header().FreeCount;

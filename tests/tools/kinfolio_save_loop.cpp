@@ -132,7 +132,7 @@ void MakeBook(int people, int drop_every, int drops, std::string_view tag) {
   }
   for (int i = drop_every, dropped = 0; drop_every > 0 && dropped < drops; i += drop_every) {
     SlotNo slot = static_cast<SlotNo>(i);
-    RemoveItem(slot, kNameOrder);
+    RemoveItem(slot, BookOrder::kByName);
     ++dropped;
   }
   ModifiedFlag = true;
