@@ -9,7 +9,10 @@ std::string SgrFor(int foreground, int background) {
   if (foreground >= 16) sgr += "5;";
   sgr += std::to_string(ansi);
   sgr += ';';
-  sgr += std::to_string(40 + kPcToAnsi[background & 7]);
+  // Black, the PC's own background, is the terminal's default one, so that the lines read well
+  // on a light theme too.
+  const int pc_background = background & 7;
+  sgr += pc_background == 0 ? "49" : std::to_string(40 + kPcToAnsi[pc_background]);
   sgr += 'm';
   return sgr;
 }

@@ -70,7 +70,8 @@ constexpr int ColourPairOf(const TerminalColour& colour) {
 }
 
 // The SGR sequence of the line console for PC foreground 0..15 (16 and up: blinking) on PC
-// background 0..7 (taken modulo 8). Bright foregrounds use ANSI 90..97.
+// background 0..7 (taken modulo 8). Bright foregrounds use ANSI 90..97; background 0 is the
+// terminal's default background (SGR 49).
 std::string SgrFor(int foreground, int background);
 
 // The SGR sequence back to the terminal's own colours.

@@ -71,11 +71,12 @@ TEST(DepthFor, NeedsEnoughPairsForEveryCombination) {
 }
 
 TEST(SgrFor, WritesPcColoursAsAnsiWithBrightForegroundsInTheNinetyRange) {
-  EXPECT_EQ(SgrFor(7, 0), "\x1b[0;37;40m");
+  EXPECT_EQ(SgrFor(7, 0), "\x1b[0;37;49m");  // black is the terminal's own background
+  EXPECT_EQ(SgrFor(2, 8), "\x1b[0;32;49m");
   EXPECT_EQ(SgrFor(1, 6), "\x1b[0;34;43m");
   EXPECT_EQ(SgrFor(14, 1), "\x1b[0;93;44m");
   EXPECT_EQ(SgrFor(4, 15), "\x1b[0;31;47m");  // background modulo 8
-  EXPECT_EQ(SgrFor(16 + 12, 0), "\x1b[0;5;91;40m");
+  EXPECT_EQ(SgrFor(16 + 12, 0), "\x1b[0;5;91;49m");
 }
 
 }  // namespace
