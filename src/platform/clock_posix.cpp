@@ -16,9 +16,9 @@ Date LocalClock::Today() {
   return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday};
 }
 
-void ProcessTerminator::Finish() {
+void ProcessTerminator::Finish(ExitStatus status) {
   std::fflush(nullptr);
-  std::exit(0);
+  std::exit(static_cast<int>(status));
 }
 
 }  // namespace kinfolio::platform

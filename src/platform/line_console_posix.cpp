@@ -90,34 +90,40 @@ bool PosixLineConsole::CanPause() {
 }
 
 KeyByte PosixLineConsole::ReadPauseKey() {
-  if (EndRequested()) return {ReadStatus::kAbort, 0};
+  if (EndRequested()) return {ReadStatus::kAbort, 0, EndSignal()};
   if (TerminalGone()) return {ReadStatus::kGone, 0};
   termios saved{};
   if (tcgetattr(STDIN_FILENO, &saved) != 0) return {ReadStatus::kGone, 0};
   termios raw = saved;
-  // No echo, no line editing, no signals from keys, Enter as 13: the pause goes on at Enter only,
-  // and Ctrl-C is one more key it ignores. A signal sent to the program still ends the run.
+  // No echo, no line editing, no signals from keys, Enter as 13: the pause sees every key as a
+  // byte (Ctrl-C as 3) and decides itself. A signal sent to the program ends the wait.
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
   raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  KeyWaitSignals signals;
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   KeyByte key{ReadStatus::kGone, 0};
   for (;;) {
+    if (EndRequested()) {
+      key = {ReadStatus::kAbort, 0, EndSignal()};
+      break;
+    }
+    if (TerminalGone()) break;
+    // After a stop (SIGTSTP) and fg the shell hands the terminal back in its own mode.
+    if (signals.Continued()) tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    if (!signals.WaitForInput(STDIN_FILENO)) {
+      if (errno == EINTR) continue;
+      MarkTerminalGone();
+      break;
+    }
     unsigned char byte = 0;
     const ssize_t n = read(STDIN_FILENO, &byte, 1);
     if (n == 1) {
       key = {ReadStatus::kByte, byte};
       break;
     }
-    if (n < 0 && errno == EINTR) {
-      if (EndRequested()) {
-        key = {ReadStatus::kAbort, 0};
-        break;
-      }
-      if (TerminalGone()) break;
-      continue;
-    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     MarkTerminalGone();
     break;
   }

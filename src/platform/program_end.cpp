@@ -20,7 +20,7 @@ void InstallExitHandler(ExitHandler handler) {
   if (handler_count < kMaxHandlers) handlers[handler_count++] = handler;
 }
 
-void EndProgram() {
+void EndProgram(ExitStatus status) {
   if (!running) {
     running = true;
     // Each handler is taken off the chain before it runs, so it runs at most once even when it
@@ -33,7 +33,7 @@ void EndProgram() {
   running = false;
   handler_count = 0;
   if (Sys().terminal != nullptr) Sys().terminal->Stop();
-  Sys().terminator->Finish();
+  Sys().terminator->Finish(status);
   std::abort();  // Finish never returns
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The end of the program: a chain of exit handlers run newest first, each at most once, on every
 // end (normal, fatal, user abort, a signal). A fatal end inside a handler ends the program at
-// once, skipping the rest of the chain; the terminal is given back in every case. Exit code 0.
+// once, skipping the rest of the chain; the terminal is given back in every case.
+
+#include "platform/services.h"
 
 #include <string_view>
 
@@ -12,9 +14,10 @@ using ExitHandler = void (*)();
 // Adds a handler to the chain; it runs before every handler installed earlier.
 void InstallExitHandler(ExitHandler handler);
 
-// Runs the handlers that have not run yet, gives the terminal back and ends the process.
-// Called from inside a handler, it ends at once without running the rest.
-[[noreturn]] void EndProgram();
+// Runs the handlers that have not run yet, gives the terminal back and ends the process with
+// `status`. Called from inside a handler, it ends at once without running the rest, with the
+// status of that call.
+[[noreturn]] void EndProgram(ExitStatus status = ExitStatus::kSuccess);
 
 // Writes the message and a line break on standard error and ends the program: the fatal end of
 // the start-up and of the report.

@@ -150,7 +150,7 @@ class LocalClock : public Clock {
 
 class ProcessTerminator : public Terminator {
  public:
-  [[noreturn]] void Finish() override;
+  [[noreturn]] void Finish(ExitStatus status) override;
 };
 
 // Writes all the bytes to the file descriptor, through short writes and EINTR; false on failure

@@ -23,6 +23,7 @@ enum class ReadStatus {
 struct KeyByte {
   ReadStatus status = ReadStatus::kByte;
   std::uint8_t byte = 0;
+  int signal = 0;  // with kAbort: the number of the signal that asked for the end, 0 if unknown
 };
 
 // The keyboard as the PC BIOS delivers it: one byte per read, an extended key arriving as a
@@ -112,12 +113,27 @@ class ScreenTerminal {
   virtual void Stop() = 0;
 };
 
+// What the exit status of the process tells the shell that started it.
+enum class ExitStatus : std::uint8_t {
+  kSuccess = 0,  // a normal end, also a user's abort or a signal after which the book was saved
+  kError = 1,    // a data file or setting error, or a failed save
+  kUsage = 2,    // the command line was refused
+  kInterrupted = 130,  // Ctrl-C where nothing was to be saved: as for SIGINT (128 + 2)
+};
+
+// The status of an end by signal `signal_number` where nothing was to be saved: 128 + its
+// number, as shells report it; kInterrupted when the signal is not known.
+constexpr ExitStatus SignalExitStatus(int signal_number) {
+  if (signal_number <= 0 || signal_number >= 128) return ExitStatus::kInterrupted;
+  return static_cast<ExitStatus>(128 + signal_number);
+}
+
 // The very end of the process.
 class Terminator {
  public:
   virtual ~Terminator() = default;
-  // Ends the process with exit code 0. A test fake throws instead.
-  [[noreturn]] virtual void Finish() = 0;
+  // Ends the process with this exit status. A test fake throws instead.
+  [[noreturn]] virtual void Finish(ExitStatus status) = 0;
 };
 
 struct Services {

@@ -1,5 +1,6 @@
 #include "platform/signals.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,7 +13,9 @@ namespace kinfolio::platform {
 namespace {
 
 volatile std::sig_atomic_t end_requested = 0;
+volatile std::sig_atomic_t end_signal = 0;
 volatile std::sig_atomic_t terminal_gone = 0;
+volatile std::sig_atomic_t continued = 0;
 
 // What the crash handler gives back; written only while rescue_armed is 0.
 volatile std::sig_atomic_t rescue_armed = 0;
@@ -28,7 +31,12 @@ constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 extern "C" void OnEndSignal(int signal_number) {
   end_requested = 1;
+  end_signal = signal_number;
   if (signal_number == SIGHUP) terminal_gone = 1;
+}
+
+extern "C" void OnContinueSignal(int /*signal_number*/) {
+  continued = 1;
 }
 
 // Only async-signal-safe calls: tcsetattr, write, sigaction, raise.
@@ -80,6 +88,42 @@ void InstallEndSignalHandlers() {
 
 bool EndRequested() {
   return end_requested != 0;
+}
+
+int EndSignal() {
+  return end_signal;
+}
+
+KeyWaitSignals::KeyWaitSignals() {
+  sigset_t held;
+  sigemptyset(&held);
+  sigaddset(&held, SIGCONT);
+  for (const int signal_number : kEndSignals) sigaddset(&held, signal_number);
+  sigprocmask(SIG_BLOCK, &held, &saved_mask_);
+  continued = 0;
+  struct sigaction action {};
+  action.sa_handler = OnContinueSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: the wait returns at once
+  sigaction(SIGCONT, &action, &saved_continue_);
+}
+
+KeyWaitSignals::~KeyWaitSignals() {
+  sigaction(SIGCONT, &saved_continue_, nullptr);
+  // A signal held back since the last wait is delivered here.
+  sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
+}
+
+bool KeyWaitSignals::Continued() {
+  if (continued == 0) return false;
+  continued = 0;
+  return true;
+}
+
+bool KeyWaitSignals::WaitForInput(int fd) {
+  pollfd input{fd, POLLIN, 0};
+  // The signals held back are let through only for the length of the wait.
+  return ppoll(&input, 1, nullptr, &saved_mask_) > 0;
 }
 
 bool TerminalGone() {

@@ -2,6 +2,7 @@
 // Signals of the process: the user's end signals only raise a flag that the key waits turn into
 // an ordinary abort; crash signals give the terminal back and then take their default course.
 
+#include <signal.h>
 #include <termios.h>
 
 #include <string_view>
@@ -17,11 +18,35 @@ void InstallEndSignalHandlers();
 
 // True once SIGHUP, SIGTERM, SIGINT or SIGQUIT has arrived.
 bool EndRequested();
+// The number of the end signal that arrived last; 0 when none has.
+int EndSignal();
 
 // True once the terminal is gone: SIGHUP, or an end of input or I/O error on it.
 bool TerminalGone();
 // Records that the terminal is gone (an end of input or an I/O error was seen).
 void MarkTerminalGone();
+
+// For the length of a wait for a key of the line console: SIGCONT (the job was stopped and goes
+// on; meanwhile the shell may have put the terminal in another mode) is noted, and SIGCONT and
+// the end signals are held back everywhere but inside WaitForInput, so that none can slip in
+// between a check and the wait.
+class KeyWaitSignals {
+ public:
+  KeyWaitSignals();
+  ~KeyWaitSignals();
+  KeyWaitSignals(const KeyWaitSignals&) = delete;
+  KeyWaitSignals& operator=(const KeyWaitSignals&) = delete;
+
+  // True once for every run of SIGCONTs since the last call.
+  bool Continued();
+  // Waits until `fd` can be read; false when a signal came first or the wait failed (errno
+  // tells which: EINTR for a signal).
+  bool WaitForInput(int fd);
+
+ private:
+  sigset_t saved_mask_{};
+  struct sigaction saved_continue_ {};
+};
 
 // From now on a crash signal puts back these terminal settings and writes these escape
 // sequences to standard output before the process dies.

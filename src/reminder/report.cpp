@@ -1,5 +1,6 @@
 #include "reminder/report.h"
 
+#include <optional>
 #include <string>
 
 #include "platform/program_end.h"
@@ -25,8 +26,6 @@ constexpr int kYearEnd = 365;
 // A pause is made before every line whose count is a multiple of this.
 constexpr int kLinesPerPause = 20;
 
-constexpr std::uint8_t kEnter = 13;
-
 void Write(int foreground, std::string_view text) {
   platform::LineConsole& line = *platform::Sys().line;
   line.SetColours(foreground, kBlack);
@@ -41,32 +40,42 @@ SlotNo LastOfRing() {
   return Item(Header().BirthdayHead).BirthdayPrev;
 }
 
-int DayNumberOf(SlotNo slot) {
-  return DayNumber(Item(slot).GetBirthDate());
+int DayNumberOf(SlotNo slot, int year) {
+  return DayNumberIn(Item(slot).GetBirthDate(), year);
 }
 
-// Walks the birthday ring from `start` to the first item after day `day`, or to the ring's last
-// item when none is.
-SlotNo WalkPast(int day, SlotNo start) {
+// Walks the birthday ring from `start` to the first item after day `day` of `year`, or to the
+// ring's last item when none is. The ring stays in order whatever the year: 29 February sorts
+// after every 28 February, with which it counts in a common year.
+SlotNo WalkPast(int day, int year, SlotNo start) {
   const SlotNo last = LastOfRing();
   SlotNo current = start;
   MarkTouched(Item(current));
-  while (DayNumberOf(current) <= day && current != last) {
+  while (DayNumberOf(current, year) <= day && current != last) {
     current = Item(current).BirthdayNext;
     MarkTouched(Item(current));
   }
   return current;
 }
 
-// Shows the prompt and waits for Enter; the next line is written over the prompt.
+// Shows the prompt and waits for Enter; the next line is written over the prompt. Ctrl-C or an
+// end signal ends the report there: it only reads, so nothing is lost.
 void PauseForEnter() {
   platform::LineConsole& line = *platform::Sys().line;
   Write(kPromptColour, "[ Press Enter to continue ]");
   line.SetColours(kLineColour, kBlack);
   for (;;) {
     const platform::KeyByte key = line.ReadPauseKey();
-    if (key.status != platform::ReadStatus::kByte) platform::EndProgram();
-    if (key.byte == kEnter) break;
+    switch (key.status) {
+      case platform::ReadStatus::kByte:
+        break;
+      case platform::ReadStatus::kAbort:
+        platform::EndProgram(platform::SignalExitStatus(key.signal));
+      case platform::ReadStatus::kGone:
+        platform::EndProgram();
+    }
+    if (key.byte == key::kCtrlC) platform::EndProgram(platform::ExitStatus::kInterrupted);
+    if (key.byte == key::kEnter) break;
   }
   line.Write("\r");
 }
@@ -77,14 +86,26 @@ std::string PersonText(const DataItem& item) {
   return text;
 }
 
+// The age reached on a birthday in `birthday_year`; none when the year of birth is unknown (0)
+// or comes after that birthday.
+std::optional<std::uint16_t> AgeOn(const DataItem& item, int birthday_year) {
+  if (item.YearOfBirth == 0 || item.YearOfBirth > birthday_year) return std::nullopt;
+  return static_cast<std::uint16_t>(birthday_year - item.YearOfBirth);
+}
+
 void WritePersonLine(const DataItem& item, int today, int year) {
-  const auto age = static_cast<std::uint16_t>(year - item.YearOfBirth);
+  const int day = DayNumberIn(item.GetBirthDate(), year);
+  // A birthday that comes before today in the calendar lies after the year end of the window.
+  const int birthday_year = day >= today ? year : year + 1;
+  const std::optional<std::uint16_t> age = AgeOn(item, birthday_year);
   std::string text = PersonText(item);
-  if (DayNumber(item.GetBirthDate()) == today) {
-    if (age == 0) {
+  if (day == today) {
+    if (!age) {
+      text.append(", Happy birthday.\n");
+    } else if (*age == 0) {
       text.append(", My congratulations mum and dad, all the best for the baby.\n");
     } else {
-      text.append(", Happy ").append(std::to_string(age)).append(OrdinalSuffix(age));
+      text.append(", Happy ").append(std::to_string(*age)).append(OrdinalSuffix(*age));
       text.append(" birthday.\n");
     }
     Write(kTodayColour, text);
@@ -95,7 +116,8 @@ void WritePersonLine(const DataItem& item, int today, int year) {
   const std::uint8_t month = item.MonthOfBirth;
   text.append(", ").append(std::to_string(item.DayOfBirth)).append(OrdinalSuffix(item.DayOfBirth));
   text.append(" of ").append(month < MonthNames.size() ? MonthNames[month] : "");
-  text.append(" - ").append(std::to_string(age)).append(" years.\n");
+  if (age) text.append(" - ").append(std::to_string(*age)).append(" years");
+  text.append(".\n");
   Write(kLineColour, text);
 }
 
@@ -108,14 +130,20 @@ int DayNumber(const BirthDate& date) {
   return before + date.Day;
 }
 
-bool FindFirstFrom(int today, SlotNo& slot) {
-  slot = WalkPast(today - 1, Header().BirthdayHead);
-  return DayNumberOf(slot) >= today;
+int DayNumberIn(const BirthDate& date, int year) {
+  constexpr int kTwentyEighthOfFebruary = 59;
+  if (date.Day == 29 && date.Month == 2 && !IsLeapYear(year)) return kTwentyEighthOfFebruary;
+  return DayNumber(date);
 }
 
-bool FindLastUpTo(int last_day, SlotNo start, SlotNo& slot) {
-  const SlotNo current = WalkPast(last_day, start);
-  if (DayNumberOf(current) <= last_day) {
+bool FindFirstFrom(int today, int year, SlotNo& slot) {
+  slot = WalkPast(today - 1, year, Header().BirthdayHead);
+  return DayNumberOf(slot, year) >= today;
+}
+
+bool FindLastUpTo(int last_day, int year, SlotNo start, SlotNo& slot) {
+  const SlotNo current = WalkPast(last_day, year, start);
+  if (DayNumberOf(current, year) <= last_day) {
     slot = LastOfRing();
     return true;
   }
@@ -160,23 +188,25 @@ void ReminderReport(std::uint8_t days_ahead) {
   Write(kHeadingColour, heading);
 
   const int today = CumulativeDays[static_cast<std::size_t>(date.month)] + date.day;
+  const int year = date.year;
   SlotNo first = 0;
   SlotNo last = 0;
   if (today + n <= kYearEnd) {
-    if (!FindFirstFrom(today, first) || !FindLastUpTo(today + n, first, last)) {
+    if (!FindFirstFrom(today, year, first) || !FindLastUpTo(today + n, year, first, last)) {
       WriteNoneFound();
       return;
     }
-    ReportRange(first, last, today, date.year);
+    ReportRange(first, last, today, year);
     return;
   }
+  // The days after the year end are those of the next year.
   const int last_day = today + n - kYearEnd;
   const SlotNo head = Header().BirthdayHead;
-  if (FindFirstFrom(today, first)) {
-    if (!FindLastUpTo(last_day, head, last)) last = LastOfRing();
-    ReportRange(first, last, today, date.year);
-  } else if (FindLastUpTo(last_day, head, last)) {
-    ReportRange(head, last, today, date.year);
+  if (FindFirstFrom(today, year, first)) {
+    if (!FindLastUpTo(last_day, year + 1, head, last)) last = LastOfRing();
+    ReportRange(first, last, today, year);
+  } else if (FindLastUpTo(last_day, year + 1, head, last)) {
+    ReportRange(head, last, today, year);
   } else {
     WriteNoneFound();
   }

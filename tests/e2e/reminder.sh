@@ -42,7 +42,7 @@ expect_error() {
 }
 
 # March: the window's ends, birthdays and a birth today, one day with three people, a year of
-# birth after today's year, an undated item.
+# birth after today's year and an unknown one (no age for either), an undated item.
 make_book "$tmp/march.dat" <<'LIST'
 Smith|John|7|3|1986
 Young|Yan|8|3|1990
@@ -55,6 +55,7 @@ After|Ava|13|3|1990
 Before|Bo|4|3|1990
 New|Baby|5|3|2026
 Ahead|Al|6|3|2027
+Zero|Zed|7|3|0
 April|Ap|5|4|2000
 Late|Lu|7|4|2000
 LIST
@@ -65,13 +66,14 @@ expect_lines "5 March, default 7 days" \
   "Scanning from the 5'th of March forward 7 days..." \
   "    Ann Lee, Happy 30'th birthday." \
   "    Baby New, My congratulations mum and dad, all the best for the baby." \
-  "    Al Ahead, 6'th of March - 65535 years." \
+  "    Al Ahead, 6'th of March." \
+  "    Zed Zero, 7'th of March." \
   "    John Smith, 7'th of March - 40 years." \
   "    Ola Old, 8'th of March - 76 years." \
   "    Mia Mid, 8'th of March - 56 years." \
   "    Yan Young, 8'th of March - 36 years." \
   "    Ed Edge, 12'th of March - 36 years." \
-  "8 birthdays found." \
+  "9 birthdays found." \
   ""
 
 run 2026-03-05 /D7 "/F$tmp/march.dat"
@@ -84,7 +86,8 @@ run 2026-03-06 '/D$1F' "/F$tmp/march.dat"
 expect_lines "6 March, \$1F days" \
   "" \
   "Scanning from the 6'th of March forward 31 days..." \
-  "    Al Ahead, Happy 65535'th birthday." \
+  "    Al Ahead, Happy birthday." \
+  "    Zed Zero, 7'th of March." \
   "    John Smith, 7'th of March - 40 years." \
   "    Ola Old, 8'th of March - 76 years." \
   "    Mia Mid, 8'th of March - 56 years." \
@@ -92,7 +95,7 @@ expect_lines "6 March, \$1F days" \
   "    Ed Edge, 12'th of March - 36 years." \
   "    Ava After, 13'th of March - 36 years." \
   "    Ap April, 5'th of April - 26 years." \
-  "8 birthdays found." \
+  "9 birthdays found." \
   ""
 
 # The year end.
@@ -114,7 +117,7 @@ expect_lines "30 December, 1 day" \
   "Scanning from the 30'th of December forward 1 days..." \
   "    P Dec30, Happy 26'th birthday." \
   "    P Dec31, 31'st of December - 26 years." \
-  "    P Jan1, 1'st of January - 26 years." \
+  "    P Jan1, 1'st of January - 27 years." \
   "3 birthdays found." \
   ""
 
@@ -123,9 +126,9 @@ expect_lines "31 December, 7 days" \
   "" \
   "Scanning from the 31'st of December forward 7 days..." \
   "    P Dec31, Happy 26'th birthday." \
-  "    P Jan1, 1'st of January - 26 years." \
-  "    P Jan2, 2'nd of January - 26 years." \
-  "    P Jan8, 8'th of January - 26 years." \
+  "    P Jan1, 1'st of January - 27 years." \
+  "    P Jan2, 2'nd of January - 27 years." \
+  "    P Jan8, 8'th of January - 27 years." \
   "4 birthdays found." \
   ""
 
@@ -139,17 +142,25 @@ expect_lines "20 December, 10 days" \
   "3 birthdays found." \
   ""
 
-# 29 February in a common year: listed from 28 February, never greeted (no day has its number).
+# 29 February in a common year: celebrated on 28 February, so listed from 27 February.
 make_book "$tmp/leap.dat" <<'LIST'
 Leap|Lou|29|2|1992
 March|Max|1|3|1992
 LIST
 
+run 2026-02-27 /D1 "/F$tmp/leap.dat"
+expect_lines "27 February, 1 day" \
+  "" \
+  "Scanning from the 27'th of February forward 1 days..." \
+  "    Lou Leap, 29'th of February - 34 years." \
+  "1 birthday found." \
+  ""
+
 run 2026-02-28 /D1 "/F$tmp/leap.dat"
 expect_lines "28 February, 1 day" \
   "" \
   "Scanning from the 28'th of February forward 1 days..." \
-  "    Lou Leap, 29'th of February - 34 years." \
+  "    Lou Leap, Happy 34'th birthday." \
   "1 birthday found." \
   ""
 

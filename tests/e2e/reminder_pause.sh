@@ -63,8 +63,8 @@ wait_for "$prompt" || exit 1
 diff -u "$tmp/first" <(screen_text pause | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}') || fail "first screenful differs"
 screen_colours pause | grep -F "$prompt" | grep -q $'\e\[32m' || fail "the prompt is not green"
 
-# Other keys are ignored, Ctrl-C among them; the prompt stays until Enter.
-send_keys pause x y Space Escape C-c
+# Other keys are ignored, Ctrl-Z and Ctrl-\ among them; the prompt stays until Enter.
+send_keys pause x y Space Escape C-z 'C-\'
 sleep 0.5
 [ "$(last_row)" = "$prompt" ] || fail "a key other than Enter ended the pause: $(last_row)"
 send_keys pause Enter

@@ -169,11 +169,126 @@ TEST_F(ReportTest, WindowCoversTodayAndTheNextDaysWrappingAtDay365) {
   }
 }
 
-TEST_F(ReportTest, TwentyNinthOfFebruaryIsListedButNeverGreetedInACommonYear) {
-  const std::vector<std::string> lines = Run({{"Leap", "Lou", 29, 2, 1992}}, {2026, 2, 28, 6}, 1);
-  ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[2], "    Lou Leap, 29'th of February - 34 years.");
-  EXPECT_EQ(sys.speaker.Beeps(), 0);
+struct DateCase {
+  const char* title;
+  platform::Date today;
+  int days;
+  std::vector<Person> people;
+  std::vector<std::string> lines;  // the item lines, in order
+};
+
+// The age is the one reached on the listed birthday, in the year that birthday falls in; no age
+// is shown where the year of birth is unknown or later. 29 February is celebrated on
+// 28 February in a common year.
+TEST_F(ReportTest, AgesAndGreetingsFollowTheYearOfTheListedBirthday) {
+  const Person leap = {"Leap", "Lou", 29, 2, 1992};
+  const Person feb28 = {"Feb", "Fay", 28, 2, 1990};
+  const Person mar1 = {"March", "Max", 1, 3, 1992};
+  const std::vector<DateCase> cases = {
+      {"22 December: birthdays of January are next year's",
+       {2026, 12, 22, 2},
+       14,
+       {{"Jan", "Jo", 3, 1, 1980}, {"Dec", "Di", 23, 12, 1980}, {"Now", "Ned", 22, 12, 1980}},
+       {"    Ned Now, Happy 46'th birthday.", "    Di Dec, 23'rd of December - 46 years.",
+        "    Jo Jan, 3'rd of January - 47 years."}},
+      {"31 December with 7 days",
+       {2026, 12, 31, 4},
+       7,
+       {{"Eve", "Ed", 31, 12, 2000}, {"One", "Oz", 1, 1, 2000}, {"Eight", "Ea", 8, 1, 1990}},
+       {"    Ed Eve, Happy 26'th birthday.", "    Oz One, 1'st of January - 27 years.",
+        "    Ea Eight, 8'th of January - 37 years."}},
+      {"a birthday and a birth today",
+       {2026, 3, 5, 4},
+       7,
+       {{"Lee", "Ann", 5, 3, 1996}, {"New", "Baby", 5, 3, 2026}},
+       {"    Ann Lee, Happy 30'th birthday.",
+        "    Baby New, My congratulations mum and dad, all the best for the baby."}},
+      {"year 0 today and in the window",
+       {2026, 3, 5, 4},
+       7,
+       {{"Lee", "Ann", 7, 3, 0}, {"Day", "Dot", 5, 3, 0}},
+       {"    Dot Day, Happy birthday.", "    Ann Lee, 7'th of March."}},
+      {"a year of birth after the listed birthday",
+       {2026, 3, 5, 4},
+       7,
+       {{"Ahead", "Al", 6, 3, 2027}, {"Soon", "Sue", 5, 3, 2030}},
+       {"    Sue Soon, Happy birthday.", "    Al Ahead, 6'th of March."}},
+      {"a year of birth after today's year, the birthday next year",
+       {2026, 12, 22, 2},
+       14,
+       {{"Born", "Bea", 3, 1, 2027}, {"Later", "Lin", 4, 1, 2028}},
+       {"    Bea Born, 3'rd of January - 0 years.", "    Lin Later, 4'th of January."}},
+      {"common year, 27 February: 29 February is tomorrow",
+       {2026, 2, 27, 5},
+       1,
+       {leap, feb28, mar1},
+       {"    Fay Feb, 28'th of February - 36 years.",
+        "    Lou Leap, 29'th of February - 34 years."}},
+      {"common year, 28 February: 29 February is greeted",
+       {2026, 2, 28, 6},
+       1,
+       {leap, feb28, mar1},
+       {"    Fay Feb, Happy 36'th birthday.", "    Lou Leap, Happy 34'th birthday."}},
+      {"common year, 1 March: 29 February is over",
+       {2026, 3, 1, 0},
+       1,
+       {leap, feb28, mar1},
+       {"    Max March, Happy 34'th birthday."}},
+      {"leap year, 27 February",
+       {2028, 2, 27, 0},
+       1,
+       {leap, feb28, mar1},
+       {"    Fay Feb, 28'th of February - 38 years."}},
+      {"leap year, 28 February",
+       {2028, 2, 28, 1},
+       1,
+       {leap, feb28, mar1},
+       {"    Fay Feb, Happy 38'th birthday.", "    Lou Leap, 29'th of February - 36 years."}},
+      {"leap year, 29 February",
+       {2028, 2, 29, 2},
+       1,
+       {leap, feb28, mar1},
+       {"    Lou Leap, Happy 36'th birthday.", "    Max March, 1'st of March - 36 years."}},
+      {"leap year, 1 March",
+       {2028, 3, 1, 3},
+       1,
+       {leap, feb28, mar1},
+       {"    Max March, Happy 36'th birthday."}},
+      {"a window from a leap year into a common year ends on 28 February",
+       {2028, 12, 1, 5},
+       88,
+       {leap, mar1},
+       {"    Lou Leap, 29'th of February - 37 years."}},
+      {"a window from a common year into a leap year ends before 29 February",
+       {2027, 12, 1, 3},
+       88,
+       {leap, mar1, feb28, {"Dec", "Di", 24, 12, 1980}},
+       {"    Di Dec, 24'th of December - 47 years.", "    Fay Feb, 28'th of February - 38 years."}},
+      {"2100 is a common year",
+       {2100, 2, 28, 0},
+       1,
+       {leap},
+       {"    Lou Leap, Happy 108'th birthday."}},
+  };
+  for (const DateCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    sys.line.out.clear();
+    sys.speaker.tones.clear();
+    std::vector<std::string> items;
+    int greetings = 0;
+    for (const std::string& line : Run(c.people, c.today, c.days)) {
+      if (line.starts_with("    ")) items.push_back(line);
+    }
+    // Each greeting beeps once.
+    for (const std::string& line : c.lines) {
+      if (line.find(", Happy ") != std::string::npos ||
+          line.find("congratulations") != std::string::npos) {
+        ++greetings;
+      }
+    }
+    EXPECT_EQ(items, c.lines);
+    EXPECT_EQ(sys.speaker.Beeps(), greetings);
+  }
 }
 
 struct SummaryCase {
@@ -195,7 +310,7 @@ TEST_F(ReportTest, UndatedItemsAreNeverListedAndTheSummaryCountsDatedLinesOnly) 
        {2026, 12, 31, 4},
        7,
        {{"Smith", "Jo", 2, 1, 2000}, {"None", "No", 0, 0, 0}},
-       {"    Jo Smith, 2'nd of January - 26 years.", "1 birthday found."}},
+       {"    Jo Smith, 2'nd of January - 27 years.", "1 birthday found."}},
       {"only undated items in a wrapped stretch",
        {2026, 12, 31, 4},
        7,
@@ -256,7 +371,7 @@ TEST_F(ReportTest, BirthTodaySameDayRingOrderAndFutureYear) {
       "",
       "Scanning from the 5'th of March forward 7 days...",
       "    Baby New, My congratulations mum and dad, all the best for the baby.",
-      "    Al Ahead, 6'th of March - 65535 years.",
+      "    Al Ahead, 6'th of March.",
       "    Ola Old, 7'th of March - 76 years.",
       "    Mia Mid, 7'th of March - 56 years.",
       "    Yan Young, 7'th of March - 36 years.",
@@ -310,27 +425,54 @@ TEST_F(ReportTest, NoPauseWithoutATerminal) {
   EXPECT_EQ(lines[47], "45 birthdays found.");
 }
 
-// A pause whose terminal goes away ends the program instead of waiting.
-class GoneAtPause : public FakeLineConsole {
+// A pause that reads one scripted result.
+class OneReadAtPause : public FakeLineConsole {
  public:
+  explicit OneReadAtPause(platform::KeyByte read) : read_(read) {}
   bool CanPause() override { return true; }
   platform::KeyByte ReadPauseKey() override {
     ++reads;
-    return {platform::ReadStatus::kGone, 0};
+    return read_;
   }
   int reads = 0;
+
+ private:
+  platform::KeyByte read_;
 };
 
-TEST_F(ReportTest, PauseEndsTheProgramWhenTheTerminalIsGone) {
-  GoneAtPause line;
-  platform::Sys().line = &line;
-  WriteBook(FortyFive());
-  sys.clock.today = {2026, 3, 4, 3};
-  OpenForReport();
-  EXPECT_PROGRAM_ENDS(ReminderReport(7));
-  EXPECT_EQ(line.reads, 1);
-  EXPECT_EQ(line.OutLines().size(),
-            2u + 19u + 1u);  // heading, 19 lines, prompt and the final break
+// Ctrl-C, an end signal or a terminal that is gone end the report at its pause, through the
+// exit handler, with the status a shell expects.
+TEST_F(ReportTest, PauseEndsTheReportOnCtrlCSignalsAndALostTerminal) {
+  using platform::ExitStatus;
+  using platform::ReadStatus;
+  const struct {
+    const char* title;
+    platform::KeyByte read;
+    ExitStatus status;
+  } cases[] = {
+      {"Ctrl-C", {ReadStatus::kByte, 3}, ExitStatus::kInterrupted},
+      {"SIGTERM", {ReadStatus::kAbort, 0, 15}, static_cast<ExitStatus>(143)},
+      {"SIGHUP", {ReadStatus::kAbort, 0, 1}, static_cast<ExitStatus>(129)},
+      {"an end by an unknown signal", {ReadStatus::kAbort, 0, 0}, ExitStatus::kInterrupted},
+      {"terminal gone", {ReadStatus::kGone, 0}, ExitStatus::kSuccess},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    OneReadAtPause line(c.read);
+    platform::Sys().line = &line;
+    sys.terminator.status = ExitStatus::kError;
+    WriteBook(FortyFive());
+    sys.clock.today = {2026, 3, 4, 3};
+    OpenForReport();
+    EXPECT_PROGRAM_ENDS(ReminderReport(7));
+    EXPECT_EQ(line.reads, 1);
+    EXPECT_EQ(sys.terminator.status, c.status);
+    // Heading, 19 lines, the prompt, and the exit handler's line break after it.
+    const std::vector<std::string> lines = line.OutLines();
+    ASSERT_EQ(lines.size(), 2u + 19u + 1u);
+    EXPECT_EQ(lines[21], "[ Press Enter to continue ]");
+    EXPECT_EQ(line.out.back(), '\n');
+  }
 }
 
 TEST(DayNumberTest, FixedLeapYearCalendar) {

@@ -143,8 +143,9 @@ std::optional<std::string> FakeScreenTerminal::Start() {
   return start_error;
 }
 
-void FakeTerminator::Finish() {
+void FakeTerminator::Finish(platform::ExitStatus status) {
   ++finishes;
+  this->status = status;
   throw ProgramEnded{};
 }
 

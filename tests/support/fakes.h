@@ -124,8 +124,9 @@ class FakeScreenTerminal : public platform::ScreenTerminal {
 
 class FakeTerminator : public platform::Terminator {
  public:
-  [[noreturn]] void Finish() override;
+  [[noreturn]] void Finish(platform::ExitStatus status) override;
   int finishes = 0;
+  platform::ExitStatus status = platform::ExitStatus::kSuccess;  // of the last Finish
 };
 
 // Installs fresh fakes into Sys() for the length of a test and clears the exit handler chain.

@@ -93,7 +93,7 @@ class NoTerminal : public platform::ScreenTerminal {
 
 class Exit : public platform::Terminator {
  public:
-  [[noreturn]] void Finish() override {
+  [[noreturn]] void Finish(platform::ExitStatus) override {
     std::printf("%s\n", shown_message.c_str());
     std::fflush(stdout);
     std::_Exit(3);

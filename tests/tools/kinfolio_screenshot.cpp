@@ -424,7 +424,7 @@ class InMemoryTerminal : public platform::ScreenTerminal {
 
 class ThrowingTerminator : public platform::Terminator {
  public:
-  [[noreturn]] void Finish() override { throw RunEnded{}; }
+  [[noreturn]] void Finish(platform::ExitStatus) override { throw RunEnded{}; }
 };
 
 // Runs `body` as the program would run, up to its end through the exit handlers.

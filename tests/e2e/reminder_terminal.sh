@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The report on a real terminal (tmux, 80x25). Its colours keep the terminal's own background
+# (SGR 49, never 40). At the pause, Ctrl-C ends the report with status 130 and an end signal with
+# 128 + its number, the terminal given back (`stty -a` as before). In an interactive bash, a
+# report stopped at the pause (SIGTSTP) and brought back with fg goes on at Enter, and the
+# terminal is as before afterwards.
+set -uo pipefail
+. "$(dirname "$0")/lib/common.sh"
+bin=${KINFOLIO_BIN:?}
+make_work_dir
+tmux_server report-terminal
+unset NO_COLOR KINFOLIO
+export TERM=xterm-256color
+
+# 45 people whose birthday is tomorrow (no greetings, so no beeps): pauses before the 20th and
+# the 40th line.
+day=$(date -d tomorrow +%-d)
+month=$(date -d tomorrow +%-m)
+for i in $(seq 1 45); do
+  printf 'Person%02d|N|%d|%d|%d\n' "$i" "$day" "$month" $((1950 + i))
+done | make_book "$WORK/book.dat"
+prompt="[ Press Enter to continue ]"
+
+wait_for() { wait_for_text -v -x -s 10 "$@"; }
+# given_back DIR STATUS: the run of start_in_pane ended with STATUS, the terminal settings as
+# before, nothing on standard error.
+given_back() {
+  wait_for_end "$1" 10 || { echo "the program did not end"; return 1; }
+  exit_code_is "$1" "$2" || { echo "exit status $(cat "$1/rc"), not $2"; return 1; }
+  diff "$1/before" "$1/after" || return 1
+  no_errors "$1" || { echo "standard error: $(head -c 500 "$1/err")"; return 1; }
+}
+
+# --- The bytes sent to the terminal: the foreground colours on the default background.
+D=$WORK/colours
+mkdir -p "$D"
+start_session colours "until [ -e $D/go ]; do sleep 0.05; done; sh $KF_LIB_DIR/pane.sh $D $bin /F$WORK/book.dat"
+tmx pipe-pane -o -t colours "cat >$D/bytes"
+touch "$D/go"
+for pause in 1 2; do
+  wait_for colours "$prompt" || break
+  send_keys colours Enter
+  sleep 0.3
+done
+expect "colours: the report ends with status 0" given_back "$D" 0
+sgr() { grep -aoE $'\e\\[[0-9;]*m' "$D/bytes" | sort -u | tr '\033' E | tr '\n' ' '; }
+no_sgr_40() { ! grep -aqE $'\e\\[([0-9]*;)*40[;m]' "$D/bytes"; }
+expect "colours: no SGR 40 in the report's bytes" no_sgr_40
+# Heading magenta, lines cyan, prompt green, summary brown, and back to the defaults.
+expect "colours: the report's colours are $(sgr)" \
+  [ "$(sgr)" = "E[0;32;49m E[0;33;49m E[0;35;49m E[0;36;49m E[0m " ]
+
+# --- Ctrl-C and end signals at the pause.
+for ending in C-c:130 INT:130 TERM:143 HUP:129; do
+  how=${ending%%:*}
+  D=$WORK/$how
+  start_in_pane "$how" "$D" "$bin" "/F$WORK/book.dat"
+  wait_for "$how" "$prompt" || continue
+  case $how in
+    C-c) send_keys "$how" C-c ;;
+    *) kill -s "$how" "$(cat "$D/pid")" ;;
+  esac
+  expect "$how at the pause: status ${ending#*:}, terminal given back" given_back "$D" "${ending#*:}"
+  expect "$how at the pause: the report stopped at the prompt" \
+    sh -c "tmux -L $KF_SOCKET capture-pane -p -t $how | grep -c 'Person' | grep -qx 19"
+done
+
+# --- A job stopped at the pause in an interactive bash, then fg.
+D=$WORK/job
+mkdir -p "$D"
+start_session job "env -i HOME=$D TERM=$TERM PATH=$PATH PS1='$ ' bash --norc --noprofile -i"
+wait_for job '$' || exit 1
+send_keys job "stty -a >$D/before; sh -c 'echo \$\$ >$D/pid; exec \"\$0\" \"\$@\"' $bin /F$WORK/book.dat" Enter
+if wait_for job "$prompt"; then
+  kill -s TSTP "$(cat "$D/pid")"
+  expect "SIGTSTP: the shell has the job stopped" wait_for_text -v job "Stopped"
+  send_keys job "fg" Enter
+  sleep 0.5
+  send_keys job Enter
+  expect "SIGTSTP and fg: Enter goes on to the second pause" \
+    wait_for_text -v -s 10 job "$(printf '    N Person39, ')"
+  expect "SIGTSTP and fg: the second pause" wait_for job "$prompt"
+  send_keys job Enter
+  expect "SIGTSTP and fg: the report ends" wait_for_text -v -s 10 job "45 birthdays found."
+  send_keys job "echo \"status \$?\"; stty -a >$D/after" Enter
+  expect "SIGTSTP and fg: status 0" wait_for job "status 0"
+  sleep 0.3
+  expect "SIGTSTP and fg: stty -a as before" diff "$D/before" "$D/after"
+fi
+
+finish "reminder terminal: all checks passed" "reminder terminal check(s) failed"
