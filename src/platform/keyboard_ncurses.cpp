@@ -41,6 +41,13 @@ void CursesKeyboard::Push(std::uint8_t byte) {
   ++pending_count_;
 }
 
+void CursesKeyboard::DropOldestKey() {
+  if (pending_count_ == 0) return;
+  const std::size_t bytes = pending_[pending_head_] == 0 && pending_count_ > 1 ? 2 : 1;
+  pending_head_ = (pending_head_ + bytes) % pending_.size();
+  pending_count_ -= bytes;
+}
+
 CursesKeyboard::Fill CursesKeyboard::FillPending(bool wait) {
   if (!terminal_.Started()) return Fill::kGone;
   for (;;) {
@@ -88,6 +95,35 @@ bool CursesKeyboard::KeyWaiting() {
   if (FillPending(false) != Fill::kNothing) return true;
   terminal_.Present();
   return false;
+}
+
+bool CursesKeyboard::AbortKeyTyped() {
+  constexpr std::uint8_t kCtrlC = 3;
+  for (;;) {
+    for (std::size_t i = 0; i < pending_count_; ++i) {
+      const std::uint8_t ch = pending_[(pending_head_ + i) % pending_.size()];
+      const bool extended = ch == 0 && i + 1 < pending_count_;
+      // Ctrl-Break is the empty key: zero character, zero scan code.
+      if (ch == kCtrlC || (extended && pending_[(pending_head_ + i + 1) % pending_.size()] == 0)) {
+        pending_head_ = 0;
+        pending_count_ = 0;
+        Push(kCtrlC);
+        return true;
+      }
+      if (extended) ++i;
+    }
+    // Room for one more key of two bytes: the oldest keys give way.
+    while (pending_count_ + 2 > pending_.size()) DropOldestKey();
+    switch (FillPending(false)) {
+      case Fill::kKey:
+        break;
+      case Fill::kNothing:
+        return false;
+      case Fill::kAbort:
+      case Fill::kGone:
+        return true;
+    }
+  }
 }
 
 ReadStatus CursesKeyboard::WaitForKey() {

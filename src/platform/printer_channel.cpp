@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <vector>
 
 #include "platform/environment.h"
+#include "platform/signals.h"
 
 extern char** environ;
 
@@ -52,8 +54,9 @@ void CloseQuietly(int& fd) {
 
 }  // namespace
 
-PrinterChannel::PrinterChannel(std::optional<std::string> setting, PrinterLimits limits)
-    : setting_(std::move(setting)), limits_(limits) {}
+PrinterChannel::PrinterChannel(std::optional<std::string> setting, PrinterLimits limits,
+                               EndWatch watch)
+    : setting_(std::move(setting)), limits_(limits), watch_(std::move(watch)) {}
 
 // At the end of the program a job still open only loses its input: the spooler sees the end of
 // it, and the program does not wait for the spooler.
@@ -160,13 +163,31 @@ bool PrinterChannel::WriteAll(std::string_view bytes) {
       deadline = SteadyClock::now() + std::chrono::milliseconds(limits_.stall_milliseconds);
       continue;
     }
+    if (EndRequested()) return false;
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;  // EPIPE, ENOSPC...
     // Full: wait until the reader takes some, but not for ever.
     const int left = MillisecondsLeft(deadline);
-    if (left == 0) return false;
-    pollfd wait{fd_, POLLOUT, 0};
-    if (::poll(&wait, 1, left) < 0 && errno != EINTR) return false;
+    if (left == 0 || !Pause(fd_, POLLOUT, left)) return false;
+  }
+  return true;
+}
+
+bool PrinterChannel::Pause(int fd, short events, int milliseconds) {
+  if (end_asked_) return false;
+  std::array<pollfd, 2> waits{pollfd{fd, events, 0}, pollfd{watch_.fd, POLLIN, 0}};
+  const int ready = ::poll(waits.data(), waits.size(), milliseconds);
+  if (ready < 0 && errno != EINTR) return false;
+  if (EndRequested()) return false;
+  const short input = waits[1].revents;
+  if (ready > 0 && input != 0) {
+    // Once asked, every later wait of the channel ends at once too.
+    if (watch_.asked && watch_.asked()) {
+      end_asked_ = true;
+      return false;
+    }
+    // A hung-up input cannot be waited on: it would wake every poll.
+    if ((input & (POLLHUP | POLLERR | POLLNVAL)) != 0) return false;
   }
   return true;
 }
@@ -181,7 +202,8 @@ bool PrinterChannel::EndCommand() {
     if (done == child_) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (done < 0 && errno != EINTR) return false;
     if (MillisecondsLeft(deadline) == 0) break;
-    ::poll(nullptr, 0, kReapPollMilliseconds);
+    // The run is to end: the spooler is left to finish its job on its own.
+    if (!Pause(-1, 0, kReapPollMilliseconds)) return false;
   }
   ::kill(child_, SIGKILL);
   int status = 0;
@@ -190,8 +212,8 @@ bool PrinterChannel::EndCommand() {
   return false;
 }
 
-void InstallRealPrinter() {
-  static PrinterChannel channel;
+void InstallRealPrinter(EndWatch watch) {
+  static PrinterChannel channel(std::nullopt, {}, std::move(watch));
   Sys().printer = &channel;
 }
 

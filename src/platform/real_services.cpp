@@ -1,5 +1,7 @@
 #include "platform/real_services.h"
 
+#include <unistd.h>
+
 #include "platform/printer_channel.h"
 #include "platform/services.h"
 #include "platform/signals.h"
@@ -23,7 +25,8 @@ void InstallRealServices() {
   sys.clock = &clock;
   sys.line = &line;
   sys.terminator = &terminator;
-  InstallRealPrinter();
+  // Ctrl-C, or a terminal that is gone, ends a print that waits for its printer.
+  InstallRealPrinter({STDIN_FILENO, [] { return keyboard.AbortKeyTyped(); }});
   InstallSignalHandlers();
 }
 

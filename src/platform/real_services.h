@@ -57,12 +57,19 @@ class CursesKeyboard : public Keyboard {
   KeyByte ReadByte() override;
   bool KeyWaiting() override;
   ReadStatus WaitForKey() override;
+  // Reads the keys the terminal has sent, without waiting, and tells whether the user's abort
+  // key (Ctrl-C, Ctrl-Break) is among them, or an end was asked for, or the terminal is gone.
+  // The abort key is then the next key read; the keys typed before it are dropped. Used where
+  // the program waits for something other than a key (a stalled printer).
+  bool AbortKeyTyped();
 
  private:
   enum class Fill { kKey, kNothing, kAbort, kGone };
   // Reads terminal input until one PC key is queued; waits for input only when `wait` is set.
   Fill FillPending(bool wait);
   void Push(std::uint8_t byte);
+  // Drops the oldest key (both bytes of an extended key).
+  void DropOldestKey();
 
   CursesTerminal& terminal_;
   std::array<std::uint8_t, 8> pending_{};

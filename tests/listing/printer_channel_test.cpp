@@ -11,6 +11,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace kinfolio::platform {
 namespace {
@@ -117,6 +120,71 @@ TEST_F(PrinterChannelTest, ACommandThatOutlivesItsInputIsEndedAndFails) {
   EXPECT_TRUE(channel.Write("a short job\r\n"));
   EXPECT_FALSE(channel.Close());
   EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(3));
+}
+
+// The user's input while the channel waits: a pipe whose bytes a test types from a thread of its
+// own, and the watch that reads them, calling the abort key (3) the end of the run.
+class TypedInput {
+ public:
+  TypedInput() { EXPECT_EQ(pipe(ends_), 0); }
+  ~TypedInput() {
+    if (typist_.joinable()) typist_.join();
+    close(ends_[0]);
+    close(ends_[1]);
+  }
+  // Types each byte after its delay from now.
+  void TypeLater(std::vector<std::pair<int, char>> keys) {
+    typist_ = std::thread([this, keys] {
+      for (const auto& [milliseconds, byte] : keys) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        EXPECT_EQ(write(ends_[1], &byte, 1), 1);
+      }
+    });
+  }
+  EndWatch Watch() {
+    return {ends_[0], [this] {
+              char byte = 0;
+              if (read(ends_[0], &byte, 1) == 1) ++keys_read;
+              return byte == 3;
+            }};
+  }
+  int keys_read = 0;
+
+ private:
+  int ends_[2] = {-1, -1};
+  std::thread typist_;
+};
+
+// Waits that are bound by the full 30 s limits end as soon as the abort key is typed, and not
+// at the keys before it: a printer that takes nothing (the write waits) and a spooler that reads
+// everything and never exits (the wait for its exit).
+TEST_F(PrinterChannelTest, TheAbortKeyEndsAStalledJobAtOnce) {
+  const fs::path spooler = folder_ / "spooler";
+  { std::ofstream(spooler) << "#!/bin/sh\ncat >/dev/null\nexec sleep 30\n"; }
+  fs::permissions(spooler, fs::perms::owner_all);
+  struct Case {
+    std::string name;
+    std::string setting;
+  };
+  const std::vector<Case> cases = {
+      {"a printer that takes nothing", "|sleep 30"},
+      {"a spooler that never exits", "|" + spooler.string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TypedInput input;
+    PrinterChannel channel(c.setting, PrinterLimits{}, input.Watch());
+    const auto start = steady_clock::now();
+    input.TypeLater({{100, ' '}, {200, 3}});
+    bool failed = false;
+    for (int i = 0; i < 20 && !failed; ++i) failed = !channel.Write(std::string(8192, 'p'));
+    failed = !channel.Close() || failed;
+    const auto took = steady_clock::now() - start;
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(input.keys_read, 2);
+    EXPECT_GE(took, std::chrono::milliseconds(300));
+    EXPECT_LT(took, std::chrono::seconds(2));
+  }
 }
 
 }  // namespace
