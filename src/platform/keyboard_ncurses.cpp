@@ -8,8 +8,8 @@
 
 #include <cerrno>
 
+#include "platform/curses_terminal.h"
 #include "platform/key_decode.h"
-#include "platform/real_services.h"
 #include "platform/signals.h"
 
 namespace kinfolio::platform {

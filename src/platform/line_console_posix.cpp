@@ -7,24 +7,12 @@
 #include <cstdlib>
 
 #include "platform/colour_map.h"
-#include "platform/real_services.h"
+#include "platform/line_console.h"
 #include "platform/signals.h"
+#include "platform/write_all.h"
 #include "text/cp437.h"
 
 namespace kinfolio::platform {
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      // A write held up by a full pipe gives way when the run is asked to end.
-      if (errno == EINTR && !EndRequested()) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 bool LineColoursWanted(bool stdout_is_terminal, const char* no_color) {
   return stdout_is_terminal && (no_color == nullptr || *no_color == '\0');

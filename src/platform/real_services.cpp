@@ -1,12 +1,43 @@
-#include "platform/real_services.h"
+// The services of a Linux terminal: the screen through ncursesw, the keyboard from it, line
+// output on standard output and error, the bell, the local clock and the process end.
 
+#include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/bell_speaker.h"
+#include "platform/curses_terminal.h"
+#include "platform/line_console.h"
 #include "platform/printer_channel.h"
 #include "platform/services.h"
 #include "platform/signals.h"
 
 namespace kinfolio::platform {
+
+namespace {
+
+// The local date from the system clock.
+class LocalClock : public Clock {
+ public:
+  Date Today() override {
+    const time_t now = time(nullptr);
+    tm local{};
+    if (localtime_r(&now, &local) == nullptr) return Date{};
+    return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday};
+  }
+};
+
+class ProcessTerminator : public Terminator {
+ public:
+  [[noreturn]] void Finish(ExitStatus status) override {
+    std::fflush(nullptr);
+    std::exit(static_cast<int>(status));
+  }
+};
+
+}  // namespace
 
 void InstallRealServices() {
   static ScreenBuffer screen;

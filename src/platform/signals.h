@@ -3,9 +3,10 @@
 // an ordinary abort; crash signals give the terminal back and then take their default course.
 
 #include <signal.h>
-#include <termios.h>
 
 #include <string_view>
+
+struct termios;
 
 namespace kinfolio::platform {
 
@@ -50,7 +51,7 @@ class KeyWaitSignals {
 
 // From now on a crash signal puts back these terminal settings and writes these escape
 // sequences to standard output before the process dies.
-void ArmTerminalRescue(const termios& settings, std::string_view escapes);
+void ArmTerminalRescue(const ::termios& settings, std::string_view escapes);
 // The terminal is given back; a crash no longer touches it.
 void DisarmTerminalRescue();
 

@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <chrono>
 
-#include "platform/real_services.h"
+#include "platform/bell_speaker.h"
+#include "platform/curses_terminal.h"
 #include "platform/signals.h"
+#include "platform/write_all.h"
 
 namespace kinfolio::platform {
 
@@ -22,6 +24,10 @@ bool TerminalBell::Ring() {
     return true;
   }
   return false;
+}
+
+bool TerminalBell::KeysFromTerminal() {
+  return terminal_.Started();
 }
 
 bool TerminalBell::Wait(int milliseconds) {

@@ -4,6 +4,7 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -12,7 +13,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "platform/real_services.h"
+#include "platform/curses_terminal.h"
 #include "platform/signals.h"
 #include "platform/terminfo_probe.h"
 #include "text/cp437.h"
@@ -20,6 +21,9 @@
 namespace kinfolio::platform {
 
 namespace {
+
+// The terminal's settings before Start, given back at Stop and after a crash.
+termios saved_settings{};
 
 // Appends a terminfo string without its padding ("$<5>").
 void AppendWithoutPadding(std::string& out, const char* capability) {
@@ -130,7 +134,7 @@ std::optional<std::string> CursesTerminal::Start() {
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
     return "standard input or output is not a terminal";
   }
-  if (tcgetattr(STDIN_FILENO, &saved_settings_) != 0) {
+  if (tcgetattr(STDIN_FILENO, &saved_settings) != 0) {
     return "the terminal's settings cannot be read";
   }
   if (screen_ == nullptr) {
@@ -147,7 +151,7 @@ std::optional<std::string> CursesTerminal::Start() {
     static FILE* const out = OpenCursesOutput();
     screen_ = newterm(term, out, stdin);
     if (screen_ == nullptr) {
-      tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings_);
+      tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
       return std::string("the terminal type \"") + term + "\" cannot be used";
     }
     set_term(screen_);
@@ -172,7 +176,7 @@ std::optional<std::string> CursesTerminal::Start() {
   const TerminalColour blank = TerminalColourOf(kStartupAttribute, depth_);
   wbkgdset(stdscr, static_cast<chtype>(' ') | AttributesOf(blank) |
                        static_cast<chtype>(COLOR_PAIR(PairOf(blank, depth_))));
-  ArmTerminalRescue(saved_settings_, RescueEscapes());
+  ArmTerminalRescue(saved_settings, RescueEscapes());
   InstallEndSignalHandlers();
   started_ = true;
   repaint_ = true;
@@ -248,7 +252,7 @@ void CursesTerminal::Stop() {
   if (!started_) return;
   started_ = false;
   endwin();
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_settings_);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_settings);
   DisarmTerminalRescue();
 }
 

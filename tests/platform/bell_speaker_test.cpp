@@ -1,10 +1,11 @@
+#include "platform/bell_speaker.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <deque>
 #include <string>
 
-#include "platform/real_services.h"
 #include "support/fakes.h"
 
 namespace kinfolio::platform {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/real_services.h"
+#include "platform/curses_terminal.h"
+#include "platform/line_console.h"
 
 namespace kinfolio::platform {
 namespace {
