@@ -29,34 +29,6 @@ void BlankBox(const FormField& field) {
   Screen().GotoXY(field.Column, field.Row);
 }
 
-// The stored value of a slot as the form shows it.
-std::string ShownValue(const DataItem& item, FieldSlot slot) {
-  switch (slot) {
-    case slot::kLastname:
-      return std::string(item.Lastname.View());
-    case slot::kFirstname:
-      return std::string(item.Firstname.View());
-    case slot::kStreet:
-      return std::string(item.Street.View());
-    case slot::kSuburb:
-      return std::string(item.Suburb.View());
-    case slot::kPostcode:
-      return std::to_string(static_cast<std::int32_t>(item.Postcode));
-    case slot::kHomePhone:
-      return std::string(item.HomePhone.View());
-    case slot::kWorkPhone:
-      return std::string(item.WorkPhone.View());
-    case slot::kMonthOfBirth:
-      return NumberText(item.MonthOfBirth, 2);
-    case slot::kDayOfBirth:
-      return NumberText(item.DayOfBirth, 2);
-    case slot::kYearOfBirth:
-      return NumberText(item.YearOfBirth, 4);
-    default:
-      return std::string(item.Message.View());
-  }
-}
-
 // ParseNumber without its error position: true on success.
 bool ReadNumber(std::string_view text, std::int32_t& value) {
   std::int16_t code = 0;
@@ -78,37 +50,14 @@ const CharSet& FieldCharacters(FieldSlot slot) {
 }
 
 std::string& FormText(ItemForm& form, FieldSlot slot) {
-  switch (slot) {
-    case slot::kLastname:
-      return form.Lastname;
-    case slot::kFirstname:
-      return form.Firstname;
-    case slot::kStreet:
-      return form.Street;
-    case slot::kSuburb:
-      return form.Suburb;
-    case slot::kPostcode:
-      return form.PostcodeText;
-    case slot::kHomePhone:
-      return form.HomePhone;
-    case slot::kWorkPhone:
-      return form.WorkPhone;
-    case slot::kMonthOfBirth:
-      return form.MonthText;
-    case slot::kDayOfBirth:
-      return form.DayText;
-    case slot::kYearOfBirth:
-      return form.YearText;
-    default:
-      return form.Message;
-  }
+  return form.*Field(slot).Text;
 }
 
 ItemForm FormOf(const DataItem& item) {
   ItemForm form;
   for (int s = 0; s < kFormFieldCount; ++s) {
     const auto slot = static_cast<FieldSlot>(s);
-    FormText(form, slot) = ShownValue(item, slot);
+    FormText(form, slot) = PersonFieldTable[slot].Text(item);
   }
   return form;
 }
@@ -118,7 +67,7 @@ void ShowItem(const DataItem& item, FieldSlot first, FieldSlot last) {
   for (int s = first; s <= last && s < kFormFieldCount; ++s) {
     const auto slot = static_cast<FieldSlot>(s);
     BlankBox(Field(slot));
-    Screen().Write(ShownValue(item, slot));
+    Screen().Write(PersonFieldTable[slot].Text(item));
   }
   SelectWindow(StatusWindow);
 }
@@ -222,17 +171,15 @@ bool IsFutureBirthDate(std::uint8_t day, std::uint8_t month, std::uint16_t year)
 void StoreItemForm(const ItemForm& form, SlotNo slot) {
   DataItem& item = Item(slot);
   MarkTouched(item);
-  item.Lastname = form.Lastname;
-  item.Firstname = form.Firstname;
-  item.Street = form.Street;
-  item.Suburb = form.Suburb;
+  for (int s = 0; s < kFormFieldCount; ++s) {
+    const auto field = static_cast<FieldSlot>(s);
+    const PersonField& stored = PersonFieldTable[field];
+    if (stored.StoreText != nullptr) stored.StoreText(item, form.*Field(field).Text);
+  }
   item.Postcode = form.Postcode;
-  item.HomePhone = form.HomePhone;
-  item.WorkPhone = form.WorkPhone;
   item.DayOfBirth = form.Day;
   item.MonthOfBirth = form.Month;
   item.YearOfBirth = form.Year;
-  item.Message = form.Message;
 }
 
 }  // namespace kinfolio

@@ -12,6 +12,7 @@
 #include "screen/message.h"
 #include "store/birth_date.h"
 #include "store/book.h"
+#include "store/person_fields.h"
 
 namespace kinfolio {
 
@@ -32,40 +33,10 @@ inline constexpr FieldSlot kYearOfBirth = 9;
 inline constexpr FieldSlot kMessage = 10;
 }  // namespace slot
 
-inline constexpr int kFormFieldCount = 11;
+inline constexpr int kFormFieldCount = kPersonFieldCount;
 
 // Which characters a field accepts.
 enum class FieldKeys { kText, kDigits, kDate };
-
-// One field of the form; column and row are relative to the ItemWindow's inner area.
-struct FormField {
-  std::uint8_t Column = 0;
-  std::uint8_t Row = 0;
-  std::uint8_t Length = 0;
-  std::string_view Label;
-  FieldKeys Keys = FieldKeys::kText;
-};
-
-inline constexpr std::array<FormField, kFormFieldCount> FormFieldTable = {{
-    {19, 2, 20, "Lastname: ", FieldKeys::kText},
-    {54, 2, 15, "Firstname: ", FieldKeys::kText},
-    {19, 4, 25, "Street: ", FieldKeys::kText},
-    {19, 6, 20, "Suburb: ", FieldKeys::kText},
-    {19, 8, 6, "Postcode: ", FieldKeys::kDigits},
-    {19, 10, 15, "Home Phone: ", FieldKeys::kText},
-    {54, 10, 15, "Work Phone: ", FieldKeys::kText},
-    {19, 12, 2, "MonthOfBirth: ", FieldKeys::kDate},
-    {42, 12, 2, "DayOfBirth: ", FieldKeys::kDate},
-    {65, 12, 4, "YearOfBirth: ", FieldKeys::kDate},
-    {19, 14, 50, "Message: ", FieldKeys::kText},
-}};
-
-// The colours of the field boxes: black on light grey.
-inline constexpr int kFormBoxForeground = 0;
-inline constexpr int kFormBoxBackground = 15;
-
-// The characters that the field of this slot accepts.
-const CharSet& FieldCharacters(FieldSlot slot);
 
 // The working record of a form in use; the numbers are set by ValidateItemForm.
 struct ItemForm {
@@ -85,6 +56,55 @@ struct ItemForm {
   std::uint16_t Year = 0;
   std::string Message;
 };
+
+// One field of the form; column and row are relative to the ItemWindow's inner area. The slot's
+// entry in PersonFieldTable gives its length and its stored value.
+struct FormField {
+  std::uint8_t Column = 0;
+  std::uint8_t Row = 0;
+  std::uint8_t Length = 0;
+  std::string_view Label;
+  FieldKeys Keys = FieldKeys::kText;
+  std::string ItemForm::*Text = nullptr;  // what the field edits
+};
+
+namespace form_field {
+constexpr FormField At(int column, int row, FieldSlot slot, std::string_view label, FieldKeys keys,
+                       std::string ItemForm::*text) {
+  return {static_cast<std::uint8_t>(column),
+          static_cast<std::uint8_t>(row),
+          PersonFieldTable[slot].Length,
+          label,
+          keys,
+          text};
+}
+}  // namespace form_field
+
+inline constexpr std::array<FormField, kFormFieldCount> FormFieldTable = {{
+    form_field::At(19, 2, slot::kLastname, "Lastname: ", FieldKeys::kText, &ItemForm::Lastname),
+    form_field::At(54, 2, slot::kFirstname, "Firstname: ", FieldKeys::kText, &ItemForm::Firstname),
+    form_field::At(19, 4, slot::kStreet, "Street: ", FieldKeys::kText, &ItemForm::Street),
+    form_field::At(19, 6, slot::kSuburb, "Suburb: ", FieldKeys::kText, &ItemForm::Suburb),
+    form_field::At(19, 8, slot::kPostcode, "Postcode: ", FieldKeys::kDigits,
+                   &ItemForm::PostcodeText),
+    form_field::At(19, 10, slot::kHomePhone, "Home Phone: ", FieldKeys::kText,
+                   &ItemForm::HomePhone),
+    form_field::At(54, 10, slot::kWorkPhone, "Work Phone: ", FieldKeys::kText,
+                   &ItemForm::WorkPhone),
+    form_field::At(19, 12, slot::kMonthOfBirth, "MonthOfBirth: ", FieldKeys::kDate,
+                   &ItemForm::MonthText),
+    form_field::At(42, 12, slot::kDayOfBirth, "DayOfBirth: ", FieldKeys::kDate, &ItemForm::DayText),
+    form_field::At(65, 12, slot::kYearOfBirth, "YearOfBirth: ", FieldKeys::kDate,
+                   &ItemForm::YearText),
+    form_field::At(19, 14, slot::kMessage, "Message: ", FieldKeys::kText, &ItemForm::Message),
+}};
+
+// The colours of the field boxes: black on light grey.
+inline constexpr int kFormBoxForeground = 0;
+inline constexpr int kFormBoxBackground = 15;
+
+// The characters that the field of this slot accepts.
+const CharSet& FieldCharacters(FieldSlot slot);
 
 // The text of the form that the field of this slot edits.
 std::string& FormText(ItemForm& form, FieldSlot slot);

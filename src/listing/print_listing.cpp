@@ -6,6 +6,7 @@
 #include "screen/keys.h"
 #include "screen/message.h"
 #include "screen/window.h"
+#include "store/person_fields.h"
 #include "text/text.h"
 
 namespace kinfolio {
@@ -74,28 +75,14 @@ int BlocksAcross(const PageSetup& setup) {
 }
 
 std::string ItemBlockValue(const DataItem& item, int line) {
-  switch (line) {
-    case 1:
-      return std::string(item.Lastname.View());
-    case 2:
-      return std::string(item.Firstname.View());
-    case 3:
-      return std::string(item.Street.View());
-    case 4:
-      return std::string(item.Suburb.View());
-    case 5:
-      return std::to_string(static_cast<std::int32_t>(item.Postcode));
-    case 6:
-      return std::string(item.HomePhone.View());
-    case 7:
-      return std::string(item.WorkPhone.View());
-    default: {
-      const std::uint16_t year = item.YearOfBirth;
-      if (item.DayOfBirth == 0 && item.MonthOfBirth == 0 && year == 0) return "Not Defined";
-      return NumberText(item.MonthOfBirth, 2) + "-" + NumberText(item.DayOfBirth, 2) + "-" +
-             NumberText(year, 4);
-    }
+  // Lines 1 to 7 are the person's first seven fields, from the last name to the work phone.
+  if (line >= 1 && line < kBirthdayLine) {
+    return PersonFieldTable[static_cast<std::size_t>(line - 1)].Text(item);
   }
+  const std::uint16_t year = item.YearOfBirth;
+  if (item.DayOfBirth == 0 && item.MonthOfBirth == 0 && year == 0) return "Not Defined";
+  return NumberText(item.MonthOfBirth, 2) + "-" + NumberText(item.DayOfBirth, 2) + "-" +
+         NumberText(year, 4);
 }
 
 bool PrintLine(PrintJob& job, std::string_view text, bool end_of_line) {

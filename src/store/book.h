@@ -20,6 +20,8 @@ inline constexpr int kMaxFreeSlots = 175;
 // `length` count. A length byte beyond N is read as N.
 template <std::size_t N>
 struct PascalText {
+  static constexpr std::size_t kCapacity = N;
+
   std::uint8_t Length = 0;
   std::array<char, N> Chars{};
 
