@@ -20,6 +20,9 @@ bool LineColoursWanted(bool stdout_is_terminal, const char* no_color) {
 
 namespace {
 
+// A write held up by a full pipe gives way when the run is asked to end.
+const WriteRules kLineRules{.yield_to_end = true};
+
 bool ActsOrPrints(std::uint8_t byte) {
   return (byte >= 32 && byte < 127) || byte == 7 || byte == 8 || byte == 10 || byte == 13;
 }
@@ -58,19 +61,19 @@ bool PosixLineConsole::ColoursOn() {
 }
 
 void PosixLineConsole::Write(std::string_view bytes) {
-  WriteAll(STDOUT_FILENO, LineText(bytes));
+  WriteAll(STDOUT_FILENO, LineText(bytes), kLineRules);
 }
 
 void PosixLineConsole::WriteError(std::string_view bytes) {
-  WriteAll(STDERR_FILENO, ErrorText(bytes));
+  WriteAll(STDERR_FILENO, ErrorText(bytes), kLineRules);
 }
 
 void PosixLineConsole::SetColours(int foreground, int background) {
-  if (ColoursOn()) WriteAll(STDOUT_FILENO, SgrFor(foreground, background));
+  if (ColoursOn()) WriteAll(STDOUT_FILENO, SgrFor(foreground, background), kLineRules);
 }
 
 void PosixLineConsole::ResetColours() {
-  if (ColoursOn()) WriteAll(STDOUT_FILENO, kSgrReset);
+  if (ColoursOn()) WriteAll(STDOUT_FILENO, kSgrReset, kLineRules);
 }
 
 bool PosixLineConsole::CanPause() {

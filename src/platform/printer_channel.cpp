@@ -15,6 +15,7 @@
 
 #include "platform/environment.h"
 #include "platform/signals.h"
+#include "platform/write_all.h"
 
 extern char** environ;
 
@@ -70,7 +71,13 @@ bool PrinterChannel::Write(std::string_view bytes) {
     failed_ = !Open();
   }
   if (failed_) return false;
-  if (!WriteAll(bytes)) failed_ = true;
+  // Non-blocking: a printer that takes no more data is waited for, but not for ever.
+  const WriteRules rules{.yield_to_end = true,
+                         .stall_milliseconds = limits_.stall_milliseconds,
+                         .wait_for_room = [this](int fd, int milliseconds) {
+                           return Pause(fd, POLLOUT, milliseconds);
+                         }};
+  if (fd_ < 0 || !WriteAll(fd_, bytes, rules)) failed_ = true;
   return !failed_;
 }
 
@@ -150,26 +157,6 @@ bool PrinterChannel::StartCommand(std::string_view command) {
   child_ = pid;
   fd_ = pipe_ends[1];
   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
-  return true;
-}
-
-bool PrinterChannel::WriteAll(std::string_view bytes) {
-  if (fd_ < 0) return false;
-  auto deadline = SteadyClock::now() + std::chrono::milliseconds(limits_.stall_milliseconds);
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-      deadline = SteadyClock::now() + std::chrono::milliseconds(limits_.stall_milliseconds);
-      continue;
-    }
-    if (EndRequested()) return false;
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;  // EPIPE, ENOSPC...
-    // Full: wait until the reader takes some, but not for ever.
-    const int left = MillisecondsLeft(deadline);
-    if (left == 0 || !Pause(fd_, POLLOUT, left)) return false;
-  }
   return true;
 }
 

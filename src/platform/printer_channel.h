@@ -48,7 +48,6 @@ class PrinterChannel : public Printer {
   bool Open();
   bool OpenPath(const std::string& path);
   bool StartCommand(std::string_view command);
-  bool WriteAll(std::string_view bytes);
   bool EndCommand();
   // Waits up to `milliseconds` for `events` on `fd` (-1: for nothing but the time); false when
   // the wait failed or the run is to end.

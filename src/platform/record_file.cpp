@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <limits>
 
+#include "platform/write_all.h"
+
 namespace kinfolio::platform {
 
 namespace {
@@ -36,19 +38,12 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Writes all of `bytes`, going on after short writes and interruptions.
-bool WriteAll(int fd, std::span<const std::byte> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const long n = Calls().Write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) return false;  // no progress: give up rather than spin
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
+// Writes all of `bytes` through the calls in force.
+bool WriteRecords(int fd, std::span<const std::byte> bytes) {
+  const WriteRules rules{.write = [](int to, const void* data, std::size_t count) {
+    return Calls().Write(to, data, count);
+  }};
+  return WriteAll(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, rules);
 }
 
 // Makes a finished rename durable. A folder that cannot be opened or does not support syncing
@@ -196,7 +191,7 @@ bool RecordFile::Read(std::span<std::byte> records) const {
 }
 
 bool RecordFile::Write(std::span<const std::byte> records) const {
-  return fd_ >= 0 && WriteAll(fd_, records);
+  return fd_ >= 0 && WriteRecords(fd_, records);
 }
 
 bool RecordFile::Seek(std::uint64_t record) const {
@@ -264,7 +259,7 @@ ReplaceStatus ReplaceFile(std::string_view name, std::span<const std::byte> byte
     return ReplaceStatus::kCreateFailed;
   }
 
-  bool ok = WriteAll(fd, bytes) && Calls().Fsync(fd) == 0;
+  bool ok = WriteRecords(fd, bytes) && Calls().Fsync(fd) == 0;
   ok = (Calls().Close(fd) == 0) && ok;
   ok = ok && Calls().Rename(fresh.c_str(), real->c_str()) == 0;
   if (!ok) {

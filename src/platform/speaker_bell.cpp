@@ -20,7 +20,7 @@ bool TerminalBell::Ring() {
     return true;
   }
   if (isatty(STDOUT_FILENO) != 0) {
-    WriteAll(STDOUT_FILENO, "\a");
+    WriteAll(STDOUT_FILENO, "\a", {.yield_to_end = true});
     return true;
   }
   return false;
