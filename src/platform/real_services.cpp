@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "platform/bell_speaker.h"
-#include "platform/curses_terminal.h"
+#include "platform/curses/curses_terminal.h"
 #include "platform/line_console.h"
 #include "platform/printer_channel.h"
 #include "platform/services.h"

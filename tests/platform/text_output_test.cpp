@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/curses_terminal.h"
+#include "platform/curses/curses_terminal.h"
 #include "platform/line_console.h"
 
 namespace kinfolio::platform {

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "platform/curses_terminal.h"
+#include "platform/curses/curses_terminal.h"
 #include "platform/key_decode.h"
 #include "platform/signals.h"
 

@@ -1,4 +1,4 @@
-#include "platform/terminfo_probe.h"
+#include "platform/curses/terminfo_probe.h"
 
 #include <curses.h>
 #include <term.h>

@@ -13,9 +13,9 @@
 #include <cstring>
 #include <cwchar>
 
-#include "platform/curses_terminal.h"
+#include "platform/curses/curses_terminal.h"
+#include "platform/curses/terminfo_probe.h"
 #include "platform/signals.h"
-#include "platform/terminfo_probe.h"
 #include "text/cp437.h"
 
 namespace kinfolio::platform {
