@@ -26,6 +26,7 @@
 #include "store/book.h"
 #include "store/book_file.h"
 #include "store/rings.h"
+#include "tools/quiet_services.h"
 
 namespace {
 
@@ -44,27 +45,16 @@ std::string MessageRow() {
 }
 
 // No terminal: every key wait sees it gone, after noting what the message line shows.
-class NoKeyboard : public platform::Keyboard {
+class NoKeyboard : public tools::QuietKeyboard {
  public:
   platform::KeyByte ReadByte() override {
     shown_message = MessageRow();
-    return {platform::ReadStatus::kGone, 0};
+    return QuietKeyboard::ReadByte();
   }
-  bool KeyWaiting() override { return false; }
-  platform::ReadStatus WaitForKey() override { return platform::ReadStatus::kGone; }
 };
 
-class Silent : public platform::Speaker {
- public:
-  void Play(std::span<const platform::Tone>) override {}
-};
-
-class FixedClock : public platform::Clock {
- public:
-  platform::Date Today() override { return {2026, 6, 15, 1}; }
-};
-
-class ErrorLines : public platform::LineConsole {
+// Line output on standard output and error, as it is.
+class ErrorLines : public tools::QuietLineConsole {
  public:
   void Write(std::string_view bytes) override {
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
@@ -72,23 +62,6 @@ class ErrorLines : public platform::LineConsole {
   void WriteError(std::string_view bytes) override {
     std::fwrite(bytes.data(), 1, bytes.size(), stderr);
   }
-  void SetColours(int, int) override {}
-  void ResetColours() override {}
-  bool CanPause() override { return false; }
-  platform::KeyByte ReadPauseKey() override { return {platform::ReadStatus::kGone, 0}; }
-};
-
-class NoPrinter : public platform::Printer {
- public:
-  bool Write(std::string_view) override { return false; }
-  bool Close() override { return false; }
-};
-
-class NoTerminal : public platform::ScreenTerminal {
- public:
-  std::optional<std::string> Start() override { return std::nullopt; }
-  void Present() override {}
-  void Stop() override {}
 };
 
 class Exit : public platform::Terminator {
@@ -100,18 +73,16 @@ class Exit : public platform::Terminator {
   }
 };
 
-platform::ScreenBuffer screen;
+tools::QuietServices quiet;
 NoKeyboard keyboard;
-Silent speaker;
-FixedClock clock_service;
 ErrorLines line;
-NoPrinter printer;
-NoTerminal terminal;
 Exit terminator;
 
 void InstallServices() {
-  platform::Sys() = platform::Services{&screen, &keyboard, &speaker,  &clock_service,
-                                       &line,   &printer,  &terminal, &terminator};
+  quiet.Install();
+  platform::Sys().keyboard = &keyboard;
+  platform::Sys().line = &line;
+  platform::Sys().terminator = &terminator;
 }
 
 // Fills the item table with `people` people, of whom every `drop_every`-th (when not 0) is

@@ -43,6 +43,7 @@
 #include "platform/services.h"
 #include "store/book_file.h"
 #include "text/cp437.h"
+#include "tools/quiet_services.h"
 
 namespace {
 
@@ -341,16 +342,6 @@ class ScriptedKeyboard : public platform::Keyboard {
   int pictures_ = 0;
 };
 
-class SilentSpeaker : public platform::Speaker {
- public:
-  void Play(std::span<const platform::Tone>) override {}
-};
-
-class FixedClock : public platform::Clock {
- public:
-  platform::Date Today() override { return {2026, 3, 5, 4}; }
-};
-
 // Keeps standard output as rows of coloured cells, as a terminal of 80 columns would show it.
 class RecordedLineConsole : public platform::LineConsole {
  public:
@@ -407,19 +398,6 @@ class RecordedLineConsole : public platform::LineConsole {
   int foreground_ = 7;
   int background_ = 0;
   std::string errors_;
-};
-
-class NoPrinter : public platform::Printer {
- public:
-  bool Write(std::string_view) override { return false; }
-  bool Close() override { return false; }
-};
-
-class InMemoryTerminal : public platform::ScreenTerminal {
- public:
-  std::optional<std::string> Start() override { return std::nullopt; }
-  void Present() override {}
-  void Stop() override {}
 };
 
 class ThrowingTerminator : public platform::Terminator {
@@ -490,16 +468,15 @@ int main(int argc, char** argv) {
   }
   DataFileName = (work / "KINFOLIO.DAT").string();
 
-  platform::ScreenBuffer screen;
+  tools::QuietServices quiet;
+  quiet.clock.today = {2026, 3, 5, 4};
   ScriptedKeyboard keys(folder);
-  SilentSpeaker speaker;
-  FixedClock clock;
   RecordedLineConsole unused_line("");
-  NoPrinter printer;
-  InMemoryTerminal terminal;
   ThrowingTerminator terminator;
-  platform::Sys() = {&screen,      &keys,    &speaker,  &clock,
-                     &unused_line, &printer, &terminal, &terminator};
+  quiet.Install();
+  platform::Sys().keyboard = &keys;
+  platform::Sys().line = &unused_line;
+  platform::Sys().terminator = &terminator;
 
   // The interactive mode: ADD the book, FIND the fifth person by name, LIST by name, QUIT.
   keys.Type("A");
