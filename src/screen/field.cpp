@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "screen/window.h"
 #include "text/cp437.h"
@@ -47,89 +48,88 @@ const CharSet TextKeys = MakeTextKeys();
 const CharSet DigitKeys = MakeCharSet('0', '9');
 const CharSet DateKeys = MakeCharSet('0', '9') | MakeCharSet('*', '*');
 
+FieldStep EditKey(FieldState state, KeyCode key, const FieldRules& rules) {
+  const bool first_key = state.FirstKey;
+  state.FirstKey = false;
+  std::string& text = state.Text;
+  std::size_t& offset = state.Offset;
+  const KeyCode upper = UpperKey(key);
+  if (rules.ExitKeys->test(upper)) {
+    offset = text.size();
+    return {state, FieldOutcome::kExit, upper};
+  }
+  if (key == key::kNone) return {state, FieldOutcome::kRefused};
+  if (IsCharacterKey(key)) {
+    if (offset >= rules.MaxLength || !rules.Allowed->test(key)) {
+      return {state, FieldOutcome::kRefused};
+    }
+    if (first_key) text.erase(0, rules.MaxLength);
+    if (text.size() == rules.MaxLength) text.pop_back();
+    text.insert(offset, 1, static_cast<char>(key));
+    ++offset;
+    return {state, FieldOutcome::kKept};
+  }
+  switch (key) {
+    case key::kCtrlS:
+    case key::kLeft:
+      if (offset > 0) --offset;
+      break;
+    case key::kCtrlD:
+    case key::kRight:
+      if (offset < text.size()) ++offset;
+      break;
+    case key::kCtrlA:
+    case key::kHome:
+      offset = 0;
+      break;
+    case key::kCtrlF:
+    case key::kEnd:
+      offset = text.size();
+      break;
+    case key::kCtrlG:
+    case key::kDel:
+      if (offset < text.size()) text.erase(offset, 1);
+      break;
+    case key::kBackspace:
+      if (offset > 0) text.erase(--offset, 1);
+      break;
+    case key::kCtrlY:
+      if (offset < text.size()) text.erase(offset);
+      return {state, FieldOutcome::kCutToEnd};
+    default:
+      break;
+  }
+  return {state, FieldOutcome::kKept};
+}
+
+void DrawField(const FieldPlace& place, const FieldState& state) {
+  platform::ScreenBuffer& screen = Screen();
+  screen.GotoXY(place.Column, place.Row);
+  screen.Write(state.Text);
+  screen.Write(Blanks(place.MaxLength - static_cast<int>(state.Text.size())));
+  screen.GotoXY(place.Column + static_cast<int>(state.Offset), place.Row);
+}
+
 void EditField(std::string& text, int max_length, int column, int row, const CharSet& allowed,
                const CharSet& exit_keys, KeyCode& exit_key) {
-  platform::ScreenBuffer& screen = Screen();
-  const auto max = static_cast<std::size_t>(std::max(max_length, 0));
-  screen.GotoXY(column, row);
-  screen.Write(text);
-  std::size_t offset = 0;
-  bool first_key = true;
-  KeyCode upper = 0;
-
+  const FieldPlace place{column, row, max_length};
+  const FieldRules rules{static_cast<std::size_t>(std::max(max_length, 0)), &allowed, &exit_keys};
+  FieldStep step{FieldState{text}};
+  DrawField(place, step.State);
   do {
-    screen.GotoXY(column + static_cast<int>(offset), row);
-    const KeyCode key = GetKey();
-    upper = UpperKey(key);
-    if (exit_keys.test(upper)) {
-      // The exit key leaves the text as it is.
-    } else if (key == key::kNone) {
-      Beep();
-    } else if (IsCharacterKey(key)) {
-      if (offset < max && allowed.test(key)) {
-        if (first_key) {
-          screen.GotoXY(column, row);
-          screen.Write(Blanks(max_length));
-          text.erase(0, max);
-          screen.GotoXY(column, row);
-        }
-        if (text.size() == max) text.pop_back();
-        text.insert(offset, 1, static_cast<char>(key));
-        screen.Write(std::string_view(text).substr(offset));
-        ++offset;
-      } else {
-        Beep();
-      }
-    } else {
-      switch (key) {
-        case key::kCtrlS:
-        case key::kLeft:
-          if (offset > 0) --offset;
-          break;
-        case key::kCtrlD:
-        case key::kRight:
-          if (offset < text.size()) ++offset;
-          break;
-        case key::kCtrlA:
-        case key::kHome:
-          offset = 0;
-          break;
-        case key::kCtrlF:
-        case key::kEnd:
-          offset = text.size();
-          break;
-        case key::kCtrlG:
-        case key::kDel:
-          if (offset < text.size()) {
-            text.erase(offset, 1);
-            screen.Write(std::string_view(text).substr(offset));
-            screen.Write(" ");
-          }
-          break;
-        case key::kBackspace:
-          if (offset > 0) {
-            text.erase(offset - 1, 1);
-            screen.Write("\b");
-            screen.Write(std::string_view(text).substr(offset - 1));
-            screen.Write(" ");
-            --offset;
-          }
-          break;
-        case key::kCtrlY:
-          screen.Write(Blanks(max_length - static_cast<int>(offset) + 1));
-          if (offset < text.size()) text.erase(offset);
-          break;
-        default:
-          break;
-      }
+    step = EditKey(std::move(step.State), GetKey(), rules);
+    if (step.Outcome == FieldOutcome::kRefused) Beep();
+    DrawField(place, step.State);
+    if (step.Outcome == FieldOutcome::kCutToEnd) {
+      // Ctrl-Y blanks the cell after the field too, where the cursor can stand.
+      Screen().GotoXY(column + max_length, row);
+      Screen().Write(" ");
+      Screen().GotoXY(column + static_cast<int>(step.State.Offset), row);
     }
-    first_key = false;
-  } while (!exit_keys.test(upper));
-
-  offset = text.size();
-  screen.GotoXY(column + static_cast<int>(offset), row);
-  screen.Write(Blanks(max_length - static_cast<int>(offset)));
-  exit_key = upper;
+  } while (step.Outcome != FieldOutcome::kExit);
+  Screen().GotoXY(column + max_length, row);
+  text = std::move(step.State.Text);
+  exit_key = step.ExitKey;
 }
 
 }  // namespace kinfolio

@@ -124,6 +124,46 @@ TEST_F(FieldTest, TheFieldIsWrittenInTheCallersColours) {
   EXPECT_TRUE(testing::AllAttributes(sys.screen, kRow, kColumn, kColumn + 3, 0x70));
 }
 
+// The editor's answer to one key, without a screen or a keyboard.
+TEST(EditKey, AnswersOneKeyFromTheState) {
+  const CharSet quit_keys = QuitKeys();
+  const FieldRules digits{3, &DigitKeys, &FieldExitKeys};
+  const FieldRules text{5, &TextKeys, &quit_keys};
+  const struct {
+    const char* name;
+    const FieldRules& rules;
+    FieldState before;
+    KeyCode key;
+    FieldState after;
+    FieldOutcome outcome;
+    KeyCode exit_key;
+  } cases[] = {
+      // clang-format off
+      {"a first character replaces the text", digits, {"123", 0, true}, '4', {"4", 1, false}, FieldOutcome::kKept, 0},
+      {"a later one is inserted", digits, {"12", 1, false}, '4', {"142", 2, false}, FieldOutcome::kKept, 0},
+      {"into a full field, dropping the last", digits, {"123", 1, false}, '9', {"192", 2, false}, FieldOutcome::kKept, 0},
+      {"refused at the maximum", digits, {"123", 3, false}, '5', {"123", 3, false}, FieldOutcome::kRefused, 0},
+      {"refused outside the set, ending the first key", digits, {"123", 0, true}, 'x', {"123", 0, false}, FieldOutcome::kRefused, 0},
+      {"an unnamed key is refused", text, {"ab", 1, false}, key::kNone, {"ab", 1, false}, FieldOutcome::kRefused, 0},
+      {"a key without a meaning is kept silently", digits, {"123", 0, true}, key::kF1, {"123", 0, false}, FieldOutcome::kKept, 0},
+      {"an exit key leaves the text, the cursor after it", digits, {"123", 1, false}, key::kTab, {"123", 3, false}, FieldOutcome::kExit, key::kTab},
+      {"an exit key as the first key replaces nothing", digits, {"123", 0, true}, key::kEnter, {"123", 3, false}, FieldOutcome::kExit, key::kEnter},
+      {"exit keys are compared upper-cased", text, {"ab", 0, false}, 'q', {"ab", 2, false}, FieldOutcome::kExit, 'Q'},
+      {"Backspace deletes left of the cursor", text, {"abc", 2, false}, key::kBackspace, {"ac", 1, false}, FieldOutcome::kKept, 0},
+      {"Del deletes under it", text, {"abc", 1, false}, key::kDel, {"ac", 1, false}, FieldOutcome::kKept, 0},
+      {"Ctrl-Y cuts to the end", text, {"abc", 1, false}, key::kCtrlY, {"a", 1, false}, FieldOutcome::kCutToEnd, 0},
+      {"End moves only the cursor", text, {"abc", 0, true}, key::kEnd, {"abc", 3, false}, FieldOutcome::kKept, 0},
+      // clang-format on
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FieldStep step = EditKey(c.before, c.key, c.rules);
+    EXPECT_EQ(step.State, c.after);
+    EXPECT_EQ(step.Outcome, c.outcome);
+    EXPECT_EQ(step.ExitKey, c.exit_key);
+  }
+}
+
 TEST(CharSets, HoldTheirMembers) {
   EXPECT_EQ(TextKeys, MakeCharSet(32, 127) | MakeCharSet(128, 175) | MakeCharSet(224, 254));
   EXPECT_EQ(DigitKeys.count(), 10u);
