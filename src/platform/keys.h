@@ -14,9 +14,10 @@ struct KeyPair {
 // Kept as tables.
 // clang-format off
 enum class Key {
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
   Home, Up, PgUp, Left, Right, End, Down, PgDn, Ins, Del,
-  Backspace, Tab, Enter, Esc, Space,
+  Backspace, Tab, ShiftTab, Enter, Esc, Space,
+  AltQ, AltX,
   CtrlA, CtrlC, CtrlD, CtrlE, CtrlF, CtrlG, CtrlS, CtrlX, CtrlY,
 };
 
@@ -32,6 +33,8 @@ constexpr KeyPair PairOf(Key key) {
     case Key::F8: return {0, 66};
     case Key::F9: return {0, 67};
     case Key::F10: return {0, 68};
+    case Key::F11: return {0, 133};
+    case Key::F12: return {0, 134};
     case Key::Home: return {0, 71};
     case Key::Up: return {0, 72};
     case Key::PgUp: return {0, 73};
@@ -44,9 +47,12 @@ constexpr KeyPair PairOf(Key key) {
     case Key::Del: return {0, 83};
     case Key::Backspace: return {8, 0};
     case Key::Tab: return {9, 0};
+    case Key::ShiftTab: return {0, 15};
     case Key::Enter: return {13, 0};
     case Key::Esc: return {27, 0};
     case Key::Space: return {32, 0};
+    case Key::AltQ: return {0, 16};
+    case Key::AltX: return {0, 45};
     case Key::CtrlA: return {1, 0};
     case Key::CtrlC: return {3, 0};
     case Key::CtrlD: return {4, 0};
@@ -60,5 +66,8 @@ constexpr KeyPair PairOf(Key key) {
   return {};
 }
 // clang-format on
+
+// An extended key with a scan code no PC key has: a key the program reads but never names.
+inline constexpr KeyPair kUnnamedKey{0, 0xFF};
 
 }  // namespace kinfolio::platform

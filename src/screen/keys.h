@@ -9,7 +9,8 @@ namespace kinfolio {
 
 namespace key {
 // A key that the program does not name: an unnamed extended key, or a typed character that code
-// page 437 cannot hold. Text fields refuse it with a beep; menus ignore it.
+// page 437 cannot hold. Text fields refuse it with a beep; menus ignore it; it is a key
+// for "any key to continue".
 inline constexpr KeyCode kNone = 0;
 inline constexpr KeyCode kCtrlA = 1;
 inline constexpr KeyCode kCtrlC = 3;

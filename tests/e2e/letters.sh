@@ -65,6 +65,7 @@ typed "Zoe"
 keys Tab Tab Tab 0 Tab Tab Tab 0 Tab 0 Tab 0 F2
 expect "Zorn is added" wait_for "006 Records" 2
 keys Escape
+wait_for "ADD - Add a new record" 24 >/dev/null
 
 # 2. Shown back in name order, Éluard among the E.
 keys f

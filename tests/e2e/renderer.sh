@@ -70,6 +70,8 @@ if wait_for_text wide "Renderer check"; then
   for key in Up Down Left Right Home End PageUp PageDown IC DC F1 F2 F10 Enter BSpace Escape Tab \
     C-a C-c a; do
     send_keys wide "$key"
+    # An Esc with a key right behind it is Alt and that key.
+    [ "$key" != Escape ] || sleep 0.2
   done
   send_keys wide -l "é"
   send_keys wide -l "€"
@@ -97,7 +99,7 @@ if wait_for_text narrow "Renderer check"; then
     grep -qE $'\e\\[1m\e\\[33m(\e\\[44m)?Yellow on blue' <(screen_colours narrow)
   tmx resize-window -t narrow -x 70 -y 20
   expect "too small a terminal shows the notice" wait_for_text narrow \
-    "Kinfolio needs a terminal of at least 80x25; this one is 70x20."
+    "Kinfolio needs a terminal of at least 80x24; this one is 70x20."
   tmx resize-window -t narrow -x 80 -y 25
   expect "the screen comes back after the resize" wait_for_text narrow "Renderer check"
   expect "nothing lost in the resize" grep -qF "Light red on blue." <(row narrow 7)

@@ -2,7 +2,7 @@
 # Kinfolio follows the conventions of the terminal it runs in: the interactive mode looks right
 # and answers its keys with TERM=xterm, linux and xterm-256color and in the C locale (frames and
 # arrows in ASCII), NO_COLOR turns the reminder's colours off, and a window made smaller than
-# 80x25 shows a notice and gets the screen back, book intact, when it is made large again.
+# 80x24 shows a notice and gets the screen back, book intact, when it is made large again.
 
 set -u
 export LC_ALL=C.UTF-8 # the tmux server and the checks below count characters, not bytes
@@ -104,7 +104,9 @@ for locale in "LANG=C" "LC_ALL=C"; do
     expect "$locale: down and up arrows in ASCII" grep -qF "v-Next  ^-Previous" <(row "$s" 23)
     expect "$locale: left and right arrows in ASCII" grep -qF "<-Cursor Left    >-Cursor Right" <(row "$s" 24)
     expect "$locale: nothing but ASCII on the screen" no_bytes_above_ascii "$s"
-    send_keys "$s" Escape Q
+    send_keys "$s" Escape
+    wait_for_text "$s" "ADD - Add a new record" 24
+    send_keys "$s" Q
     expect "$locale: QUIT ends with exit code 0" ended "$s"
   else
     fail "$locale: the interactive screen does not come up"
@@ -137,17 +139,29 @@ for case in coloured:"" empty:"NO_COLOR=" plain:"NO_COLOR=1"; do
   fi
 done
 
-# --- Resizing below 80x25 shows the notice; back at 80x25 the screen and the book are there.
+# --- Resizing below 80x24 shows the notice and keys typed behind it are dropped; at 80x24 the
+# screen runs with row 24 in place of row 25 while that is blank; back at 80x25 the screen and the
+# book are there.
 s=resize
 start "$s" "TERM=xterm-256color LANG=C.UTF-8" /I
 if wait_for_text "$s" "002 Records" 2; then
   send_keys "$s" F N
   wait_for_text "$s" "Smith" 6
   tmx resize-window -t "$s" -x 60 -y 20
-  expect "a 60x20 window shows the notice" wait_for_text "$s" "Kinfolio needs a terminal of at least 80x25"
+  expect "a 60x20 window shows the notice" wait_for_text "$s" "Kinfolio needs a terminal of at least 80x24"
+  tmx resize-window -t "$s" -x 79 -y 24
+  expect "one column short still shows the notice" \
+    wait_for_text "$s" "Kinfolio needs a terminal of at least 80x24; this one is 79x24."
+  # NEXT and EXIT typed behind the notice would show Lee and leave FIND.
+  send_keys "$s" N
+  send_keys "$s" E
+  sleep 0.3
   tmx resize-window -t "$s" -x 80 -y 24
-  expect "one row short still shows the notice" \
-    wait_for_text "$s" "Kinfolio needs a terminal of at least 80x25; this one is 80x24."
+  expect "at 80x24 the frame is back" \
+    wait_for_text "$s" "╔════ MERIDELLANTHORPE'S ADDRESS & BIRTHDAY REMINDER PROGRAM. [VER. 1.0] ══════╗" 1
+  expect "at 80x24 the find menu is on row 23" grep -qF "NEXT" <(row "$s" 23)
+  expect "at 80x24 row 24 shows the menu description" grep -qF "NEXT - " <(row "$s" 24)
+  expect "keys typed behind the notice were dropped" grep -qF "Smith" <(row "$s" 6)
   tmx resize-window -t "$s" -x 80 -y 25
   expect "at 80x25 again the frame is back" \
     wait_for_text "$s" "╔════ MERIDELLANTHORPE'S ADDRESS & BIRTHDAY REMINDER PROGRAM. [VER. 1.0] ══════╗" 1

@@ -31,7 +31,7 @@ TEST(CellGlyph, ShowsTheNearestAsciiInOtherLocales) {
 }
 
 TEST(SizeNotice, NamesTheSizeNeededAndTheSizeThere) {
-  EXPECT_EQ(SizeNotice(60, 20), "Kinfolio needs a terminal of at least 80x25; this one is 60x20.");
+  EXPECT_EQ(SizeNotice(79, 24), "Kinfolio needs a terminal of at least 80x24; this one is 79x24.");
 }
 
 TEST(LineText, TurnsCp437LettersAndFramesIntoUtf8AndKeepsAscii) {

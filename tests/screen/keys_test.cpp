@@ -39,25 +39,68 @@ class KeysTest : public testing::FakeSystemTest {
   }
 };
 
-TEST_F(KeysTest, ExtendedKeysFoldIntoOneByte) {
+TEST_F(KeysTest, NamedExtendedKeysFoldIntoOneByteAndAllOthersIntoNone) {
   const struct {
     Key key;
     KeyCode code;
   } extended[] = {
-      {Key::Left, 203}, {Key::Right, 205}, {Key::Up, 200},   {Key::Down, 208},
-      {Key::F2, 188},   {Key::Del, 211},   {Key::Home, 199}, {Key::End, 207},
+      {Key::Left, 203},
+      {Key::Right, 205},
+      {Key::Up, 200},
+      {Key::Down, 208},
+      {Key::F1, 187},
+      {Key::F2, 188},
+      {Key::F10, 196},
+      {Key::Del, 211},
+      {Key::Home, 199},
+      {Key::End, 207},
+      {Key::PgUp, 201},
+      {Key::Ins, 210},
+      // Alt-Q would be 144 and Alt-X 173 as 128 + scan code: the letters É and ¡.
+      {Key::AltQ, key::kNone},
+      {Key::AltX, key::kNone},
+      {Key::F11, key::kNone},
+      {Key::ShiftTab, key::kNone},
   };
   for (const auto& e : extended) {
     sys.keyboard.Press(e.key);
     EXPECT_EQ(GetKey(), e.code) << static_cast<int>(e.code);
     EXPECT_EQ(sys.keyboard.Remaining(), 0u);  // the scan code was taken with its zero
   }
-  // A scan code from 128 up is kept; a typed character from 128 up is returned unchanged.
-  sys.keyboard.Type(std::string_view("\0\xC8", 2)).Type("\xC8").Type("a").Press(Key::Enter);
+  // Scan codes no named key has: the keypad's minus and centre, one from 128 up, the unnamed key.
+  sys.keyboard.Type(std::string_view("\0\x4A\0\x4C\0\xC8", 6))
+      .Script({std::string_view("\0\xFF", 2)});
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(GetKey(), key::kNone) << i;
+  // A typed character from 128 up is returned unchanged.
+  sys.keyboard.Type("\xC8").Type("\x90").Type("a").Press(Key::Enter);
   EXPECT_EQ(GetKey(), 200);
-  EXPECT_EQ(GetKey(), 200);
+  EXPECT_EQ(GetKey(), 144);
   EXPECT_EQ(GetKey(), 'a');
   EXPECT_EQ(GetKey(), 13);
+}
+
+// Alt and a letter changes no menu, no field and no question, but it is a key for "any key".
+TEST_F(KeysTest, AnUnnamedExtendedKeyIsIgnoredExceptAsAnyKey) {
+  DefineWindow(StatusWindow, "", 1, 1, 80, 25, 3, 0, 0, false);
+  BarMenu menu{2, {BarMenuItem{11, "ADD", "Add."}, BarMenuItem{29, "QUIT", "Quit."}}};
+  sys.keyboard.Press(Key::AltQ).Press(Key::AltX).Press(Key::Enter);
+  int current = 1;
+  ChooseMenuItem(StatusWindow, menu, current, true);
+  EXPECT_EQ(current, 1);
+
+  std::string text = "Smith";
+  KeyCode exit = 0;
+  sys.keyboard.Press(Key::AltQ).Press(Key::AltX).Press(Key::Tab);
+  EditField(text, 20, 10, 5, TextKeys, FieldExitKeys, exit);
+  EXPECT_EQ(text, "Smith");
+  EXPECT_EQ(exit, key::kTab);
+
+  sys.keyboard.Press(Key::AltQ).Press(Key::AltX).Type("n");
+  EXPECT_FALSE(AskYesNo("Delete current record [y/n]? "));
+
+  sys.keyboard.Press(Key::AltX).Type("q");
+  ShowError("[008] - Item not found, check entry and retry", false);
+  EXPECT_EQ(sys.keyboard.Remaining(), 1u);
 }
 
 TEST_F(KeysTest, AbortKeysAndALostTerminalEndTheProgramThroughTheExitHandlers) {

@@ -7,17 +7,20 @@
 #include <string>
 
 #include "platform/colour_map.h"
+#include "platform/keys.h"
 #include "platform/services.h"
 
 struct screen;  // ncurses' SCREEN
 
 namespace kinfolio::platform {
 
+class ScreenFit;
+
 // The glyph a terminal shows for a CP437 byte: its Unicode character in a UTF-8 locale, else the
 // nearest ASCII character.
 char32_t CellGlyph(std::uint8_t byte, bool utf8);
 
-// The notice shown instead of the screen on a terminal smaller than 80x25.
+// The notice shown instead of the screen on a terminal smaller than 80x24.
 std::string SizeNotice(int columns, int rows);
 
 // The one terminal of the process, as ncurses has one; its settings before Start are kept by
@@ -29,13 +32,15 @@ class CursesTerminal : public ScreenTerminal {
   void Stop() override;
 
   bool Started() const { return started_; }
+  // The terminal is too small for the screen, which the size notice stands in for.
+  bool TooSmall() const;
   // Paints the whole screen anew (after the terminal changed size).
   void Redraw();
   // Rings the terminal bell; only while started.
   void Ring();
 
  private:
-  void DrawCells();
+  void DrawCells(const ScreenFit& fit);
   void PlaceCursor(bool visible, int column, int row);
 
   ::screen* screen_ = nullptr;
@@ -46,6 +51,7 @@ class CursesTerminal : public ScreenTerminal {
   bool showing_notice_ = false;
   bool repaint_ = true;
   int cursor_state_ = -1;  // what curs_set was last given
+  bool keys_defined_ = false;
 };
 
 class CursesKeyboard : public Keyboard {
@@ -64,6 +70,8 @@ class CursesKeyboard : public Keyboard {
   enum class Fill { kKey, kNothing, kAbort, kGone };
   // Reads terminal input until one PC key is queued; waits for input only when `wait` is set.
   Fill FillPending(bool wait);
+  // The key that an Esc just read begins: Esc itself, or Alt and the key that followed it.
+  KeyPair ReadAfterEsc();
   void Push(std::uint8_t byte);
   // Drops the oldest key (both bytes of an extended key).
   void DropOldestKey();

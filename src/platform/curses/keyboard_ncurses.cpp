@@ -48,6 +48,19 @@ void CursesKeyboard::DropOldestKey() {
   pending_count_ -= bytes;
 }
 
+KeyPair CursesKeyboard::ReadAfterEsc() {
+  // ncurses has waited the escape delay for the rest of a sequence; what came in that time and
+  // is no key of the terminal's is waiting now.
+  wint_t next = 0;
+  const int result = wget_wch(stdscr, &next);
+  if (result == KEY_CODE_YES && next == KEY_RESIZE) {
+    terminal_.Redraw();
+    return PairOf(Key::Esc);
+  }
+  if (result != OK && result != KEY_CODE_YES) return PairOf(Key::Esc);
+  return DecodeAltKey({result == KEY_CODE_YES, static_cast<std::uint32_t>(next)});
+}
+
 CursesKeyboard::Fill CursesKeyboard::FillPending(bool wait) {
   if (!terminal_.Started()) return Fill::kGone;
   for (;;) {
@@ -61,9 +74,12 @@ CursesKeyboard::Fill CursesKeyboard::FillPending(bool wait) {
       continue;
     }
     if (result == OK || result == KEY_CODE_YES) {
+      const TerminalKey key{result == KEY_CODE_YES, static_cast<std::uint32_t>(input)};
       const auto pair =
-          DecodeTerminalKey({result == KEY_CODE_YES, static_cast<std::uint32_t>(input)});
+          key.function_key || key.code != 27 ? DecodeTerminalKey(key) : ReadAfterEsc();
       if (!pair) continue;
+      // Behind the size notice nothing is shown to act on; only the interrupt key still counts.
+      if (terminal_.TooSmall() && pair->ch != PairOf(Key::CtrlC).ch) continue;
       Push(pair->ch);
       if (pair->ch == 0) Push(pair->scan);
       return Fill::kKey;

@@ -15,6 +15,8 @@
 
 #include "platform/curses/curses_terminal.h"
 #include "platform/curses/terminfo_probe.h"
+#include "platform/key_decode.h"
+#include "platform/screen_fit.h"
 #include "platform/signals.h"
 #include "text/cp437.h"
 
@@ -117,6 +119,20 @@ attr_t AttributesOf(const TerminalColour& colour) {
   return attrs;
 }
 
+// Teaches ncurses the keypad strings and the common key strings that the terminfo entry misses.
+// Must follow keypad(), which builds ncurses' table of the entry's strings.
+void DefineTerminalKeys() {
+  for (const KeyString& key : kKeypadStrings) {
+    const std::string text(key.text);
+    define_key(text.c_str(), 0);  // whatever the entry made of it
+    define_key(text.c_str(), key.curses_code);
+  }
+  for (const KeyString& key : kCommonKeyStrings) {
+    const std::string text(key.text);
+    if (key_defined(text.c_str()) == 0) define_key(text.c_str(), key.curses_code);
+  }
+}
+
 }  // namespace
 
 char32_t CellGlyph(std::uint8_t byte, bool utf8) {
@@ -125,8 +141,9 @@ char32_t CellGlyph(std::uint8_t byte, bool utf8) {
 }
 
 std::string SizeNotice(int columns, int rows) {
-  return "Kinfolio needs a terminal of at least 80x25; this one is " + std::to_string(columns) +
-         "x" + std::to_string(rows) + ".";
+  return "Kinfolio needs a terminal of at least " + std::to_string(kFewestTerminalColumns) + "x" +
+         std::to_string(kFewestTerminalRows) + "; this one is " + std::to_string(columns) + "x" +
+         std::to_string(rows) + ".";
 }
 
 std::optional<std::string> CursesTerminal::Start() {
@@ -169,6 +186,10 @@ std::optional<std::string> CursesTerminal::Start() {
   nonl();
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
+  if (!keys_defined_) {
+    DefineTerminalKeys();
+    keys_defined_ = true;
+  }
   nodelay(stdscr, TRUE);
   set_escdelay(25);
   // Every present is drawn to the end, even with keys already typed.
@@ -192,7 +213,7 @@ void CursesTerminal::Present() {
     bells_seen_ = buffer.BellCount();
     beep();
   }
-  if (COLS < kScreenColumns || LINES < kScreenRows) {
+  if (TooSmall()) {
     werase(stdscr);
     // Wraps onto the next rows when the terminal is narrower than the notice.
     mvwaddstr(stdscr, 0, 0, SizeNotice(COLS, LINES).c_str());
@@ -208,18 +229,24 @@ void CursesTerminal::Present() {
     showing_notice_ = false;
     repaint_ = false;
   }
-  DrawCells();
-  PlaceCursor(buffer.CursorVisible(), buffer.CursorColumn(), buffer.CursorRow());
+  const ScreenFit fit(buffer, LINES);
+  DrawCells(fit);
+  const int cursor_row = fit.TerminalRowOf(buffer.CursorRow());
+  PlaceCursor(buffer.CursorVisible() && cursor_row != 0, buffer.CursorColumn(), cursor_row);
   wnoutrefresh(stdscr);
   doupdate();
 }
 
-void CursesTerminal::DrawCells() {
+bool CursesTerminal::TooSmall() const {
+  return started_ && !ScreenFits(COLS, LINES);
+}
+
+void CursesTerminal::DrawCells(const ScreenFit& fit) {
   const ScreenBuffer& buffer = *Sys().screen;
   std::array<cchar_t, kScreenColumns + 1> line{};
-  for (int row = 1; row <= kScreenRows; ++row) {
+  for (int row = 1; row <= fit.Rows(); ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
-      const Cell& cell = buffer.At(column, row);
+      const Cell& cell = buffer.At(column, fit.SourceRow(row));
       const TerminalColour colour = TerminalColourOf(cell.attr, depth_);
       const std::array<wchar_t, 2> text = {static_cast<wchar_t>(glyphs_[cell.ch]), L'\0'};
       setcchar(&line[static_cast<std::size_t>(column - 1)], text.data(), AttributesOf(colour),
