@@ -113,6 +113,17 @@ void SearchByName(ItemForm& form, FieldSlot field, SlotNo& current, BookOrder& o
   order = BookOrder::kByName;
 }
 
+// Checks the given parts (showing [002] when they cannot be a birthday) and walks the birthday
+// ring after `current` to the next item that matches; true when one does.
+bool FindByBirthDate(const DatePattern& pattern, SlotNo& current) {
+  if (!PlausiblePattern(pattern)) {
+    ShowError(message::kInvalidBirthDate, true);
+    return false;
+  }
+  return FindAfter(current, BookOrder::kByBirthday,
+                   [&pattern](const DataItem& item) { return Matches(pattern, item); });
+}
+
 void SearchByBirthday(ItemForm& form, SlotNo& current, BookOrder& order, bool& found) {
   ShowKeyHelp(BirthdaySearchHelp);
   if (EditItemForm(form, slot::kMonthOfBirth, slot::kMonthOfBirth, slot::kYearOfBirth) !=
@@ -174,15 +185,6 @@ bool ParseDatePattern(std::string_view day_text, std::string_view month_text,
   result.Year = static_cast<std::uint16_t>(year & 0xFFFF);
   pattern = result;
   return true;
-}
-
-bool FindByBirthDate(const DatePattern& pattern, SlotNo& current) {
-  if (!PlausiblePattern(pattern)) {
-    ShowError(message::kInvalidBirthDate, true);
-    return false;
-  }
-  return FindAfter(current, BookOrder::kByBirthday,
-                   [&pattern](const DataItem& item) { return Matches(pattern, item); });
 }
 
 }  // namespace kinfolio

@@ -53,8 +53,5 @@ void SearchItem(SlotNo& current, BookOrder& order);
 // not make a pattern.
 bool ParseDatePattern(std::string_view day_text, std::string_view month_text,
                       std::string_view year_text, DatePattern& pattern);
-// Checks the given parts (showing [002] when they cannot be a birthday) and walks the birthday
-// ring after `current` to the next item that matches; true when one does.
-bool FindByBirthDate(const DatePattern& pattern, SlotNo& current);
 
 }  // namespace kinfolio

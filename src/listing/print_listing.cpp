@@ -1,11 +1,18 @@
 #include "listing/print_listing.h"
 
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "common/windows.h"
 #include "listing/pager.h"
+#include "listing/printer_setup.h"
 #include "platform/services.h"
 #include "screen/keys.h"
 #include "screen/message.h"
 #include "screen/window.h"
+#include "store/book.h"
 #include "store/person_fields.h"
 #include "text/text.h"
 
@@ -25,6 +32,28 @@ constexpr std::string_view kReadyQuestion =
 constexpr int kFrameLines = 4;
 constexpr int kValueWidth = 25;
 constexpr int kBirthdayLine = 8;
+
+// Labels of the eight printed lines of an item block; a ninth, empty line follows them.
+constexpr std::array<std::string_view, 8> kItemBlockLabels{
+    "LASTNAME:   ", "FIRSTNAME:  ", "STREET:     ", "SUBURB:     ",
+    "POSTCODE:   ", "HOME PHONE: ", "WORK PHONE: ", "BIRTHDAY:   "};
+
+// Width of one block (label 12, value 25, blanks 2) and its height with the empty line.
+constexpr int kBlockWidth = 39;
+constexpr int kBlockHeight = 9;
+
+// The state of one printed listing.
+struct PrintJob {
+  PageSetup Setup;
+  BookOrder Order = BookOrder::kByName;
+  SlotNo StartSlot = 0;
+  // Set at the first failed write; nothing is sent after it.
+  bool PrinterFailed = false;
+  // Set at the first write, so that the job is ended on the printer.
+  bool PrinterUsed = false;
+  // Lines printed so far on the current page.
+  std::uint8_t PageLineCount = 0;
+};
 
 std::string FootingText(BookOrder order, std::uint8_t page_number) {
   const std::string n = std::to_string(page_number);
@@ -46,6 +75,112 @@ void ReportPrinterError(PrintJob& job) {
   ShowError(kPrinterError, true);
 }
 
+// Rows of item blocks on a page; less than 1 when not one fits.
+int BlockRows(const PageSetup& setup) {
+  return (setup.PageLength - setup.TopMargin - setup.BottomMargin - kFrameLines) / kBlockHeight;
+}
+
+// Item blocks side by side; less than 1 when not one fits.
+int BlocksAcross(const PageSetup& setup) {
+  return (setup.PageWidth - setup.LeftMargin - setup.RightMargin) / kBlockWidth;
+}
+
+// The value on block line 1..8 of an item, not yet fitted to the block.
+std::string ItemBlockValue(const DataItem& item, int line) {
+  // Lines 1 to 7 are the person's first seven fields, from the last name to the work phone.
+  if (line >= 1 && line < kBirthdayLine) {
+    return PersonFieldTable[static_cast<std::size_t>(line - 1)].Text(item);
+  }
+  const std::uint16_t year = item.YearOfBirth;
+  if (item.DayOfBirth == 0 && item.MonthOfBirth == 0 && year == 0) return "Not Defined";
+  return NumberText(item.MonthOfBirth, 2) + "-" + NumberText(item.DayOfBirth, 2) + "-" +
+         NumberText(year, 4);
+}
+
+// Sends `text`, then CR LF when `end_of_line`; false once the printer has failed, at this write
+// or an earlier one of the job. The first failure is reported; after it nothing more is sent.
+[[nodiscard]] bool PrintLine(PrintJob& job, std::string_view text, bool end_of_line) {
+  if (job.PrinterFailed) return false;
+  std::string bytes(text);
+  if (end_of_line) bytes += "\r\n";
+  job.PrinterUsed = true;
+  if (!platform::Sys().printer->Write(bytes)) {
+    ReportPrinterError(job);
+    return false;
+  }
+  return true;
+}
+
+// The top margin, the title line and the empty line after it.
+void PrintPageHeading(PrintJob& job) {
+  for (int i = 0; i < job.Setup.TopMargin; ++i) {
+    if (!PrintLine(job, "", true)) return;
+  }
+  if (!PrintLine(job, CentringBlanks(job.Setup, kTitleLine.size()) + std::string(kTitleLine), true))
+    return;
+  if (!PrintLine(job, "", true)) return;
+  job.PageLineCount = static_cast<std::uint8_t>(job.Setup.TopMargin + 2);
+}
+
+// One line (1..8) of a row of up to `blocks` item blocks starting at `first`.
+void PrintItemLine(PrintJob& job, int line, int blocks, SlotNo first) {
+  std::string text = Blanks(job.Setup.LeftMargin);
+  SlotNo slot = first;
+  for (int block = 1;; ++block) {
+    const DataItem& item = Item(slot);
+    text += kItemBlockLabels[static_cast<std::size_t>(line - 1)];
+    text += FitText(ItemBlockValue(item, line), kValueWidth);
+    text += "  ";
+    if (!PrintLine(job, text, false)) return;
+    if (block == blocks) break;
+    slot = RingNext(job.Order, slot);
+    if (slot == job.StartSlot) break;
+    text.clear();
+  }
+  if (!PrintLine(job, "", true)) return;
+  if (line == kBirthdayLine) {
+    if (!PrintLine(job, "", true)) return;
+    job.PageLineCount = static_cast<std::uint8_t>(job.PageLineCount + 2);
+  } else {
+    job.PageLineCount = static_cast<std::uint8_t>(job.PageLineCount + 1);
+  }
+}
+
+// Moves `current` on by `count` items, stopping at the start slot.
+void AdvanceSlots(const PrintJob& job, SlotNo& current, int count) {
+  do {
+    current = RingNext(job.Order, current);
+    --count;
+  } while (count > 0 && current != job.StartSlot);
+}
+
+// The empty line, the footing with the page number, and empty lines to the page length.
+void PrintPageFooting(PrintJob& job, std::uint8_t& page_number) {
+  const std::string footing = FootingText(job.Order, page_number);
+  if (!PrintLine(job, "", true)) return;
+  if (!PrintLine(job, CentringBlanks(job.Setup, footing.size()) + footing, true)) return;
+  ++page_number;
+  job.PageLineCount = static_cast<std::uint8_t>(job.PageLineCount + 2);
+  while (job.PageLineCount < job.Setup.PageLength) {
+    if (!PrintLine(job, "", true)) return;
+    ++job.PageLineCount;
+  }
+}
+
+// Prints one page from `current`, which is left after the last item printed.
+void PrintPage(PrintJob& job, std::uint8_t& page_number, SlotNo& current, int block_rows,
+               int blocks_across) {
+  PrintPageHeading(job);
+  int rows_left = block_rows;
+  do {
+    for (int line = 1; line <= kBirthdayLine; ++line)
+      PrintItemLine(job, line, blocks_across, current);
+    AdvanceSlots(job, current, blocks_across);
+    --rows_left;
+  } while (rows_left > 0 && current != job.StartSlot);
+  PrintPageFooting(job, page_number);
+}
+
 // Runs the setup form until it is left with Esc (false) or gives a page that holds an item.
 bool AskPageSetup(PageSetup& setup) {
   for (;;) {
@@ -65,102 +200,6 @@ bool AskPageSetup(PageSetup& setup) {
 }
 
 }  // namespace
-
-int BlockRows(const PageSetup& setup) {
-  return (setup.PageLength - setup.TopMargin - setup.BottomMargin - kFrameLines) / kBlockHeight;
-}
-
-int BlocksAcross(const PageSetup& setup) {
-  return (setup.PageWidth - setup.LeftMargin - setup.RightMargin) / kBlockWidth;
-}
-
-std::string ItemBlockValue(const DataItem& item, int line) {
-  // Lines 1 to 7 are the person's first seven fields, from the last name to the work phone.
-  if (line >= 1 && line < kBirthdayLine) {
-    return PersonFieldTable[static_cast<std::size_t>(line - 1)].Text(item);
-  }
-  const std::uint16_t year = item.YearOfBirth;
-  if (item.DayOfBirth == 0 && item.MonthOfBirth == 0 && year == 0) return "Not Defined";
-  return NumberText(item.MonthOfBirth, 2) + "-" + NumberText(item.DayOfBirth, 2) + "-" +
-         NumberText(year, 4);
-}
-
-bool PrintLine(PrintJob& job, std::string_view text, bool end_of_line) {
-  if (job.PrinterFailed) return false;
-  std::string bytes(text);
-  if (end_of_line) bytes += "\r\n";
-  job.PrinterUsed = true;
-  if (!platform::Sys().printer->Write(bytes)) {
-    ReportPrinterError(job);
-    return false;
-  }
-  return true;
-}
-
-void PrintPageHeading(PrintJob& job) {
-  for (int i = 0; i < job.Setup.TopMargin; ++i) {
-    if (!PrintLine(job, "", true)) return;
-  }
-  if (!PrintLine(job, CentringBlanks(job.Setup, kTitleLine.size()) + std::string(kTitleLine), true))
-    return;
-  if (!PrintLine(job, "", true)) return;
-  job.PageLineCount = static_cast<std::uint8_t>(job.Setup.TopMargin + 2);
-}
-
-void PrintItemLine(PrintJob& job, int line, int blocks, SlotNo first) {
-  std::string text = Blanks(job.Setup.LeftMargin);
-  SlotNo slot = first;
-  for (int block = 1;; ++block) {
-    const DataItem& item = Item(slot);
-    text += ItemBlock[static_cast<std::size_t>(line - 1)];
-    text += FitText(ItemBlockValue(item, line), kValueWidth);
-    text += "  ";
-    if (!PrintLine(job, text, false)) return;
-    if (block == blocks) break;
-    slot = RingNext(job.Order, slot);
-    if (slot == job.StartSlot) break;
-    text.clear();
-  }
-  if (!PrintLine(job, "", true)) return;
-  if (line == kBirthdayLine) {
-    if (!PrintLine(job, "", true)) return;
-    job.PageLineCount = static_cast<std::uint8_t>(job.PageLineCount + 2);
-  } else {
-    job.PageLineCount = static_cast<std::uint8_t>(job.PageLineCount + 1);
-  }
-}
-
-void AdvanceSlots(const PrintJob& job, SlotNo& current, int count) {
-  do {
-    current = RingNext(job.Order, current);
-    --count;
-  } while (count > 0 && current != job.StartSlot);
-}
-
-void PrintPageFooting(PrintJob& job, std::uint8_t& page_number) {
-  const std::string footing = FootingText(job.Order, page_number);
-  if (!PrintLine(job, "", true)) return;
-  if (!PrintLine(job, CentringBlanks(job.Setup, footing.size()) + footing, true)) return;
-  ++page_number;
-  job.PageLineCount = static_cast<std::uint8_t>(job.PageLineCount + 2);
-  while (job.PageLineCount < job.Setup.PageLength) {
-    if (!PrintLine(job, "", true)) return;
-    ++job.PageLineCount;
-  }
-}
-
-void PrintPage(PrintJob& job, std::uint8_t& page_number, SlotNo& current, int block_rows,
-               int blocks_across) {
-  PrintPageHeading(job);
-  int rows_left = block_rows;
-  do {
-    for (int line = 1; line <= kBirthdayLine; ++line)
-      PrintItemLine(job, line, blocks_across, current);
-    AdvanceSlots(job, current, blocks_across);
-    --rows_left;
-  } while (rows_left > 0 && current != job.StartSlot);
-  PrintPageFooting(job, page_number);
-}
 
 void PrintListing(BookOrder order) {
   PrintJob job;

@@ -23,18 +23,8 @@ int InnerWidth(const TextWindow& w) {
   return w.InnerRight - w.InnerLeft + 1;
 }
 
-}  // namespace
-
-void DrawMenu(const TextWindow& w, const BarMenu& menu, int current) {
-  SelectWindow(w);
-  DescriptionRow = static_cast<std::uint8_t>(w.InnerBottom - 1);
-  MenuRow = static_cast<std::uint8_t>(DescriptionRow - 1);
-  Screen().GotoXY(1, MenuRow);
-  Screen().Write(Blanks(InnerWidth(w)));
-  for (int item = 1; item <= ItemsInUse(menu); ++item) DrawMenuItem(w, menu, item, false, false);
-  DrawMenuItem(w, menu, current, true, true);
-}
-
+// Draws one item, plain or highlighted, and its description when asked; an item out of range
+// draws nothing.
 void DrawMenuItem(const TextWindow& w, const BarMenu& menu, int index, bool highlighted,
                   bool show_description) {
   if (index < 1 || index > ItemsInUse(menu)) return;
@@ -63,6 +53,18 @@ void DrawMenuItem(const TextWindow& w, const BarMenu& menu, int index, bool high
     screen.Write(item.Description);
   }
   UseWindowColours(w);
+}
+
+}  // namespace
+
+void DrawMenu(const TextWindow& w, const BarMenu& menu, int current) {
+  SelectWindow(w);
+  DescriptionRow = static_cast<std::uint8_t>(w.InnerBottom - 1);
+  MenuRow = static_cast<std::uint8_t>(DescriptionRow - 1);
+  Screen().GotoXY(1, MenuRow);
+  Screen().Write(Blanks(InnerWidth(w)));
+  for (int item = 1; item <= ItemsInUse(menu); ++item) DrawMenuItem(w, menu, item, false, false);
+  DrawMenuItem(w, menu, current, true, true);
 }
 
 void ChooseMenuItem(const TextWindow& w, const BarMenu& menu, int& current, bool redraw) {

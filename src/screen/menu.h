@@ -27,10 +27,6 @@ inline std::uint8_t DescriptionRow = 0;
 // Items are numbered from 1.
 // Draws the menu row of `w` with item `current` highlighted and its description shown.
 void DrawMenu(const TextWindow& w, const BarMenu& menu, int current);
-// Draws one item, plain or highlighted, and its description when asked; an item out of range
-// draws nothing.
-void DrawMenuItem(const TextWindow& w, const BarMenu& menu, int index, bool highlighted,
-                  bool show_description);
 // Reads keys until an item is chosen; leaves its number in `current`.
 void ChooseMenuItem(const TextWindow& w, const BarMenu& menu, int& current, bool redraw);
 // The item whose name begins with `letter`: true and its number in `index` when there is one.

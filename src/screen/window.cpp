@@ -64,6 +64,11 @@ void DrawFrame(const TextWindow& w) {
   for (int row = bottom - 1; row >= top + 1; --row) PutGlyph(left, row, kVertical);
 }
 
+// Column (relative to the outer rectangle) at which a title of `length` cells starts.
+int TitleColumn(int length, int left, int right) {
+  return (right - left + 1) / 2 - length / 2;
+}
+
 // Writes the title with a blank on each side, centred in the top row of the outer rectangle,
 // which is the console window. A title too wide for the window is cut at its right edge.
 void DrawTitle(const TextWindow& w) {
@@ -75,6 +80,22 @@ void DrawTitle(const TextWindow& w) {
   screen.SetForeground(kTitleColour);
   screen.GotoXY(column, 1);
   screen.Write(std::string_view(text).substr(0, static_cast<std::size_t>(width - column + 1)));
+}
+
+// Clears, frames and titles the window; the outer rectangle is left as the console window.
+void DrawWindow(const TextWindow& w) {
+  platform::ScreenBuffer& screen = Screen();
+  SelectOuter(w);
+  screen.SetBackground(w.Background);
+  screen.ClearWindow();
+  screen.SetForeground(w.FrameColour);
+  if (HasFrame(w)) {
+    SelectWholeScreen();
+    DrawFrame(w);
+    SelectOuter(w);
+    DrawTitle(w);
+  }
+  UseWindowColours(w);
 }
 
 }  // namespace
@@ -125,21 +146,6 @@ void DefineWindow(TextWindow& w, std::string_view title, const WindowLayout& lay
                layout.Background, layout.FrameColour, open_now);
 }
 
-void DrawWindow(const TextWindow& w) {
-  platform::ScreenBuffer& screen = Screen();
-  SelectOuter(w);
-  screen.SetBackground(w.Background);
-  screen.ClearWindow();
-  screen.SetForeground(w.FrameColour);
-  if (HasFrame(w)) {
-    SelectWholeScreen();
-    DrawFrame(w);
-    SelectOuter(w);
-    DrawTitle(w);
-  }
-  UseWindowColours(w);
-}
-
 void OpenWindow(const TextWindow& w) {
   DrawWindow(w);
   SelectInner(w);
@@ -156,10 +162,6 @@ void CloseWindow(const TextWindow& w) {
   UseStartupColours();
   Screen().ClearWindow();
   SelectWholeScreen();
-}
-
-int TitleColumn(int length, int left, int right) {
-  return (right - left + 1) / 2 - length / 2;
 }
 
 }  // namespace kinfolio

@@ -59,9 +59,5 @@ void OpenWindow(const TextWindow& w);
 void SelectWindow(const TextWindow& w);
 // Blanks the outer rectangle in the start-up colours; the whole screen becomes the window.
 void CloseWindow(const TextWindow& w);
-// Clears, frames and titles the window; the outer rectangle is left as the console window.
-void DrawWindow(const TextWindow& w);
-// Column (relative to the outer rectangle) at which a title of `length` cells starts.
-int TitleColumn(int length, int left, int right);
 
 }  // namespace kinfolio
