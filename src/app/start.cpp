@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/exchange_command.h"
 #include "app/settings.h"
 #include "interactive/interactive.h"
 #include "listing/list_command.h"
@@ -118,6 +119,10 @@ void RunReminderMode() {
 }
 
 void RunProgram(std::span<const std::string_view> arguments) {
+  if (IsExchangeCommand(arguments)) {
+    RunExchangeCommand(arguments);
+    return;
+  }
   if (!ParseCommandLine(arguments)) return;
   if (DataFileName.empty()) EnvironmentDataFileName();
   if (InteractiveRequested) {

@@ -80,6 +80,12 @@ std::uint8_t Substitute(char32_t code_point) {
   }
 }
 
+// The bytes a text field holds: the symbols of 1 to 31 and 127 are left out, since the report and
+// the printer send those bytes on as the control characters they also are.
+bool BookByte(std::optional<std::uint8_t> byte) {
+  return byte && *byte >= 32 && *byte != 127;
+}
+
 bool IsContinuation(unsigned char byte) {
   return (byte & 0xC0) == 0x80;
 }
@@ -122,7 +128,7 @@ BookText Utf8ToBookText(std::string_view utf8) {
     const char32_t cp = TakeCharacter(utf8);
     if (cp == '\n' || cp == '\r' || cp == '\t') {
       result.Bytes += ' ';
-    } else if (const std::optional<std::uint8_t> byte = Cp437FromUnicode(cp)) {
+    } else if (const std::optional<std::uint8_t> byte = Cp437FromUnicode(cp); BookByte(byte)) {
       result.Bytes += static_cast<char>(*byte);
     } else {
       result.Bytes += static_cast<char>(Substitute(cp == kReplacement ? 0 : cp));

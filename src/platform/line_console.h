@@ -26,6 +26,7 @@ class PosixLineConsole : public LineConsole {
  public:
   void Write(std::string_view bytes) override;
   void WriteError(std::string_view bytes) override;
+  bool WriteData(std::string_view bytes) override;
   void SetColours(int foreground, int background) override;
   void ResetColours() override;
   bool CanPause() override;

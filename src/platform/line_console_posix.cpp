@@ -68,6 +68,10 @@ void PosixLineConsole::WriteError(std::string_view bytes) {
   WriteAll(STDERR_FILENO, ErrorText(bytes), kLineRules);
 }
 
+bool PosixLineConsole::WriteData(std::string_view bytes) {
+  return WriteAll(STDOUT_FILENO, bytes);
+}
+
 void PosixLineConsole::SetColours(int foreground, int background) {
   if (ColoursOn()) WriteAll(STDOUT_FILENO, SgrFor(foreground, background), kLineRules);
 }

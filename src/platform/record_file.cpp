@@ -287,6 +287,36 @@ int RemoveReplacementLeftovers(std::string_view name) {
   return removed;
 }
 
+WholeFileStatus ReadWholeFile(std::string_view name, std::size_t limit, std::string& bytes) {
+  bytes.clear();
+  const int fd = ::open(std::string(name).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return WholeFileStatus::kCannotOpen;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    return WholeFileStatus::kCannotOpen;
+  }
+  WholeFileStatus result = WholeFileStatus::kOk;
+  std::array<char, 65536> chunk{};
+  while (true) {
+    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      result = WholeFileStatus::kReadFailed;
+      break;
+    }
+    if (n == 0) break;
+    if (bytes.size() + static_cast<std::size_t>(n) > limit) {
+      result = WholeFileStatus::kTooLarge;
+      break;
+    }
+    bytes.append(chunk.data(), static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (result != WholeFileStatus::kOk) bytes.clear();
+  return result;
+}
+
 bool EraseFile(std::string_view name) {
   const std::optional<std::string> real = RealPath(name);
   return real && ::unlink(real->c_str()) == 0;

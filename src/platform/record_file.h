@@ -102,6 +102,18 @@ std::string ReplacementName(std::string_view real_path);
 // Returns how many were removed.
 int RemoveReplacementLeftovers(std::string_view name);
 
+// How reading a whole file ended.
+enum class WholeFileStatus {
+  kOk,
+  kCannotOpen,  // missing, not permitted, or a folder
+  kTooLarge,    // more than the limit
+  kReadFailed,
+};
+
+// Reads the file `name` (or what it leads to, a pipe included) into `bytes`, at most `limit`
+// bytes of it.
+WholeFileStatus ReadWholeFile(std::string_view name, std::size_t limit, std::string& bytes);
+
 // Erases the file `name` leads to (a symbolic link itself stays); false on failure.
 bool EraseFile(std::string_view name);
 

@@ -79,6 +79,9 @@ class LineConsole {
   // Messages to standard error; their bytes from 128 up (file names, arguments) are the user's
   // own and are passed on unchanged.
   virtual void WriteError(std::string_view bytes) = 0;
+  // Bytes to standard output exactly as given (an exported file); false when they could not all
+  // be written.
+  virtual bool WriteData(std::string_view bytes) = 0;
   // PC colours 0..15 on 0..7; shown only where colours are on.
   virtual void SetColours(int foreground, int background) = 0;
   // Back to the start-up colours (the terminal's own defaults).

@@ -10,7 +10,8 @@ namespace kinfolio::exchange {
 namespace {
 
 TEST(Letters, EveryBookByteComesBackFromItsUtf8) {
-  for (int byte = 1; byte < 256; ++byte) {
+  for (int byte = 32; byte < 256; ++byte) {
+    if (byte == 127) continue;
     const std::string text(1, static_cast<char>(byte));
     const BookText back = Utf8ToBookText(Cp437ToUtf8(text));
     EXPECT_TRUE(back.Exact) << byte;
@@ -34,9 +35,10 @@ TEST(Letters, Utf8ToBookText) {
       {"5 €", "5 ?", false},
       {"😀 漢", "? ?", false},
       {"a\nb\tc", "a b c", true},
-      {"\x1b[31m", "?[31m", false},  // a control character never reaches the book
-      {"caf\xe9", "caf\x82", true},  // not UTF-8: read as Windows-1252
-      {"\xc3", "A", false},          // a cut sequence: Windows-1252 Ã, then its base letter
+      {"\x1b[31m", "?[31m", false},   // a control character never reaches the book,
+      {"§ ¶ ♪ ⌂", "? ? ? ?", false},  // nor the symbols of its bytes
+      {"caf\xe9", "caf\x82", true},   // not UTF-8: read as Windows-1252
+      {"\xc3", "A", false},           // a cut sequence: Windows-1252 Ã, then its base letter
   };
   for (const Case& c : cases) {
     const BookText text = Utf8ToBookText(c.utf8);

@@ -79,6 +79,10 @@ class FakeLineConsole : public platform::LineConsole {
   };
   void Write(std::string_view bytes) override;
   void WriteError(std::string_view bytes) override;
+  bool WriteData(std::string_view bytes) override {
+    out.append(bytes);
+    return true;
+  }
   void SetColours(int foreground, int background) override;
   void ResetColours() override;
   bool CanPause() override { return can_pause; }

@@ -62,6 +62,9 @@ class ErrorLines : public tools::QuietLineConsole {
   void WriteError(std::string_view bytes) override {
     std::fwrite(bytes.data(), 1, bytes.size(), stderr);
   }
+  bool WriteData(std::string_view bytes) override {
+    return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+  }
 };
 
 class Exit : public platform::Terminator {

@@ -367,6 +367,10 @@ class RecordedLineConsole : public platform::LineConsole {
     }
   }
   void WriteError(std::string_view bytes) override { errors_ += bytes; }
+  bool WriteData(std::string_view bytes) override {
+    Write(bytes);
+    return true;
+  }
   void SetColours(int foreground, int background) override {
     foreground_ = foreground;
     background_ = background % 8;

@@ -38,6 +38,7 @@ class QuietLineConsole : public platform::LineConsole {
  public:
   void Write(std::string_view) override {}
   void WriteError(std::string_view) override {}
+  bool WriteData(std::string_view) override { return true; }
   void SetColours(int, int) override {}
   void ResetColours() override {}
   bool CanPause() override { return false; }
