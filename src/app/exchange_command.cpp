@@ -38,6 +38,19 @@ constexpr std::string_view kNeedsFile = "Kinfolio: --import needs the name of a 
 constexpr std::string_view kOneCommand = "Kinfolio: give one --export or one --import.";
 constexpr std::string_view kDryRunOnlyImport = "Kinfolio: --dry-run goes with --import.";
 
+// Ends the run on an error that left the book as it was: the message on standard error, exit
+// status 1.
+[[noreturn]] void EndWithError(std::string_view message) {
+  platform::Sys().line->WriteError(std::string(message) + "\n");
+  platform::EndProgram(platform::ExitStatus::kError);
+}
+
+// Ends the run on a refused command line, after its usage text: exit status 2.
+[[noreturn]] void Refuse(std::string_view message, std::string_view argument) {
+  ShowUsage(message, argument);
+  platform::EndProgram(platform::ExitStatus::kUsage);
+}
+
 std::optional<Format> FormatNamed(std::string_view name, bool import) {
   if (name == "vcard") return Format::kVCard;
   if (name == "csv") return Format::kCsv;
@@ -45,9 +58,8 @@ std::optional<Format> FormatNamed(std::string_view name, bool import) {
   return std::nullopt;
 }
 
-// Reads the command line of an export or import; shows the usage text and gives nothing when
-// it is refused.
-std::optional<ExchangeCommand> ParseExchangeCommand(std::span<const std::string_view> arguments) {
+// Reads the command line of an export or import, or refuses it.
+ExchangeCommand ParseExchangeCommand(std::span<const std::string_view> arguments) {
   ExchangeCommand command;
   bool have_command = false;
   bool want_file = false;
@@ -63,12 +75,10 @@ std::optional<ExchangeCommand> ParseExchangeCommand(std::span<const std::string_
     if (is_export || is_import) {
       const std::optional<Format> format = FormatNamed(argument.substr(9), is_import);
       if (!format) {
-        ShowUsage(kUnknownOption, argument);
-        return std::nullopt;
+        Refuse(kUnknownOption, argument);
       }
       if (have_command) {
-        ShowUsage(kOneCommand, argument);
-        return std::nullopt;
+        Refuse(kOneCommand, argument);
       }
       have_command = true;
       command.Import = is_import;
@@ -80,27 +90,23 @@ std::optional<ExchangeCommand> ParseExchangeCommand(std::span<const std::string_
                (argument[1] == 'F' || argument[1] == 'f')) {
       DataFileName = std::string(argument.substr(2, kMaxDataFileName));
     } else {
-      ShowUsage(kUnknownOption, argument);
-      return std::nullopt;
+      Refuse(kUnknownOption, argument);
     }
   }
   if (!have_command) {
-    ShowUsage(kDryRunOnlyImport, "--dry-run");
-    return std::nullopt;
+    Refuse(kDryRunOnlyImport, "--dry-run");
   }
   if (command.Import && command.File.empty()) {
-    ShowUsage(kNeedsFile, arguments.back());
-    return std::nullopt;
+    Refuse(kNeedsFile, arguments.back());
   }
   if (command.DryRun && !command.Import) {
-    ShowUsage(kDryRunOnlyImport, "--dry-run");
-    return std::nullopt;
+    Refuse(kDryRunOnlyImport, "--dry-run");
   }
   return command;
 }
 
 void EndOnError(BookStatus status) {
-  if (status != BookStatus::kOk) platform::FatalExit(DataFileMessage(status));
+  if (status != BookStatus::kOk) EndWithError(DataFileMessage(status));
 }
 
 // The people of the loaded book in name order.
@@ -139,13 +145,13 @@ void RunExport(Format format) {
     }
   }
   if (!platform::Sys().line->WriteData(out)) {
-    platform::FatalExit("Kinfolio: the export could not be written to standard output.");
+    EndWithError("Kinfolio: the export could not be written to standard output.");
   }
 }
 
 [[noreturn]] void RefuseFile(const ExchangeCommand& command, std::string_view why) {
-  platform::FatalExit("Kinfolio: nothing imported from " + std::string(command.File) + ": " +
-                      std::string(why) + ".");
+  EndWithError("Kinfolio: nothing imported from " + std::string(command.File) + ": " +
+               std::string(why) + ".");
 }
 
 void RunImport(const ExchangeCommand& command) {
@@ -201,13 +207,12 @@ bool IsExchangeCommand(std::span<const std::string_view> arguments) {
 }
 
 void RunExchangeCommand(std::span<const std::string_view> arguments) {
-  const std::optional<ExchangeCommand> command = ParseExchangeCommand(arguments);
-  if (!command) return;
+  const ExchangeCommand command = ParseExchangeCommand(arguments);
   if (DataFileName.empty()) EnvironmentDataFileName();
-  if (command->Import) {
-    RunImport(*command);
+  if (command.Import) {
+    RunImport(command);
   } else {
-    RunExport(command->Kind);
+    RunExport(command.Kind);
   }
 }
 

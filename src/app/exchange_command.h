@@ -12,8 +12,9 @@ namespace kinfolio {
 bool IsExchangeCommand(std::span<const std::string_view> arguments);
 
 // Runs the export or import the arguments ask for: --export=vcard|csv|ics [/F<file>], or
-// --import=vcard|csv FILE [/F<file>] [--dry-run]. A refused command line shows the usage text;
-// every other failure ends the program with one line on standard error, the book as it was.
+// --import=vcard|csv FILE [/F<file>] [--dry-run]. A refused command line shows the usage text
+// and ends with exit status 2; every other failure ends with one line on standard error and exit
+// status 1, the book as it was.
 void RunExchangeCommand(std::span<const std::string_view> arguments);
 
 }  // namespace kinfolio

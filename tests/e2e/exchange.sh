@@ -277,7 +277,8 @@ EXP
 expect "abook, khard and phone cards come in with their fields" \
   diff "$w/in.expected" "$w/in.people"
 
-# Bad input: refused as a whole with a message naming the file; the book stays as it was.
+# Bad input: refused as a whole with a message naming the file and exit status 1; the book stays
+# as it was.
 cp "$w/full.dat" "$w/book.dat"
 cp "$w/book.dat" "$w/book.before"
 head -c 10485760 /dev/urandom >"$w/big.vcf"
@@ -291,11 +292,21 @@ for case in "vcard big.vcf larger than 8 MiB" "vcard junk.vcf" "vcard cut.vcf ha
   read -r format file why <<<"$case"
   import_file "$format" "$w/$file" "$w/book.dat"
   message=$(head -c 300 "$w/err")
-  check "$file: no crash (exit code $rc)" [ "$rc" -lt 128 ]
+  check "$file: exit code $rc, not 1" [ "$rc" -eq 1 ]
   check "$file: '$message'" grep -q "^Kinfolio: nothing imported from $w/$file: .*${why:-}" "$w/err"
   check "$file: nothing on standard output" [ ! -s "$w/out" ]
   check "$file: the book is as it was" cmp -s "$w/book.dat" "$w/book.before"
 done
+# A book an interactive run holds (its flock) is refused with 907.
+flock "$w/book.dat" sleep 10 &
+holder=$!
+sleep 0.3
+import_file vcard "$w/out.vcard" "$w/book.dat"
+kill "$holder" 2>/dev/null
+check "a held book: exit code $rc, not 1" [ "$rc" -eq 1 ]
+check "a held book: '$(cat "$w/err")'" \
+  [ "$(cat "$w/err")" = "Kinfolio: [907] - Data file is in use by another run. [$w/book.dat]" ]
+check "a held book is as it was" cmp -s "$w/book.dat" "$w/book.before"
 rm -f "$w/none.dat"
 import_file vcard "$w/junk.vcf" "$w/none.dat"
 check "a refused file creates no book" [ ! -e "$w/none.dat" ]
@@ -314,6 +325,8 @@ for case in "--export=pdf|Kinfolio: [804] - Option unknown. {--export=pdf}" \
   IFS='|' read -r words expected <<<"$case"
   # shellcheck disable=SC2086 # the words are split on purpose
   (cd "$w" && "$bin" "/F$w/refused.dat" $words >"$w/out" 2>"$w/err")
+  rc=$?
+  check "$words: exit code $rc, not 2" [ "$rc" -eq 2 ]
   got=$(grep -av '^  *MERIDELLANTHORPE' "$w/err" | head -n 1)
   check "$words: '$got'" [ "$got" = "$expected" ]
   check "$words: no book made" [ ! -e "$w/refused.dat" ]
