@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Letters beyond ASCII typed in a UTF-8 terminal: Müller, Jörg, Hélène and Élise are stored as
-# their CP437 bytes and shown back; € is not stored; names are ordered and
+# their CP437 bytes and shown back; € rings the bell and is not stored; names are ordered and
 # found by their base letters, with or without the accents.
 
 set -u
@@ -15,17 +15,28 @@ BOOK=$WORK/book.dat
 tmux_server letters
 run=0
 
-# Starts a new session running kinfolio /I on the book.
+# Starts a new session running kinfolio /I on the book, its output copied to $D/output.
 start() {
   run=$((run + 1))
   S=run$run
   D=$WORK/$S
   start_in_pane "$S" "$D" env TERM=tmux-256color "$BIN" /I "/F$BOOK"
+  tmx pipe-pane -o -t "$S" "cat >>$(printf %q "$D/output")"
 }
 
 keys() { send_keys "$S" "$@"; }
 typed() { send_keys "$S" -l "$1"; }
 wait_for() { wait_for_text -v "$S" "$@"; }
+bells() { tr -cd '\a' <"$D/output" | wc -c; }
+# Waits up to 2 s until the program's output holds N bells.
+bells_reach() {
+  local i
+  for i in $(seq 20); do
+    [ "$(bells)" -ge "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 ended() { wait_for_end "$D" && exit_code_is "$D" 0 && terminal_settings_kept "$D" && no_errors "$D"; }
 
 # has LINE: the dump of the book holds LINE, whose \ooo escapes are the CP437 bytes.
@@ -43,7 +54,7 @@ add_person() { # last first month day year
   keys Tab Tab Tab 0 Tab Tab Tab "$3" Tab "$4" Tab "$5" F2
 }
 
-# 1. Typed names, stored as CP437 bytes; € refused.
+# 1. Typed names, stored as CP437 bytes; € refused with the bell.
 start
 wait_for "000 Records" 2 >/dev/null
 keys a
@@ -57,9 +68,12 @@ add_person "Moss" "Mo" 0 0 0
 expect "five people are added" wait_for "005 Records" 2
 typed "Zo"
 wait_for "Lastname:  Zo" 6 >/dev/null
+before=$(bells)
 typed "€"
+expect "€ rings the bell" bells_reach $((before + 1))
 typed "rn"
 expect "€ is refused: the field shows Zorn" wait_for "Lastname:  Zorn " 6
+expect "only once" test "$(bells)" = $((before + 1))
 keys Tab
 typed "Zoe"
 keys Tab Tab Tab 0 Tab Tab Tab 0 Tab 0 Tab 0 F2

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/key_decode.h"
 #include "screen/key_snapshots.h"
 #include "screen/window.h"
 #include "support/fakes.h"
@@ -20,6 +22,11 @@ using testing::KeyStep;
 constexpr int kColumn = 10;
 constexpr int kRow = 5;
 constexpr platform::Cell kFill{'.', 0x5A};
+
+// The key bytes of a typed character that code page 437 cannot hold (€), and of Alt-Q.
+constexpr char kUnheldBytes[] = {0, static_cast<char>(platform::kUnheldCharacter.scan)};
+constexpr std::string_view kUnheld(kUnheldBytes, 2);
+constexpr std::string_view kAltQ("\0\x10", 2);
 
 CharSet QuitKeys() {
   CharSet set;
@@ -76,6 +83,7 @@ TEST_F(FieldTest, KeyScripts) {
       {"insert into a short field", "ab", 5, TextKeys, FieldExitKeys, {Key::End, "c", Key::Left, Key::Left, "X", Key::Enter}, "aXbc", 2, "aXbc .", 13, 0},
       {"case is kept", "XYZ", 5, TextKeys, FieldExitKeys, {"a", "B", Key::Tab}, "aB", 2, "aB   .", 9, 0},
       {"CP437 letters are typed", "", 10, TextKeys, FieldExitKeys, {"M\x81ller", Key::Home, "\x90", Key::End, " \xE1", Key::Enter}, "\x90M\x81ller \xE1", 9, "ÉMüller ß .", 13, 0},
+      {"a character CP437 cannot hold beeps", "Zo", 5, TextKeys, FieldExitKeys, {Key::End, kUnheld, "rn", kAltQ, Key::Enter}, "Zorn", 4, "Zorn .", 13, 2},
       {"the ends of the CP437 letters", "", 6, TextKeys, FieldExitKeys, {"\x80\xAF\xB0\xDF\xE0\xFE\xFF", Key::Enter}, "\x80\xAF\xE0\xFE", 4, "Ç»α■  .", 13, 0},
       {"letters are refused in a digit field", "12", 3, DigitKeys, FieldExitKeys, {"\x82", "\xE1", "3", Key::Enter}, "312", 1, "312.", 13, 2},
       {"date wildcard", "12", 2, DateKeys, FieldExitKeys, {"*", "a", Key::Down}, "*", 1, "* .", 208, 1},
