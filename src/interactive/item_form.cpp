@@ -1,6 +1,7 @@
 #include "interactive/item_form.h"
 
 #include <string>
+#include <utility>
 
 #include "common/windows.h"
 #include "interactive/messages.h"
@@ -15,19 +16,24 @@ const FormField& Field(FieldSlot slot) {
   return FormFieldTable[slot];
 }
 
-// Selects the ItemWindow in the box colours.
-void SelectBoxes() {
-  SelectWindow(ItemWindow);
-  SetColours(kFormBoxForeground, kFormBoxBackground);
-}
+// The item form's fields for the form runner; each edits its text of `form`.
+class ItemFormFields : public FormFields {
+ public:
+  explicit ItemFormFields(ItemForm& form) : form_(form) {}
+  const FormBox& Box(int field) const override { return FormFieldTable[Index(field)]; }
+  const CharSet& Allowed(int field) const override {
+    return FieldCharacters(static_cast<FieldSlot>(field));
+  }
+  std::string Text(int field) const override { return form_.*FormFieldTable[Index(field)].Text; }
+  bool Take(int field, std::string text) override {
+    form_.*FormFieldTable[Index(field)].Text = std::move(text);
+    return true;
+  }
 
-// Blanks the box of a field (one cell either side of its text) and leaves the cursor at the
-// field's first cell. The ItemWindow is selected, in the box colours.
-void BlankBox(const FormField& field) {
-  Screen().GotoXY(field.Column - 1, field.Row);
-  Screen().Write(Blanks(field.Length + 2));
-  Screen().GotoXY(field.Column, field.Row);
-}
+ private:
+  static std::size_t Index(int field) { return static_cast<std::size_t>(field); }
+  ItemForm& form_;
+};
 
 // ParseNumber without its error position: true on success.
 bool ReadNumber(std::string_view text, std::int32_t& value) {
@@ -63,46 +69,25 @@ ItemForm FormOf(const DataItem& item) {
 }
 
 void ShowItem(const DataItem& item, FieldSlot first, FieldSlot last) {
-  SelectBoxes();
+  SelectWindow(ItemWindow);
   for (int s = first; s <= last && s < kFormFieldCount; ++s) {
     const auto slot = static_cast<FieldSlot>(s);
-    BlankBox(Field(slot));
-    Screen().Write(PersonFieldTable[slot].Text(item));
+    ShowInBox(Field(slot), PersonFieldTable[slot].Text(item));
   }
   SelectWindow(StatusWindow);
 }
 
 void ClearFormFields(FieldSlot first, FieldSlot last) {
-  SelectBoxes();
+  SelectWindow(ItemWindow);
   for (int s = first; s <= last && s < kFormFieldCount; ++s)
-    BlankBox(Field(static_cast<FieldSlot>(s)));
+    ShowInBox(Field(static_cast<FieldSlot>(s)), "");
   SelectWindow(StatusWindow);
 }
 
 KeyCode EditItemForm(ItemForm& form, FieldSlot start, FieldSlot first, FieldSlot last) {
-  SelectBoxes();
+  ItemFormFields fields(form);
   SetCursor(0);
-  FieldSlot current = start;
-  KeyCode key = 0;
-  while (key != key::kF2 && key != key::kEsc) {
-    const FormField& field = Field(current);
-    EditField(FormText(form, current), field.Length, field.Column, field.Row,
-              FieldCharacters(current), FieldExitKeys, key);
-    switch (key) {
-      case key::kTab:
-      case key::kEnter:
-      case key::kCtrlX:
-      case key::kDown:
-        current = current == last ? first : static_cast<FieldSlot>(current + 1);
-        break;
-      case key::kUp:
-      case key::kCtrlE:
-        current = current == first ? last : static_cast<FieldSlot>(current - 1);
-        break;
-      default:
-        break;
-    }
-  }
+  const KeyCode key = RunForm(fields, ItemWindow, start, first, last);
   SetCursor(1);
   SelectWindow(StatusWindow);
   return key;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "screen/field.h"
+#include "screen/form.h"
 #include "screen/keys.h"
 #include "screen/message.h"
 #include "store/birth_date.h"
@@ -59,11 +60,7 @@ struct ItemForm {
 
 // One field of the form; column and row are relative to the ItemWindow's inner area. The slot's
 // entry in PersonFieldTable gives its length and its stored value.
-struct FormField {
-  std::uint8_t Column = 0;
-  std::uint8_t Row = 0;
-  std::uint8_t Length = 0;
-  std::string_view Label;
+struct FormField : FormBox {
   FieldKeys Keys = FieldKeys::kText;
   std::string ItemForm::*Text = nullptr;  // what the field edits
 };
@@ -71,10 +68,8 @@ struct FormField {
 namespace form_field {
 constexpr FormField At(int column, int row, FieldSlot slot, std::string_view label, FieldKeys keys,
                        std::string ItemForm::*text) {
-  return {static_cast<std::uint8_t>(column),
-          static_cast<std::uint8_t>(row),
-          PersonFieldTable[slot].Length,
-          label,
+  return {{static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row),
+           PersonFieldTable[slot].Length, label},
           keys,
           text};
 }
@@ -99,10 +94,6 @@ inline constexpr std::array<FormField, kFormFieldCount> FormFieldTable = {{
     form_field::At(19, 14, slot::kMessage, "Message: ", FieldKeys::kText, &ItemForm::Message),
 }};
 
-// The colours of the field boxes: black on light grey.
-inline constexpr int kFormBoxForeground = 0;
-inline constexpr int kFormBoxBackground = 15;
-
 // The characters that the field of this slot accepts.
 const CharSet& FieldCharacters(FieldSlot slot);
 
@@ -113,17 +104,15 @@ ItemForm FormOf(const DataItem& item);
 
 // The key help shown while ADD or UPDATE waits in the form: Enter symbol, arrows and key names
 // highlighted.
-inline constexpr KeyHelpPanel FormKeyHelp{
-    15,
-    2,
-    {"     \x02\x11\xC4\xD9\x05-Next Field",
-     "   \x02"
-     "F2\x05-Add Record    \x02"
-     "ESC\x05-Exit",
-     "   \x02\x19\x05-Next  \x02\x18\x05-Previous",
-     "     \x02\x1B\x05-Cursor Left    \x02\x1A\x05-Cursor Right",
-     "   \x02^Y\x05-Delete To EOL   \x02"
-     "DEL\x05-Delete Char"}};
+inline constexpr KeyHelpPanel FormKeyHelp{15,
+                                          2,
+                                          {kNextFieldHelp,
+                                           "   \x02"
+                                           "F2\x05-Add Record    \x02"
+                                           "ESC\x05-Exit",
+                                           kUpDownHelp, kCursorHelp,
+                                           "   \x02^Y\x05-Delete To EOL   \x02"
+                                           "DEL\x05-Delete Char"}};
 
 // Shows the item's fields of slots first..last in their boxes.
 void ShowItem(const DataItem& item, FieldSlot first, FieldSlot last);

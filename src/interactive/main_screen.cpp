@@ -55,14 +55,7 @@ void DrawMainScreen() {
 }
 
 void DrawFormLabels() {
-  platform::ScreenBuffer& screen = Screen();
-  for (const FormField& field : FormFieldTable) {
-    screen.GotoXY(field.Column - static_cast<int>(field.Label.size() + 1), field.Row);
-    screen.Write(field.Label);
-    SetColours(kFormBoxForeground, kFormBoxBackground);
-    screen.Write(Blanks(field.Length + 2));
-    UseWindowColours(ItemWindow);
-  }
+  for (const FormField& field : FormFieldTable) DrawFormLabel(field, ItemWindow);
 }
 
 void ShowToday() {

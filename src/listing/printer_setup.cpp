@@ -12,11 +12,6 @@ namespace kinfolio {
 
 namespace {
 
-constexpr int kBoxForeground = 0;  // black on light grey
-constexpr int kBoxBackground = 15;
-// Every label ends in this column, just before the value box.
-constexpr int kLabelEnd = 26;
-
 std::string ValueText(const PageSetup& setup, const SetupField& field) {
   return std::to_string(setup.*field.Value);
 }
@@ -30,46 +25,38 @@ bool Accepts(const SetupField& field, std::string_view text, std::uint8_t& value
   return true;
 }
 
-// The field after `index` for the key that ended its editing, wrapping at both ends.
-int MoveField(int index, KeyCode exit_key) {
-  switch (exit_key) {
-    case key::kTab:
-    case key::kEnter:
-    case key::kCtrlX:
-    case key::kDown:
-      return (index + 1) % kSetupFieldCount;
-    case key::kUp:
-    case key::kCtrlE:
-      return (index + kSetupFieldCount - 1) % kSetupFieldCount;
-    default:
-      return index;
-  }
+const SetupField& Field(int index) {
+  return SetupFieldTable[static_cast<std::size_t>(index)];
 }
 
-void DrawLabels() {
-  platform::ScreenBuffer& screen = Screen();
-  for (const SetupField& field : SetupFieldTable) {
-    screen.GotoXY(kLabelEnd + 1 - static_cast<int>(field.Label.size()), field.Row);
-    screen.Write(field.Label);
-    SetColours(kBoxForeground, kBoxBackground);
-    screen.Write(Blanks(field.Length + 2));
-    UseWindowColours(PrinterSetupWindow);
+// The form's fields for the form runner; a value outside its field's range is refused with the
+// three-tone sound and the stored value shown again.
+class SetupFields : public FormFields {
+ public:
+  explicit SetupFields(PageSetup& setup) : setup_(setup) {}
+  const FormBox& Box(int field) const override { return Field(field); }
+  const CharSet& Allowed(int) const override { return DigitKeys; }
+  std::string Text(int field) const override { return ValueText(setup_, Field(field)); }
+  bool Take(int field, std::string text) override {
+    std::uint8_t value = 0;
+    if (!Accepts(Field(field), text, value)) {
+      SetupErrorSound();
+      ShowSetupValues(setup_, field, field);
+      return false;
+    }
+    setup_.*Field(field).Value = value;
+    return true;
   }
-}
+
+ private:
+  PageSetup& setup_;
+};
 
 }  // namespace
 
 void ShowSetupValues(const PageSetup& setup, int first, int last) {
-  platform::ScreenBuffer& screen = Screen();
   SelectWindow(PrinterSetupWindow);
-  SetColours(kBoxForeground, kBoxBackground);
-  for (int i = first; i <= last; ++i) {
-    const SetupField& field = SetupFieldTable[static_cast<std::size_t>(i)];
-    screen.GotoXY(field.Column - 1, field.Row);
-    screen.Write(Blanks(field.Length + 2));
-    screen.GotoXY(field.Column, field.Row);
-    screen.Write(ValueText(setup, field));
-  }
+  for (int i = first; i <= last; ++i) ShowInBox(Field(i), ValueText(setup, Field(i)));
   UseWindowColours(PrinterSetupWindow);
 }
 
@@ -84,28 +71,10 @@ bool PrinterSetupForm(PageSetup& setup) {
   SelectWindow(PrinterSetupWindow);
   setup = PageSetup{};
   OpenWindow(PrinterSetupWindow);
-  DrawLabels();
+  for (const SetupField& field : SetupFieldTable) DrawFormLabel(field, PrinterSetupWindow);
   ShowSetupValues(setup, 0, kSetupFieldCount - 1);
-
-  int index = 0;
-  KeyCode exit_key = 0;
-  do {
-    SetColours(kBoxForeground, kBoxBackground);
-    const SetupField& field = SetupFieldTable[static_cast<std::size_t>(index)];
-    std::string text = ValueText(setup, field);
-    std::uint8_t value = 0;
-    for (;;) {
-      EditField(text, field.Length, field.Column, field.Row, DigitKeys, FieldExitKeys, exit_key);
-      if (Accepts(field, text, value)) break;
-      SetupErrorSound();
-      ShowSetupValues(setup, index, index);
-      SetColours(kBoxForeground, kBoxBackground);
-      text = ValueText(setup, field);
-    }
-    setup.*field.Value = value;
-    index = MoveField(index, exit_key);
-  } while (exit_key != key::kF2 && exit_key != key::kEsc);
-  return exit_key == key::kF2;
+  SetupFields fields(setup);
+  return RunForm(fields, PrinterSetupWindow, 0, 0, kSetupFieldCount - 1) == key::kF2;
 }
 
 }  // namespace kinfolio

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "screen/form.h"
 #include "screen/message.h"
 #include "screen/window.h"
 
@@ -21,12 +22,10 @@ struct PageSetup {
   friend bool operator==(const PageSetup&, const PageSetup&) = default;
 };
 
-struct SetupField {
-  std::uint8_t Column = 0;  // of the value, in the form window's inner area
-  std::uint8_t Row = 0;
-  std::uint8_t Length = 0;  // most digits the editor accepts
-  std::string_view Label;
-  std::uint8_t Least = 0;  // range of accepted values
+// One field of the form: its box in the form window's inner area (the length is the most digits
+// the editor accepts), the range of accepted values and the value it edits.
+struct SetupField : FormBox {
+  std::uint8_t Least = 0;
   std::uint8_t Most = 0;
   std::uint8_t PageSetup::*Value = nullptr;
 };
@@ -34,26 +33,24 @@ struct SetupField {
 inline constexpr int kSetupFieldCount = 6;
 
 inline constexpr std::array<SetupField, kSetupFieldCount> SetupFieldTable{{
-    {28, 2, 2, "Page length [1..99]: ", 1, 99, &PageSetup::PageLength},
-    {28, 4, 3, "Page width [1..255]: ", 1, 255, &PageSetup::PageWidth},
-    {28, 6, 1, "Top margin [0..9]: ", 0, 9, &PageSetup::TopMargin},
-    {28, 8, 1, "Bottom margin [0..9]: ", 0, 9, &PageSetup::BottomMargin},
-    {28, 10, 1, "Left margin [0..9]: ", 0, 9, &PageSetup::LeftMargin},
-    {28, 12, 1, "Right margin [0..9]: ", 0, 9, &PageSetup::RightMargin},
+    {{28, 2, 2, "Page length [1..99]: "}, 1, 99, &PageSetup::PageLength},
+    {{28, 4, 3, "Page width [1..255]: "}, 1, 255, &PageSetup::PageWidth},
+    {{28, 6, 1, "Top margin [0..9]: "}, 0, 9, &PageSetup::TopMargin},
+    {{28, 8, 1, "Bottom margin [0..9]: "}, 0, 9, &PageSetup::BottomMargin},
+    {{28, 10, 1, "Left margin [0..9]: "}, 0, 9, &PageSetup::LeftMargin},
+    {{28, 12, 1, "Right margin [0..9]: "}, 0, 9, &PageSetup::RightMargin},
 }};
 
 // The keys of the form, shown on rows 23 and 24 while it is open.
-inline constexpr KeyHelpPanel PrinterSetupKeyHelp{
-    15,
-    2,
-    {"     \x02\x11\xC4\xD9\x05-Next Field",
-     "   \x02"
-     "F2\x05-Accept Setup   \x02"
-     "ESC\x05-Exit",
-     "   \x02\x19\x05-Next  \x02\x18\x05-Previous",
-     "     \x02\x1B\x05-Cursor Left    \x02\x1A\x05-Cursor Right",
-     "    \x02^Y\x05-Delete To EOL   \x02"
-     "DEL\x05-Delete Char"}};
+inline constexpr KeyHelpPanel PrinterSetupKeyHelp{15,
+                                                  2,
+                                                  {kNextFieldHelp,
+                                                   "   \x02"
+                                                   "F2\x05-Accept Setup   \x02"
+                                                   "ESC\x05-Exit",
+                                                   kUpDownHelp, kCursorHelp,
+                                                   "    \x02^Y\x05-Delete To EOL   \x02"
+                                                   "DEL\x05-Delete Char"}};
 
 // The form's framed window, defined afresh by every form.
 inline TextWindow PrinterSetupWindow;

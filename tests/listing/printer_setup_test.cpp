@@ -112,6 +112,39 @@ TEST_F(PrinterSetupTest, ARefusedValueShowsTheStoredOneAgain) {
   EXPECT_TRUE(AllAttributes(shown, 8, 50, 54, platform::MakeAttribute(0, 7)));
 }
 
+// A field visited again shows its value in a blank box, not written over what was typed.
+TEST_F(PrinterSetupTest, AValueVisitedAgainIsShownInABlankBox) {
+  const struct {
+    const char* name;
+    std::vector<KeyStep> keys;
+    int row;
+    std::string shown;
+  } cases[] = {
+      {"080 in the page width",
+       {Key::Tab, "080", Key::Tab, Key::Up},
+       8,
+       "║      Page width [1..255]:  80        ║"},
+      {"09 in the page length",
+       {"09", Key::Tab, Key::Up},
+       6,
+       "║      Page length [1..99]:  9         ║"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListingKeyboard keyboard(sys.screen);
+    platform::Sys().keyboard = &keyboard;
+    for (const KeyStep& step : c.keys) keyboard.Typed({step});
+    keyboard.AtWait({Key::Esc});
+    PageSetup setup;
+    EXPECT_FALSE(PrinterSetupForm(setup));
+    ASSERT_EQ(keyboard.screens_at_waits.size(), 1u);
+    const platform::ScreenBuffer& shown = keyboard.screens_at_waits[0];
+    EXPECT_EQ(CellsText(shown, c.row, 22, 61), c.shown);
+    EXPECT_EQ(shown.CursorRow(), c.row);
+    EXPECT_EQ(shown.CursorColumn(), 51);
+  }
+}
+
 TEST_F(PrinterSetupTest, FieldsWrapAndEveryTypedValueIsKept) {
   struct Case {
     std::string name;
