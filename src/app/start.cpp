@@ -27,6 +27,7 @@ constexpr std::string_view kNoEnvironment =
     "Kinfolio: [906] - Environment variable KINFOLIO not defined.";
 constexpr std::string_view kTitle =
     "       MERIDELLANTHORPE'S ADDRESS & BIRTHDAY REMINDER PROGRAM. [VER. 1.0]";
+constexpr std::string_view kVersion = "kinfolio 1.0\n";
 
 // The usage text after its error line (lines 3 to 21).
 constexpr std::array<std::string_view, 19> kUsageBody = {
@@ -51,6 +52,21 @@ constexpr std::array<std::string_view, 19> kUsageBody = {
     "    Kinfolio /Fnew.dat  ; Search ahead 7 days, using data in new.dat.",
 };
 
+// What --help adds after the examples: the settings read from the environment.
+constexpr std::array<std::string_view, 7> kHelpSettings = {
+    "  Settings:",
+    "    KINFOLIO            ; Folder of the data file KINFOLIO.DAT, used when",
+    "                          no /F<filename> is given.",
+    "    KINFOLIO_PRINTER    ; Where printed pages go: a file or device, or",
+    "                          |command for a spooler. Default is |lp.",
+    "    NO_COLOR            ; When set and not empty, the report has no",
+    "                          colours.",
+};
+
+void AppendLines(std::string& text, std::span<const std::string_view> lines) {
+  for (const std::string_view line : lines) text.append(line).append("\n");
+}
+
 void SetDataFileName(std::string_view name) {
   DataFileName = std::string(name.substr(0, kMaxDataFileName));
 }
@@ -67,12 +83,20 @@ bool IsSwitch(std::string_view argument, char letter) {
 
 }  // namespace
 
-bool ParseCommandLine(std::span<const std::string_view> arguments) {
+CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
   DaysAhead = 7;
   InteractiveRequested = false;
   BiosWrites = false;
   DataFileName.clear();
   for (const std::string_view argument : arguments) {
+    if (argument == "--help" || argument == "-h") {
+      ShowHelp();
+      return CommandLine::kAnswered;
+    }
+    if (argument == "--version") {
+      platform::Sys().line->Write(kVersion);
+      return CommandLine::kAnswered;
+    }
     if (IsSwitch(argument, 'I')) {
       InteractiveRequested = true;
     } else if (IsSwitch(argument, 'B')) {
@@ -86,15 +110,15 @@ bool ParseCommandLine(std::span<const std::string_view> arguments) {
       ParseNumber(argument.substr(2), value, code);
       if (code != 0 || value < 1 || value > 255) {
         ShowUsage(kInvalidNumber, argument);
-        return false;
+        return CommandLine::kRefused;
       }
       DaysAhead = static_cast<std::uint8_t>(value);
     } else {
       ShowUsage(kUnknownOption, argument);
-      return false;
+      return CommandLine::kRefused;
     }
   }
-  return true;
+  return CommandLine::kRun;
 }
 
 void ShowUsage(std::string_view message, std::string_view argument) {
@@ -102,9 +126,18 @@ void ShowUsage(std::string_view message, std::string_view argument) {
   std::string text;
   text.append(kTitle).append("\n");
   text.append(message).append(" {").append(argument).append("}\n");
-  for (const std::string_view line : kUsageBody) text.append(line).append("\n");
+  AppendLines(text, kUsageBody);
   text.append(kTitle).append("\n");
   platform::Sys().line->WriteError(text);
+}
+
+void ShowHelp() {
+  std::string text;
+  text.append(kTitle).append("\n");
+  AppendLines(text, kUsageBody);
+  AppendLines(text, kHelpSettings);
+  text.append(kTitle).append("\n");
+  platform::Sys().line->Write(text);
 }
 
 void EnvironmentDataFileName() {
@@ -123,7 +156,14 @@ void RunProgram(std::span<const std::string_view> arguments) {
     RunExchangeCommand(arguments);
     return;
   }
-  if (!ParseCommandLine(arguments)) return;
+  switch (ParseCommandLine(arguments)) {
+    case CommandLine::kRun:
+      break;
+    case CommandLine::kAnswered:
+      return;
+    case CommandLine::kRefused:
+      platform::EndProgram(platform::ExitStatus::kUsage);
+  }
   if (DataFileName.empty()) EnvironmentDataFileName();
   if (InteractiveRequested) {
     RunInteractiveMode(RunListCommand);

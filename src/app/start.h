@@ -6,15 +6,27 @@
 
 namespace kinfolio {
 
-// Fills the settings from the arguments; false when the usage text has been shown.
-bool ParseCommandLine(std::span<const std::string_view> arguments);
+// What the command line asks for.
+enum class CommandLine {
+  kRun,       // a mode, with the settings filled
+  kAnswered,  // --help or --version, already answered
+  kRefused,   // nothing: an argument was refused and the usage text shown
+};
+
+// Fills the settings from the arguments, or answers --help (-h) and --version, or shows the usage
+// text for the first argument it refuses.
+CommandLine ParseCommandLine(std::span<const std::string_view> arguments);
 // Beeps and writes the usage text, with `message` and the argument it is about, to standard error.
 void ShowUsage(std::string_view message, std::string_view argument);
+// Writes the usage text without its error line, and the settings taken from the environment, to
+// standard output.
+void ShowHelp();
 // Fills DataFileName from KINFOLIO or ends the program with 906.
 void EnvironmentDataFileName();
 // Opens the data file read-only and writes the birthday report.
 void RunReminderMode();
-// The whole run after the platform is set up; returns when the program is to end normally.
+// The whole run after the platform is set up; returns when the program is to end normally. A
+// refused command line ends the program with status kUsage.
 void RunProgram(std::span<const std::string_view> arguments);
 
 }  // namespace kinfolio

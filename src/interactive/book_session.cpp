@@ -46,7 +46,7 @@ void InteractiveFatalExit(std::string_view message) {
   ShowError(message, true);
   // The interactive exit handler must not write the book back after a fatal error.
   ModifiedFlag = false;
-  platform::EndProgram();
+  platform::EndProgram(platform::ExitStatus::kError);
 }
 
 }  // namespace kinfolio

@@ -5,7 +5,7 @@
 namespace kinfolio {
 
 // The interactive mode (/I), with `list` as its LIST command: returns when the user has chosen
-// QUIT.
+// QUIT. Without a terminal to take it ends the program at once with one line and status kError.
 void RunInteractiveMode(ListCommand list);
 
 }  // namespace kinfolio

@@ -10,6 +10,7 @@
 #include "interactive/interactive.h"
 #include "interactive/main_screen.h"
 #include "interactive/messages.h"
+#include "platform/program_end.h"
 #include "platform/services.h"
 #include "screen/keys.h"
 #include "screen/message.h"
@@ -65,7 +66,7 @@ void RunInteractiveMode(ListCommand list) {
   platform::Services& sys = platform::Sys();
   if (const std::optional<std::string> reason = sys.terminal->Start()) {
     sys.line->WriteError("Kinfolio: interactive mode needs a terminal: " + *reason + "\n");
-    return;
+    platform::EndProgram(platform::ExitStatus::kError);
   }
   InstallInteractiveShutdown();
   SetCursor(1);

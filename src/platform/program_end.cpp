@@ -39,7 +39,7 @@ void EndProgram(ExitStatus status) {
 
 void FatalExit(std::string_view message) {
   Sys().line->WriteError(std::string(message) + "\n");
-  EndProgram();
+  EndProgram(ExitStatus::kError);
 }
 
 bool RunningExitHandlers() {

@@ -3,9 +3,9 @@
 // end (normal, fatal, user abort, a signal). A fatal end inside a handler ends the program at
 // once, skipping the rest of the chain; the terminal is given back in every case.
 
-#include "platform/services.h"
-
 #include <string_view>
+
+#include "platform/services.h"
 
 namespace kinfolio::platform {
 
@@ -19,8 +19,8 @@ void InstallExitHandler(ExitHandler handler);
 // status of that call.
 [[noreturn]] void EndProgram(ExitStatus status = ExitStatus::kSuccess);
 
-// Writes the message and a line break on standard error and ends the program: the fatal end of
-// the start-up and of the report.
+// Writes the message and a line break on standard error and ends the program with status
+// kError: the fatal end of the start-up and of the report.
 [[noreturn]] void FatalExit(std::string_view message);
 
 // True while the exit handlers are running.

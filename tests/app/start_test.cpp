@@ -20,7 +20,7 @@ namespace {
 
 using testing::FakeSystemTest;
 
-bool Parse(const std::vector<std::string_view>& arguments) {
+CommandLine Parse(const std::vector<std::string_view>& arguments) {
   return ParseCommandLine(arguments);
 }
 
@@ -64,7 +64,7 @@ TEST_F(ParseTest, AcceptedArgumentsSetTheSettings) {
     BiosWrites = true;
     DaysAhead = 99;
     DataFileName = "old";
-    EXPECT_TRUE(Parse(c.arguments));
+    EXPECT_EQ(Parse(c.arguments), CommandLine::kRun);
     EXPECT_EQ(InteractiveRequested, c.interactive);
     EXPECT_EQ(DaysAhead, c.days);
     EXPECT_EQ(BiosWrites, c.bios);
@@ -92,12 +92,18 @@ TEST_F(ParseTest, RefusedArgumentShowsUsageNamingIt) {
       {{"/"}, "Kinfolio: [804] - Option unknown. {/}"},
       {{"/X", "/Y"}, "Kinfolio: [804] - Option unknown. {/X}"},
       {{"/I", "/D0", "/Q"}, "Kinfolio: [803] - Invalid numeric argument. {/D0}"},
+      {{"/X", "--help"}, "Kinfolio: [804] - Option unknown. {/X}"},
+      {{"/D0", "--version"}, "Kinfolio: [803] - Invalid numeric argument. {/D0}"},
+      {{"--Help"}, "Kinfolio: [804] - Option unknown. {--Help}"},
+      {{"-help"}, "Kinfolio: [804] - Option unknown. {-help}"},
+      {{"--version=1"}, "Kinfolio: [804] - Option unknown. {--version=1}"},
+      {{"-V"}, "Kinfolio: [804] - Option unknown. {-V}"},
   };
   for (const auto& [arguments, line] : cases) {
     SCOPED_TRACE(::testing::PrintToString(arguments));
     sys.line.err.clear();
     sys.speaker.tones.clear();
-    EXPECT_FALSE(Parse(arguments));
+    EXPECT_EQ(Parse(arguments), CommandLine::kRefused);
     EXPECT_EQ(ErrorLine(sys.line.err), line);
     EXPECT_EQ(sys.speaker.Beeps(), 1);
   }
@@ -136,8 +142,58 @@ TEST_F(ParseTest, UsageTextIsExactly22Lines) {
 
 TEST_F(ParseTest, DataFileNameIsCutTo79Characters) {
   const std::string name = "/F" + std::string(90, 'n');
-  EXPECT_TRUE(Parse({name}));
+  EXPECT_EQ(Parse({name}), CommandLine::kRun);
   EXPECT_EQ(DataFileName, std::string(79, 'n'));
+}
+
+// The usage text without its error line, and the settings of the environment, on standard
+// output; no beep.
+constexpr std::string_view kHelp =
+    "       MERIDELLANTHORPE'S ADDRESS & BIRTHDAY REMINDER PROGRAM. [VER. 1.0]\n"
+    "Usage:\n"
+    "  Kinfolio /I [/B] [/F<filename>]\n"
+    "  Kinfolio [ [/D<number>] [/B] [/F<filename>] ]\n"
+    "\n"
+    "  Options:\n"
+    "    /I                  ; Interactive mode for adding, searching\n"
+    "                          editing, viewing or printing data.\n"
+    "    /D<number>          ; Report any birthdays occurring <number>\n"
+    "                          days ahead. 0<=NUMBER<=255, default is 7.\n"
+    "    /B                  ; Use BIOS writes. Useful for multitasking\n"
+    "                          environment. Default is BIOS writes off.\n"
+    "    /F<filename>        ; Specifies <filename> as data file.\n"
+    "                          Default file is \\KINFOLIO\\KINFOLIO.DAT.\n"
+    "  Examples: \n"
+    "    Kinfolio            ; Scan ahead 7 days for a birthday.\n"
+    "    Kinfolio /D50       ; Scan ahead 50 days for a birthday.\n"
+    "    Kinfolio /I         ; Go into interactive mode.\n"
+    "    Kinfolio /I /B      ; Interactive mode with BIOS writes.\n"
+    "    Kinfolio /Fnew.dat  ; Search ahead 7 days, using data in new.dat.\n"
+    "  Settings:\n"
+    "    KINFOLIO            ; Folder of the data file KINFOLIO.DAT, used when\n"
+    "                          no /F<filename> is given.\n"
+    "    KINFOLIO_PRINTER    ; Where printed pages go: a file or device, or\n"
+    "                          |command for a spooler. Default is |lp.\n"
+    "    NO_COLOR            ; When set and not empty, the report has no\n"
+    "                          colours.\n"
+    "       MERIDELLANTHORPE'S ADDRESS & BIRTHDAY REMINDER PROGRAM. [VER. 1.0]\n";
+
+TEST_F(ParseTest, HelpAndVersionAreAnsweredOnStandardOutputWithoutABeep) {
+  const std::vector<std::pair<std::vector<std::string_view>, std::string_view>> cases = {
+      {{"--help"}, kHelp},
+      {{"-h"}, kHelp},
+      {{"/I", "--help", "/X"}, kHelp},
+      {{"--version"}, "kinfolio 1.0\n"},
+      {{"/D3", "--version", "--help"}, "kinfolio 1.0\n"},
+  };
+  for (const auto& [arguments, out] : cases) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    sys.line.out.clear();
+    EXPECT_EQ(Parse(arguments), CommandLine::kAnswered);
+    EXPECT_EQ(sys.line.out, out);
+  }
+  EXPECT_EQ(sys.line.err, "");
+  EXPECT_EQ(sys.speaker.Beeps(), 0);
 }
 
 // Sets KINFOLIO (or unsets it) for one test and puts the old value back.
@@ -196,15 +252,25 @@ TEST_F(EnvironmentTest, RunProgramWithoutFileNameOrKinfolioShowsOnly906) {
   EXPECT_EQ(sys.line.err, "Kinfolio: [906] - Environment variable KINFOLIO not defined.\n");
   EXPECT_EQ(sys.line.out, "");
   EXPECT_EQ(sys.terminator.finishes, 1);
+  EXPECT_EQ(sys.terminator.status, platform::ExitStatus::kError);
 }
 
-TEST_F(EnvironmentTest, RunProgramReturnsAfterTheUsageTextWithoutEnding) {
+TEST_F(EnvironmentTest, RunProgramEndsWithTheUsageStatusAfterTheUsageText) {
   unsetenv("KINFOLIO");
   const std::vector<std::string_view> arguments = {"/D0"};
-  RunProgram(arguments);
+  EXPECT_PROGRAM_ENDS(RunProgram(arguments));
   EXPECT_EQ(ErrorLine(sys.line.err), "Kinfolio: [803] - Invalid numeric argument. {/D0}");
-  EXPECT_EQ(sys.terminator.finishes, 0);
+  EXPECT_EQ(sys.terminator.status, platform::ExitStatus::kUsage);
   EXPECT_EQ(sys.line.out, "");
+}
+
+TEST_F(EnvironmentTest, RunProgramReturnsAfterHelpWithoutLookingForTheBook) {
+  unsetenv("KINFOLIO");
+  const std::vector<std::string_view> arguments = {"--version"};
+  RunProgram(arguments);
+  EXPECT_EQ(sys.terminator.finishes, 0);
+  EXPECT_EQ(sys.line.out, "kinfolio 1.0\n");
+  EXPECT_EQ(sys.line.err, "");
 }
 
 // Records what the program's state was when the exit handler ran.
@@ -226,6 +292,7 @@ TEST_F(FatalTest, FatalExitWritesOneLineOnStandardErrorAndRunsTheHandler) {
   EXPECT_EQ(sys.line.err, "Kinfolio: [900] - DOS could'nt read record.\n");
   EXPECT_EQ(sys.line.out, "");
   EXPECT_EQ(HandlerLog::runs, 1);
+  EXPECT_EQ(sys.terminator.status, platform::ExitStatus::kError);
 }
 
 // Notes the message line each time a key is read.
@@ -257,6 +324,7 @@ TEST_F(FatalTest, InteractiveFatalExitShowsTheBoxWaitsAndClearsModifiedFlagBefor
   EXPECT_EQ(sys.speaker.Beeps(), 1);
   EXPECT_EQ(HandlerLog::runs, 1);
   EXPECT_FALSE(HandlerLog::modified_then);
+  EXPECT_EQ(sys.terminator.status, platform::ExitStatus::kError);
   EXPECT_EQ(sys.line.err, "");
 }
 

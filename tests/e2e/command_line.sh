@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The command line of the built program: the usage text for refused arguments, the choice of
-# mode, and the data file name from /F or KINFOLIO. Every path exits 0.
+# The command line of the built program: the usage text for refused arguments (exit status 2),
+# --help and --version (0), the choice of mode, and the data file name from /F or KINFOLIO.
 set -uo pipefail
 . "$(dirname "$0")/lib/common.sh"
 bin=${KINFOLIO_BIN:?}
@@ -13,13 +13,12 @@ run() {
   echo $? >"$tmp/rc"
 }
 
-exit_zero() { [ "$(cat "$tmp/rc")" = 0 ] || fail "$1: exit code $(cat "$tmp/rc")"; }
+# exit_is STATUS WHAT: the run's exit status.
+exit_is() { [ "$(cat "$tmp/rc")" = "$1" ] || fail "$2: exit code $(cat "$tmp/rc"), not $1"; }
 
 title="       MERIDELLANTHORPE'S ADDRESS & BIRTHDAY REMINDER PROGRAM. [VER. 1.0]"
-usage() { # the usage text with the given error line
+usage_body() { # the usage text from its third line to the examples
   printf '%s\n' \
-    "$title" \
-    "$1" \
     "Usage:" \
     "  Kinfolio /I [/B] [/F<filename>]" \
     "  Kinfolio [ [/D<number>] [/B] [/F<filename>] ]" \
@@ -38,7 +37,24 @@ usage() { # the usage text with the given error line
     "    Kinfolio /D50       ; Scan ahead 50 days for a birthday." \
     "    Kinfolio /I         ; Go into interactive mode." \
     "    Kinfolio /I /B      ; Interactive mode with BIOS writes." \
-    "    Kinfolio /Fnew.dat  ; Search ahead 7 days, using data in new.dat." \
+    "    Kinfolio /Fnew.dat  ; Search ahead 7 days, using data in new.dat."
+}
+usage() { # the usage text with the given error line
+  printf '%s\n' "$title" "$1"
+  usage_body
+  printf '%s\n' "$title"
+}
+help_text() { # the answer to --help: no error line, the settings of the environment
+  printf '%s\n' "$title"
+  usage_body
+  printf '%s\n' \
+    "  Settings:" \
+    "    KINFOLIO            ; Folder of the data file KINFOLIO.DAT, used when" \
+    "                          no /F<filename> is given." \
+    "    KINFOLIO_PRINTER    ; Where printed pages go: a file or device, or" \
+    "                          |command for a spooler. Default is |lp." \
+    "    NO_COLOR            ; When set and not empty, the report has no" \
+    "                          colours." \
     "$title"
 }
 
@@ -52,7 +68,20 @@ expect_usage() {
     cat "$tmp/diff"
   fi
   [ -s "$tmp/out" ] && fail "$*: standard output is not empty"
-  exit_zero "$*"
+  exit_is 2 "$*"
+}
+
+# expect_answer ARGS...: standard input holds the answer, standard error nothing, status 0.
+expect_answer() {
+  local expected=$tmp/answer
+  cat >"$expected"
+  run "$@"
+  if ! diff -u "$expected" "$tmp/out" >"$tmp/diff"; then
+    fail "$*: standard output differs"
+    cat "$tmp/diff"
+  fi
+  [ -s "$tmp/err" ] && fail "$*: standard error: $(cat "$tmp/err")"
+  exit_is 0 "$*"
 }
 
 mkdir "$tmp/work"
@@ -67,13 +96,23 @@ done
 expect_usage "Kinfolio: [804] - Option unknown. {/Q}" /Fnew.dat /Q
 [ -e "$tmp/work/new.dat" ] && fail "the usage text created the data file"
 
+# --help (-h) and --version answer on standard output, whatever comes before them, and need no
+# data file; an argument refused before them is answered with the usage text.
+help_text | expect_answer --help
+help_text | expect_answer -h
+help_text | expect_answer /I /Fnew.dat --help /X
+echo "kinfolio 1.0" | expect_answer --version
+[ -e "$tmp/work/new.dat" ] && fail "--help created the data file"
+expect_usage "Kinfolio: [804] - Option unknown. {/X}" /X --help
+expect_usage "Kinfolio: [804] - Option unknown. {--Help}" --Help
+
 # No /F and no KINFOLIO: message 906 and nothing else.
 run /D3
 [ "$(cat "$tmp/err")" = "Kinfolio: [906] - Environment variable KINFOLIO not defined." ] ||
   fail "906: standard error is '$(cat "$tmp/err")'"
 [ "$(wc -l <"$tmp/err")" = 1 ] || fail "906: more than one line"
 [ -s "$tmp/out" ] && fail "906: standard output is not empty"
-exit_zero "906"
+exit_is 1 "906"
 KINFOLIO= run
 grep -q '\[906\]' "$tmp/err" || fail "an empty KINFOLIO does not give 906"
 
@@ -82,7 +121,7 @@ mkdir "$tmp/book"
 printf 'Lee|Ann|6|3|1996\n' | make_book "$tmp/book/KINFOLIO.DAT"
 KINFOLIO="$tmp/book" run
 grep -qx "    Ann Lee, 6'th of March - 30 years." "$tmp/out" || fail "KINFOLIO: the book was not read: $(cat "$tmp/out" "$tmp/err")"
-exit_zero "KINFOLIO"
+exit_is 0 "KINFOLIO"
 mkdir "$tmp/other"
 KINFOLIO="$tmp/other/" run
 [ "$(cat "$tmp/err")" = "Kinfolio: [800] - Data file empty. [$tmp/other//KINFOLIO.DAT]" ] ||
@@ -107,7 +146,7 @@ run /I /D3 /B "/F$tmp/book/KINFOLIO.DAT"
 grep -qx "Scanning from the 5'th of March forward 3 days..." "$tmp/out" || fail "/I /D3 does not run the report"
 run /D3 /I "/F$tmp/book/KINFOLIO.DAT"
 grep -q "Scanning" "$tmp/out" && fail "/D3 /I runs the report"
-exit_zero "/D3 /I without a terminal"
+exit_is 1 "/D3 /I without a terminal"
 run /D255 '/D$FF' "/F$tmp/book/KINFOLIO.DAT"
 grep -qx "Scanning from the 5'th of March forward 255 days..." "$tmp/out" || fail "/D\$FF"
 

@@ -16,10 +16,10 @@ check "bin/kinfolio is installed and executable" test -x "$bin"
 check "share/man/man1/kinfolio.1 is the manual page of the source tree" cmp -s "$page" "$src/man/kinfolio.1"
 [ -x "$bin" ] || exit 1
 
-# A refused option: the usage text on standard error, nothing on standard output, exit code 0.
+# A refused option: the usage text on standard error, nothing on standard output, exit code 2.
 rc=0
 (cd "$tmp" && env -u KINFOLIO "$bin" /X >"$tmp/out" 2>"$tmp/err") || rc=$?
-check "exit code 0 after the usage text (got $rc)" test "$rc" -eq 0
+check "exit code 2 after the usage text (got $rc)" test "$rc" -eq 2
 check "the usage text names the refused option" grep -qxF 'Kinfolio: [804] - Option unknown. {/X}' "$tmp/err"
 check "the usage text shows the interactive form" grep -qxF '  Kinfolio /I [/B] [/F<filename>]' "$tmp/err"
 check "nothing on standard output" test ! -s "$tmp/out"
@@ -28,7 +28,7 @@ check "nothing on standard output" test ! -s "$tmp/out"
 book="$tmp/new.dat"
 rc=0
 env -u KINFOLIO "$bin" "/F$book" >"$tmp/out" 2>"$tmp/err" </dev/null || rc=$?
-check "exit code 0 after message 800 (got $rc)" test "$rc" -eq 0
+check "exit code 1 after message 800 (got $rc)" test "$rc" -eq 1
 check "message 800 names the book" grep -qF "Kinfolio: [800] - Data file empty. [$book]" "$tmp/err"
 check "the missing book was created empty" test -f "$book" -a ! -s "$book"
 

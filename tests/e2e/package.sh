@@ -32,7 +32,7 @@ dpkg-deb -x "$deb" "$tmp/root"
 check "the packaged manual page is the source's" cmp -s "$tmp/root/usr/share/man/man1/kinfolio.1" "$src/man/kinfolio.1"
 rc=0
 (cd "$tmp" && env -u KINFOLIO "$tmp/root/usr/bin/kinfolio" /X >/dev/null 2>"$tmp/err") || rc=$?
-check "the packaged program exits with 0 after the usage text (got $rc)" test "$rc" -eq 0
+check "the packaged program exits with 2 after the usage text (got $rc)" test "$rc" -eq 2
 check "the packaged program shows the usage text" grep -qxF 'Kinfolio: [804] - Option unknown. {/X}' "$tmp/err"
 
 # Every shared library that the packaged program loads comes from a package that Depends names.

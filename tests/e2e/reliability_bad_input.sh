@@ -2,7 +2,8 @@
 # Bad input where it enters the program: very long command-line words, every byte in /F names
 # and in KINFOLIO, a KINFOLIO far beyond the name's length, text length bytes beyond their
 # fields, symbolic links, FIFOs and devices as the data file. Each ends in its message, exit
-# code 0, within a few seconds, and touches nothing it must not.
+# code 2 for a refused argument and 1 for the others, within a few seconds, and touches nothing
+# it must not.
 set -uo pipefail
 . "$(dirname "$0")/lib/common.sh"
 bin=${KINFOLIO_BIN:?}
@@ -16,11 +17,13 @@ run() {
   (cd "$tmp/work" && at_time 10 '2026-03-05 12:00:00' "$bin" "$@" </dev/null >"$tmp/out" 2>"$tmp/err")
   rc=$?
 }
-# error_is WHAT TEXT: exit code 0 and standard error's first line (after the usage title) is TEXT.
+# error_is WHAT TEXT: standard error's first line (after the usage title) is TEXT, and the exit
+# code is 2 for the usage text's messages (803, 804), else 1.
 error_is() {
-  local what=$1 expected=$2 got
+  local what=$1 expected=$2 got status=1
+  case $expected in *"[803]"* | *"[804]"*) status=2 ;; esac
   got=$(head -c 100000 "$tmp/err" | grep -av '^  *MERIDELLANTHORPE' | head -n 1)
-  [ "$rc" -eq 0 ] || fail "$what: exit code $rc"
+  [ "$rc" -eq "$status" ] || fail "$what: exit code $rc, not $status"
   [ "$got" = "$expected" ] || fail "$what: '${got:0:120}', not '${expected:0:120}'"
 }
 mkdir "$tmp/work"
@@ -36,7 +39,7 @@ run "/F$long"
 error_is "/F and 4,000 characters" "Kinfolio: [800] - Data file empty. [${long:0:79}]"
 [ -f "$tmp/work/${long:0:79}" ] || fail "/F and 4,000 characters: the cut name was not created"
 run /I "/F$long" # no terminal: one line, before the data file is opened
-[ "$rc" -eq 0 ] && grep -q 'needs a terminal' "$tmp/err" || fail "/I with a long /F: $(head -c 200 "$tmp/err")"
+[ "$rc" -eq 1 ] && grep -q 'needs a terminal' "$tmp/err" || fail "/I with a long /F: $(head -c 200 "$tmp/err")"
 
 # Every byte 1..255 in a /F name and in KINFOLIO. "/" leads into a folder that is not there
 # (904); every other byte is an ordinary character of the name, which is created empty (800).
@@ -50,7 +53,7 @@ for b in $(seq 1 255); do
     error_is "/F with byte 47" "Kinfolio: [904] - DOS could'nt access data file. [$name]"
   elif [ "$b" -lt 32 ] || [ "$b" -ge 127 ]; then
     # Control bytes and bytes from 127 on may be shown as their CP437 glyphs; the name keeps them.
-    [ "$rc" -eq 0 ] && [ "$(head -c 37 "$tmp/err")" = "Kinfolio: [800] - Data file empty. [a" ] &&
+    [ "$rc" -eq 1 ] && [ "$(head -c 37 "$tmp/err")" = "Kinfolio: [800] - Data file empty. [a" ] &&
       [ "$(tail -c 7 "$tmp/err")" = 'b.dat]' ] || fail "/F with byte $b: $(head -c 100 "$tmp/err")"
     [ -f "$tmp/work/$name" ] || fail "/F with byte $b: the file was not created"
   else
@@ -60,7 +63,7 @@ for b in $(seq 1 255); do
   mkdir -p "$tmp/env/k${c}d"
   (cd "$tmp/work" && KINFOLIO="$tmp/env/k${c}d" timeout 10 "$bin" </dev/null >"$tmp/out" 2>"$tmp/err")
   rc=$?
-  if [ "$rc" -eq 0 ] && [ -f "$tmp/env/k${c}d/KINFOLIO.DAT" ] && grep -q '\[800\]' "$tmp/err"; then
+  if [ "$rc" -eq 1 ] && [ -f "$tmp/env/k${c}d/KINFOLIO.DAT" ] && grep -q '\[800\]' "$tmp/err"; then
     bytes_ok=$((bytes_ok + 1))
   else
     fail "KINFOLIO with byte $b: exit $rc, $(head -c 100 "$tmp/err")"

@@ -92,7 +92,7 @@ for fatal in "damaged:905" "fifo:904"; do
   start "$name" "$WORK/$name.dat"
   expect "$name: the error box shows ${fatal#*:}" wait_for "Error: Kinfolio: [${fatal#*:}]" 25
   keys x
-  expect "$name: the terminal is given back" given_back 0
+  expect "$name: the terminal is given back" given_back 1
 done
 expect "damaged: the file is as it was" cmp -s "$WORK/damaged.orig" "$WORK/damaged.dat"
 expect "fifo: the FIFO is still there" test -p "$WORK/fifo.dat"
@@ -113,7 +113,7 @@ else
   keys q
   expect "full disk: the save shows 901" wait_for "Error: Kinfolio: [901] - DOS could'nt write record." 25
   keys x
-  expect "full disk: the terminal is given back" given_back 0
+  expect "full disk: the terminal is given back" given_back 1
   expect "full disk: the old book is kept" cmp -s "$WORK/one.dat" "$WORK/disk/book.dat"
   expect "full disk: no new file is left" no_new_file "$WORK/disk/book.dat"
 fi

@@ -29,7 +29,7 @@ expect_lines() {
 }
 
 # expect_error TITLE STDERR-LINE STDOUT: one message on standard error, the given standard
-# output (exactly), exit 0.
+# output (exactly), exit 1.
 expect_error() {
   local title=$1 message=$2 out=$3
   diff -u <(printf '%s\n' "$message") "$tmp/err" >"$tmp/diff" || {
@@ -38,7 +38,7 @@ expect_error() {
   }
   cmp -s <(printf '%s' "$out") "$tmp/out" ||
     fail "$title: standard output is '$(od -c "$tmp/out" | head -3)'"
-  [ "$(cat "$tmp/rc")" = 0 ] || fail "$title: exit code $(cat "$tmp/rc")"
+  [ "$(cat "$tmp/rc")" = 1 ] || fail "$title: exit code $(cat "$tmp/rc")"
 }
 
 # March: the window's ends, birthdays and a birth today, one day with three people, a year of
@@ -215,7 +215,7 @@ expect_lines "free slots" \
   "1 birthday found." \
   ""
 
-# Data file errors: one message on standard error, exit 0.
+# Data file errors: one message on standard error, exit 1.
 run 2026-03-05 "/F$tmp/missing.dat"
 expect_error "missing file" "Kinfolio: [800] - Data file empty. [$tmp/missing.dat]" $'\n'
 [ -f "$tmp/missing.dat" ] && [ ! -s "$tmp/missing.dat" ] || fail "missing file: not left created and empty"

@@ -30,22 +30,23 @@ start() {
   start_in_pane "$name" "$WORK/$name" env $environment "$BIN" "$@" "/F$WORK/$name/book.dat"
 }
 
-# Waits up to 5 s for the program of the session to end with exit code 0 and the terminal back.
-ended() { wait_for_end "$WORK/$1" && exit_code_is "$WORK/$1" 0 && normal_screen "$1"; }
+# Waits up to 5 s for the program of the session to end with exit code 0 (or the one given) and
+# the terminal back.
+ended() { wait_for_end "$WORK/$1" && exit_code_is "$WORK/$1" "${2:-0}" && normal_screen "$1"; }
 
 not_shown() { ! screen_text "$1" | grep -qF -- "$2"; }
 no_bytes_above_ascii() { ! screen_text "$1" | LC_ALL=C grep -q '[^ -~]'; }
 
-# --- No terminal, or one of an unknown type: one line on standard error, exit code 0, and the
+# --- No terminal, or one of an unknown type: one line on standard error, exit code 1, and the
 # data file is not even opened.
 rc=0
 timeout 10 env TERM=xterm "$BIN" /I "/F$WORK/none.dat" </dev/null >"$WORK/plain.out" 2>"$WORK/plain.err" || rc=$?
-expect "without a terminal /I exits with 0 (got $rc)" [ "$rc" = 0 ]
+expect "without a terminal /I exits with 1 (got $rc)" [ "$rc" = 1 ]
 expect "without a terminal one line on standard error" [ "$(wc -l <"$WORK/plain.err")" -eq 1 ]
 expect "without a terminal nothing on standard output" [ ! -s "$WORK/plain.out" ]
 expect "without a terminal no data file is made" [ ! -e "$WORK/none.dat" ]
 start unknown "TERM=no-such-terminal LANG=C.UTF-8" /I
-expect "an unknown TERM ends with exit code 0" ended unknown
+expect "an unknown TERM ends with exit code 1" ended unknown 1
 expect "an unknown TERM is told in one line" [ "$(wc -l <"$WORK/unknown/err")" -eq 1 ]
 expect "an unknown TERM leaves the data file alone" cmp -s "$WORK/book.dat" "$WORK/unknown/book.dat"
 

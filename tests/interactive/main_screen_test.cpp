@@ -159,7 +159,8 @@ class StartTest : public FakeSystemTest {
 
 TEST_F(StartTest, WithoutATerminalSaysWhyAndTouchesNothing) {
   sys.terminal.start_error = "standard input is not a terminal";
-  RunInteractiveMode(RunListCommand);
+  EXPECT_PROGRAM_ENDS(RunInteractiveMode(RunListCommand));
+  EXPECT_EQ(sys.terminator.status, platform::ExitStatus::kError);
   EXPECT_EQ(sys.line.err,
             "Kinfolio: interactive mode needs a terminal: standard input is not a terminal\n");
   EXPECT_EQ(sys.keyboard.Reads(), 0);

@@ -421,6 +421,8 @@ TEST_P(SaveFailureTest, LeavesTheOldFileWholeAndNoNewFile) {
 
   ASSERT_FALSE(keys.shown.empty());
   EXPECT_EQ(keys.shown.back(), Shown(GetParam().message));
+  // The failed save ends the run from inside the exit handler, with its own status.
+  EXPECT_EQ(sys.terminator.status, platform::ExitStatus::kError);
   EXPECT_EQ(FileBytes(DataFileName), GoodBook());
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"KINFOLIO.DAT"});
   if (GetParam().fault == FaultyCalls::Fault::kFsync) {
