@@ -1,18 +1,15 @@
 #include "exchange/import_plan.h"
 
-#include <algorithm>
 #include <cstddef>
+#include <unordered_set>
 
 namespace kinfolio::exchange {
 
 ImportPlan PlanImport(const std::vector<DataItem>& book, const std::vector<Contact>& contacts) {
   ImportPlan plan;
   const std::size_t room = book.size() < kMaxItems ? kMaxItems - book.size() : 0;
-  const auto known = [&](const DataItem& item) {
-    const auto same = [&](const DataItem& other) { return SamePerson(item, other); };
-    return std::any_of(book.begin(), book.end(), same) ||
-           std::any_of(plan.Added.begin(), plan.Added.end(), same);
-  };
+  std::unordered_set<std::string> known;
+  for (const DataItem& item : book) known.insert(PersonKey(item));
   bool full = false;
   int number = 0;
   for (const Contact& contact : contacts) {
@@ -23,7 +20,7 @@ ImportPlan PlanImport(const std::vector<DataItem>& book, const std::vector<Conta
       ++plan.NotAdded;
       continue;
     }
-    if (known(person.Item)) {
+    if (!known.insert(PersonKey(person.Item)).second) {
       ++plan.Skipped;
       continue;
     }

@@ -126,7 +126,9 @@ BookText Utf8ToBookText(std::string_view utf8) {
   result.Bytes.reserve(utf8.size());
   while (!utf8.empty()) {
     const char32_t cp = TakeCharacter(utf8);
-    if (cp == '\n' || cp == '\r' || cp == '\t') {
+    if (cp >= 0x20 && cp < 0x7F) {
+      result.Bytes += static_cast<char>(cp);
+    } else if (cp == '\n' || cp == '\r' || cp == '\t') {
       result.Bytes += ' ';
     } else if (const std::optional<std::uint8_t> byte = Cp437FromUnicode(cp); BookByte(byte)) {
       result.Bytes += static_cast<char>(*byte);

@@ -57,16 +57,16 @@ std::string PersonName(const Contact& contact) {
 
 template <std::size_t N>
 void FitText(PascalText<N>& field, std::string_view label, std::string_view utf8,
-             const std::string& who, std::vector<std::string>& problems) {
+             std::vector<std::string>& problems) {
   const BookText text = Utf8ToBookText(utf8);
   field = text.Bytes;
   const std::string label_text(label);
   if (!text.Exact) {
-    problems.push_back(who + ": " + label_text + " has letters code page 437 lacks, stored as " +
+    problems.push_back(label_text + " has letters code page 437 lacks, stored as " +
                        Quoted(field.View()));
   }
   if (text.Bytes.size() > N) {
-    problems.push_back(who + ": " + label_text + " cut to " + std::to_string(N) + " characters, " +
+    problems.push_back(label_text + " cut to " + std::to_string(N) + " characters, " +
                        Quoted(field.View()));
   }
 }
@@ -107,9 +107,16 @@ std::string BirthdayText(const BirthDate& date, DateForm form) {
   return text + Digits(date.Month, 2) + std::string(separator) + Digits(date.Day, 2);
 }
 
-bool SamePerson(const DataItem& a, const DataItem& b) {
-  return a.Lastname.View() == b.Lastname.View() && a.Firstname.View() == b.Firstname.View() &&
-         a.GetBirthDate() == b.GetBirthDate();
+std::string PersonKey(const DataItem& item) {
+  std::string key(item.Lastname.View());
+  key += '\x1f';
+  key += item.Firstname.View();
+  key += '\x1f';
+  key += static_cast<char>(item.DayOfBirth);
+  key += static_cast<char>(item.MonthOfBirth);
+  key += static_cast<char>(item.YearOfBirth & 0xFF);
+  key += static_cast<char>(item.YearOfBirth >> 8);
+  return key;
 }
 
 std::string FullName(const DataItem& item) {
@@ -139,21 +146,20 @@ FittedPerson FitContact(const Contact& contact) {
   FittedPerson person;
   DataItem& item = person.Item;
   std::vector<std::string>& problems = person.Problems;
-  const std::string who = PersonName(contact);
-  FitText(item.Lastname, "Last name", contact.Lastname, who, problems);
-  FitText(item.Firstname, "First name", contact.Firstname, who, problems);
-  FitText(item.Street, "Street", contact.Street, who, problems);
-  FitText(item.Suburb, "Suburb", contact.Suburb, who, problems);
-  FitText(item.HomePhone, "Home phone", contact.HomePhone, who, problems);
-  FitText(item.WorkPhone, "Work phone", contact.WorkPhone, who, problems);
-  FitText(item.Message, "Message", contact.Message, who, problems);
+  FitText(item.Lastname, "Last name", contact.Lastname, problems);
+  FitText(item.Firstname, "First name", contact.Firstname, problems);
+  FitText(item.Street, "Street", contact.Street, problems);
+  FitText(item.Suburb, "Suburb", contact.Suburb, problems);
+  FitText(item.HomePhone, "Home phone", contact.HomePhone, problems);
+  FitText(item.WorkPhone, "Work phone", contact.WorkPhone, problems);
+  FitText(item.Message, "Message", contact.Message, problems);
 
   item.Postcode = 0;
   if (!contact.Postcode.empty()) {
     if (contact.Postcode.size() <= 6 && AllDigits(contact.Postcode)) {
       item.Postcode = Number(contact.Postcode);
     } else {
-      problems.push_back(who + ": Postcode \"" + Shown(contact.Postcode) +
+      problems.push_back("Postcode \"" + Shown(contact.Postcode) +
                          "\" is not a number up to 999999, stored as 0");
     }
   }
@@ -163,8 +169,12 @@ FittedPerson FitContact(const Contact& contact) {
     item.MonthOfBirth = date->Month;
     item.YearOfBirth = date->Year;
   } else {
-    problems.push_back(who + ": Birthday \"" + Shown(contact.Birthday) +
+    problems.push_back("Birthday \"" + Shown(contact.Birthday) +
                        "\" is not a date the book can hold, stored as unknown");
+  }
+  if (!problems.empty()) {
+    const std::string who = PersonName(contact) + ": ";
+    for (std::string& problem : problems) problem.insert(0, who);
   }
   return person;
 }

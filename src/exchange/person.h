@@ -52,8 +52,9 @@ std::optional<BirthDate> ParseBirthday(std::string_view text);
 enum class DateForm { kExtended, kBasic };
 std::string BirthdayText(const BirthDate& date, DateForm form);
 
-// Same last name, first name and birth date: the test for a person the book already holds.
-bool SamePerson(const DataItem& a, const DataItem& b);
+// The last name, first name and birth date as one text: two people with the same key are the
+// same person to an import.
+std::string PersonKey(const DataItem& item);
 
 // "Firstname Lastname" in UTF-8, either alone when the other is empty.
 std::string FullName(const DataItem& item);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 
 #include "exchange/person.h"
 
@@ -91,11 +92,8 @@ std::string PersonUuid(const DataItem& item, int repeat) {
 std::vector<std::string> PersonUuids(const std::vector<DataItem>& items) {
   std::vector<std::string> uuids;
   uuids.reserve(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    int repeat = 0;
-    for (std::size_t j = 0; j < i; ++j) repeat += SamePerson(items[j], items[i]) ? 1 : 0;
-    uuids.push_back(PersonUuid(items[i], repeat));
-  }
+  std::unordered_map<std::string, int> seen;
+  for (const DataItem& item : items) uuids.push_back(PersonUuid(item, seen[PersonKey(item)]++));
   return uuids;
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "exchange/content_line.h"
 #include "exchange/letters.h"
@@ -294,12 +295,12 @@ std::string Component(const std::vector<std::string>& parts, std::size_t index) 
 // Collects the properties of one card and makes the contact of them.
 class CardReader {
  public:
-  void Add(const Property& property) {
-    const std::string& name = property.Name;
+  void Add(Property&& property) {
+    const std::string name = property.Name;
     if (name == "n" && !n_) {
-      n_ = property;
+      n_ = std::move(property);
     } else if (name == "fn" && !fn_) {
-      fn_ = property;
+      fn_ = std::move(property);
     } else if (name == "adr") {
       if (!home_address_ && property.HasType("home")) home_address_ = property;
       if (!any_address_ && !property.HasType("work")) any_address_ = property;
@@ -311,9 +312,9 @@ class CardReader {
         other_phone_ = property;
       }
     } else if (name == "bday" && !birthday_) {
-      birthday_ = property;
+      birthday_ = std::move(property);
     } else if (name == "note" && !note_) {
-      note_ = property;
+      note_ = std::move(property);
     }
   }
 
@@ -402,7 +403,7 @@ ReadResult ReadVCards(std::string_view file) {
   int card_line = 0;
   for (const LogicalLine& line : lines) {
     if (line.Text.find_first_not_of(" \t") == std::string::npos) continue;
-    const std::optional<Property> property = ParseProperty(line);
+    std::optional<Property> property = ParseProperty(line);
     if (!property) {
       return refuse(LineText(line.Number) + " is not a vCard line");
     }
@@ -421,7 +422,7 @@ ReadResult ReadVCards(std::string_view file) {
       result.Contacts.push_back(card->Make());
       card.reset();
     } else {
-      card->Add(*property);
+      card->Add(std::move(*property));
     }
   }
   if (card) return refuse("the card of " + LineText(card_line) + " has no END:VCARD");
