@@ -140,4 +140,29 @@ else
   fail "resize: the interactive screen does not come up"
 fi
 
+# --- Behind the size notice typed keys are dropped, but Ctrl-C still ends the run and saves.
+s=behind
+start_at 24 "$s"
+if wait_for_text "$s" "024 Records" 2; then
+  send_keys "$s" A
+  wait_for_text "$s" "F2-Add Record" 23
+  send_keys "$s" Zed Tab Zoe Tab Tab Tab Tab Tab Tab 0 Tab 0 Tab 0 F2
+  wait_for_text "$s" "025 Records" 2
+  tmx resize-window -t "$s" -x 80 -y 23
+  expect "80x23 shows the notice" \
+    wait_for_text "$s" "Kinfolio needs a terminal of at least 80x24; this one is 80x23."
+  send_keys "$s" Escape
+  sleep 0.2
+  send_keys "$s" Q
+  sleep 0.3
+  expect "Esc and QUIT behind the notice do not end the run" [ ! -e "$WORK/$s/rc" ]
+  send_keys "$s" C-c
+  expect "Ctrl-C behind the notice ends the run" wait_for_end "$WORK/$s"
+  expect "with exit code 0" exit_code_is "$WORK/$s" 0
+  expect "and the person added before it saved" \
+    grep -qF "Zed|Zoe|" <("${KINFOLIO_TOOLS:?}/kinfolio_dumpbook" "$WORK/$s/book.dat")
+else
+  fail "behind: the interactive screen does not come up"
+fi
+
 finish "the screen runs at 80x24 with every message in sight"
