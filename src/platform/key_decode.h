@@ -189,6 +189,7 @@ constexpr std::uint8_t AltScanCode(std::uint32_t ch) {
   }
   switch (c) {
     case '\r':
+    case '\n':
       return 28;  // Alt-Enter
     case '\t':
       return 165;  // Alt-Tab

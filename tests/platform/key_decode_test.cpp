@@ -231,6 +231,7 @@ TEST(DecodeAltKey, GivesThePcAltCodeOfTheKeyAfterEsc) {
       {Character('/'), {0, 53}},
       {Character('?'), {0, 53}},
       {Character(13), {0, 28}},
+      {Character(10), {0, 28}},
       {Character(127), {0, 14}},
       {Character(27), {0, 1}},
       {Character(' '), PairOf(Key::Space)},
