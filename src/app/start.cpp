@@ -52,8 +52,15 @@ constexpr std::array<std::string_view, 19> kUsageBody = {
     "    Kinfolio /Fnew.dat  ; Search ahead 7 days, using data in new.dat.",
 };
 
-// What --help adds after the examples: the settings read from the environment.
-constexpr std::array<std::string_view, 7> kHelpSettings = {
+// What --help adds after the examples: the export and import commands, and the settings read
+// from the environment.
+constexpr std::array<std::string_view, 13> kHelpSettings = {
+    "  Exchange:",
+    "    --export=vcard      ; Write the book on standard output as vCard 4.0,",
+    "    --export=csv          as CSV, or its birthdays as iCalendar events.",
+    "    --export=ics",
+    "    --import=vcard FILE ; Add the people of a vCard or CSV file to the",
+    "    --import=csv FILE     book; with --dry-run only say what it would do.",
     "  Settings:",
     "    KINFOLIO            ; Folder of the data file KINFOLIO.DAT, used when",
     "                          no /F<filename> is given.",

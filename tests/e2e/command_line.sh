@@ -44,10 +44,16 @@ usage() { # the usage text with the given error line
   usage_body
   printf '%s\n' "$title"
 }
-help_text() { # the answer to --help: no error line, the settings of the environment
+help_text() { # the answer to --help: no error line, export and import, the environment
   printf '%s\n' "$title"
   usage_body
   printf '%s\n' \
+    "  Exchange:" \
+    "    --export=vcard      ; Write the book on standard output as vCard 4.0," \
+    "    --export=csv          as CSV, or its birthdays as iCalendar events." \
+    "    --export=ics" \
+    "    --import=vcard FILE ; Add the people of a vCard or CSV file to the" \
+    "    --import=csv FILE     book; with --dry-run only say what it would do." \
     "  Settings:" \
     "    KINFOLIO            ; Folder of the data file KINFOLIO.DAT, used when" \
     "                          no /F<filename> is given." \
