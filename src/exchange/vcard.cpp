@@ -376,6 +376,16 @@ class CardReader {
   std::optional<Property> home_phone_, work_phone_, other_phone_, birthday_, note_;
 };
 
+bool IsBase64Text(std::string_view text) {
+  for (const char c : text) {
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                        (c >= '0' && c <= '9') || c == '+' || c == '/' || c == '=' || c == ' ' ||
+                        c == '\t';
+    if (!letter) return false;
+  }
+  return true;
+}
+
 std::string LineText(int number) {
   return "line " + std::to_string(number);
 }
@@ -401,12 +411,20 @@ ReadResult ReadVCards(std::string_view file) {
   const std::vector<LogicalLine> lines = Unfold(SplitLines(file));
   std::optional<CardReader> card;
   int card_line = 0;
+  // After a base64 value (a 2.1 PHOTO), the lines of letters that some phones write without
+  // folding them belong to it, up to the next line that is a property.
+  bool in_base64 = false;
   for (const LogicalLine& line : lines) {
     if (line.Text.find_first_not_of(" \t") == std::string::npos) continue;
     std::optional<Property> property = ParseProperty(line);
+    if (!property && in_base64 && IsBase64Text(line.Text)) continue;
     if (!property) {
       return refuse(LineText(line.Number) + " is not a vCard line");
     }
+    const Parameter* encoding = property->Find("encoding");
+    in_base64 =
+        (encoding && (SameWord(encoding->Value, "base64") || SameWord(encoding->Value, "b"))) ||
+        property->HasType("base64");
     const bool begin = property->Name == "begin" && SameWord(property->Value, "vcard");
     const bool end = property->Name == "end" && SameWord(property->Value, "vcard");
     if (!card) {

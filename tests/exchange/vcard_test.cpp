@@ -170,7 +170,7 @@ TEST(VCardRead, PhoneCardsOfVersion30) {
 }
 
 // Version 2.1 as older phones and mail programs write it: bare parameters, quoted-printable
-// with soft line breaks, and CHARSET.
+// with soft line breaks, CHARSET, and a photo whose base64 lines are not folded.
 TEST(VCardRead, Version21QuotedPrintableAndCharsets) {
   const std::string file =
       "BEGIN:VCARD\r\n"
@@ -186,6 +186,9 @@ TEST(VCardRead, Version21QuotedPrintableAndCharsets) {
       "END:VCARD\r\n"
       "BEGIN:VCARD\r\n"
       "VERSION:2.1\r\n"
+      "PHOTO;ENCODING=BASE64;TYPE=JPEG:/9j/4AAQSkZJRgABAQAAAQABAAD\r\n"
+      "2wBDAAMCAgMCAgMDAwMEAwMEBQgFBQQEBAUKBwcGCAwKDAwLCgsLDQ4SEA0O==\r\n"
+      "\r\n"
       "N;CHARSET=WINDOWS-1252:Fran\xe7ois;Ren\xe9\r\n"
       "TEL;CELL:06 12 34 56 78\r\n"
       "END:VCARD\r\n";
