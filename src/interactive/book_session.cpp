@@ -26,6 +26,7 @@ void InstallInteractiveShutdown() {
 void LoadBookInteractive() {
   EndOnError(OpenBook(platform::FileAccess::kReadWrite));
   EndOnError(LockBook());
+  EndOnError(CheckBookCanBeSaved());
   EndOnError(ReadBook(BookUse::kEditing));
 }
 
@@ -35,7 +36,7 @@ void SaveBook() {
 
 void InteractiveShutdown() {
   if (ModifiedFlag && Header().LiveCount > 0) SaveBook();
-  CloseAndEraseIfEmpty();
+  CloseAndEraseIfEmptied();
   SelectWindow(StatusWindow);
   CloseWindow(StatusWindow);
   UseStartupColours();

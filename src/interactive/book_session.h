@@ -9,12 +9,13 @@ namespace kinfolio {
 // Installs InteractiveShutdown as the exit handler of interactive mode.
 void InstallInteractiveShutdown();
 // Opens (creating when missing), locks and loads the data file, or ends the program (904, 907,
-// 903, 900, 905). An empty or new file gives an empty book.
+// 903, 900, 905); a book whose folder takes no new file for the save is refused with 904 here.
+// An empty or new file gives an empty book.
 void LoadBookInteractive();
 // Replaces the data file with the book, or ends the program (902, 901).
 void SaveBook();
-// Exit handler of interactive mode: saves a changed book, erases the file of an empty one, blanks
-// the screen and shows the cursor again.
+// Exit handler of interactive mode: saves a changed book, erases the file of a book the run
+// emptied (or created and left empty), blanks the screen and shows the cursor again.
 void InteractiveShutdown();
 // Shows the message in the error box of the message line, clears ModifiedFlag and ends.
 [[noreturn]] void InteractiveFatalExit(std::string_view message);

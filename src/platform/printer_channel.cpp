@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/environment.h"
+#include "platform/record_file.h"
 #include "platform/signals.h"
 #include "platform/write_all.h"
 
@@ -106,7 +107,8 @@ bool PrinterChannel::OpenPath(const std::string& path) {
       ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
   if (fd_ < 0) return false;
   struct stat info {};
-  if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
+  // The data file itself, under any name (a link, /proc/self/fd/N), is no printer.
+  if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode) || IsOpenRecordFile(fd_)) {
     CloseQuietly(fd_);
     return false;
   }

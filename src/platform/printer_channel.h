@@ -3,9 +3,10 @@
 //
 // The setting (KINFOLIO_PRINTER) is either a path, written raw and appended (created 0600 when
 // missing), or "|command words", started without a shell with the job on its standard input.
-// Unset or empty means "|lp". The channel opens at the first Write of a job and ends the job at
-// Close, where a spooler's exit status is seen. A write that waits for the printer and the wait
-// for a spooler's exit end at once when the run is to end, as failures of the job.
+// Unset or empty means "|lp". A path that leads to the open data file is refused. The channel opens
+// at the first Write of a job and ends the job at Close, where a spooler's exit status is seen. A
+// write that waits for the printer and the wait for a spooler's exit end at once when the run is to
+// end, as failures of the job.
 
 #include <sys/types.h>
 

@@ -1,9 +1,11 @@
 // The services of a Linux terminal: the screen through ncursesw, the keyboard from it, line
 // output on standard output and error, the bell, the local clock and the process end.
 
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -37,9 +39,24 @@ class ProcessTerminator : public Terminator {
   }
 };
 
+// Opens /dev/null on each of standard input, output and error that is closed, so that no file
+// the program opens later (the book above all) can take one of their numbers and receive what
+// is written there.
+void FillClosedStandardDescriptors() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null = open("/dev/null", O_RDWR | O_NOCTTY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+}
+
 }  // namespace
 
 void InstallRealServices() {
+  FillClosedStandardDescriptors();
   static ScreenBuffer screen;
   static CursesTerminal terminal;
   static CursesKeyboard keyboard(terminal);

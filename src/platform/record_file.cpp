@@ -3,11 +3,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <limits>
 
 #include "platform/write_all.h"
@@ -21,6 +24,9 @@ constexpr unsigned kNewBookMode = 0600;
 
 FileCalls real_calls;
 FileCalls* calls_in_force = &real_calls;
+
+// Every RecordFile of the process (there is one data file, and a test may make a few more).
+std::array<const RecordFile*, 8> record_files{};
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -57,17 +63,61 @@ bool SyncFolder(const std::string& folder) {
   return result == 0 || error == EINVAL || error == ENOTSUP;
 }
 
-// The start of the names of the new files of saves of the file at `real_path`, before the pid.
+// The start of the names of the new files of saves of the file at `real_path`, before the
+// random part.
 std::string ReplacementPrefix(const std::string& real_path) {
   return "." + LeafOf(real_path) + ".new-";
 }
 
+constexpr std::string_view kRandomAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kRandomLength = 10;
+// Names taken by someone else are passed over; this many in a row is a failure to create.
+constexpr int kNameAttempts = 100;
+
+// A random part for a new file's name, from the kernel's random numbers; should they fail, from
+// the clock, the process number and a count, which still differ from run to run.
+std::string RandomPart() {
+  std::array<unsigned char, kRandomLength> bytes{};
+  if (::getrandom(bytes.data(), bytes.size(), GRND_NONBLOCK) !=
+      static_cast<ssize_t>(bytes.size())) {
+    static std::uint64_t count = 0;
+    std::uint64_t mix =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (static_cast<std::uint64_t>(::getpid()) << 40) ^ (++count * 0x9E3779B97F4A7C15ULL);
+    for (unsigned char& byte : bytes) {
+      mix ^= mix >> 33;
+      mix *= 0xFF51AFD7ED558CCDULL;
+      byte = static_cast<unsigned char>(mix >> 56);
+    }
+  }
+  std::string part;
+  for (const unsigned char byte : bytes) part += kRandomAlphabet[byte % kRandomAlphabet.size()];
+  return part;
+}
+
+// A leftover of a save: the prefix and a random part, or a process number as older runs named
+// their new files.
 bool IsLeftoverName(std::string_view entry, std::string_view prefix) {
   if (entry.size() <= prefix.size() || entry.substr(0, prefix.size()) != prefix) return false;
-  for (const char c : entry.substr(prefix.size())) {
-    if (c < '0' || c > '9') return false;
+  const std::string_view rest = entry.substr(prefix.size());
+  const bool digits = rest.find_first_not_of("0123456789") == std::string_view::npos;
+  const bool random = rest.size() == kRandomLength &&
+                      rest.find_first_not_of(kRandomAlphabet) == std::string_view::npos;
+  return digits || random;
+}
+
+// Creates a new file of a fresh random name beside the file at `real_path`, never one that is
+// there already; its descriptor (write-only, mode 0600) and name, or -1 when none could be made.
+int CreateReplacement(const std::string& real_path, std::string& name) {
+  constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    name = ReplacementName(real_path);
+    const int fd = Calls().Open(name.c_str(), kCreate, kNewBookMode);
+    if (fd >= 0 || errno != EEXIST) return fd;
   }
-  return true;
+  errno = EEXIST;
+  return -1;
 }
 
 }  // namespace
@@ -106,16 +156,29 @@ void SetFileCalls(FileCalls* calls) {
   calls_in_force = calls != nullptr ? calls : &real_calls;
 }
 
+RecordFile::RecordFile() {
+  for (const RecordFile*& slot : record_files) {
+    if (slot == nullptr) {
+      slot = this;
+      return;
+    }
+  }
+}
+
 // The process-wide data file is destroyed at exit, when the file calls in force may already be
 // gone (after a fatal end in an exit handler the file is still open): release the descriptor
 // directly.
 RecordFile::~RecordFile() {
   if (fd_ >= 0) ::close(fd_);
+  for (const RecordFile*& slot : record_files) {
+    if (slot == this) slot = nullptr;
+  }
 }
 
 bool RecordFile::Open(std::string_view name, std::size_t record_size, FileAccess access) {
   Close();
   name_.assign(name);
+  created_ = false;
   record_size_ = record_size > 0 ? record_size : 1;
   access_ = access;
   // Anything but a regular file is refused before it is opened, and again after (it may have
@@ -125,6 +188,7 @@ bool RecordFile::Open(std::string_view name, std::size_t record_size, FileAccess
   const int flags =
       (access == FileAccess::kReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   int fd = Calls().Open(name_.c_str(), flags, 0);
+  bool created = false;
   if (fd < 0) {
     if (errno != ENOENT) return false;
     // There is no file: create it where the name leads (through a dangling symbolic link too),
@@ -133,6 +197,7 @@ bool RecordFile::Open(std::string_view name, std::size_t record_size, FileAccess
     if (!real) return false;
     fd = Calls().Open(real->c_str(), flags | O_CREAT | O_EXCL, kNewBookMode);
     if (fd < 0) return false;
+    created = true;
   }
   struct stat opened {};
   if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
@@ -142,6 +207,7 @@ bool RecordFile::Open(std::string_view name, std::size_t record_size, FileAccess
   const int status = ::fcntl(fd, F_GETFL);
   if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   fd_ = fd;
+  created_ = created;
   return true;
 }
 
@@ -210,6 +276,20 @@ bool RecordFile::Close() {
   return Calls().Close(fd) == 0;  // never retried: the descriptor is gone either way
 }
 
+bool RecordFile::IsSameFile(int fd) const {
+  struct stat ours {};
+  struct stat theirs {};
+  return fd_ >= 0 && ::fstat(fd_, &ours) == 0 && ::fstat(fd, &theirs) == 0 &&
+         SameFile(ours, theirs);
+}
+
+bool IsOpenRecordFile(int fd) {
+  for (const RecordFile* file : record_files) {
+    if (file != nullptr && file->IsSameFile(fd)) return true;
+  }
+  return false;
+}
+
 std::optional<std::string> RealPath(std::string_view name) {
   std::string path(name);
   for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
@@ -226,7 +306,18 @@ std::optional<std::string> RealPath(std::string_view name) {
 
 std::string ReplacementName(std::string_view real_path) {
   const std::string path(real_path);
-  return FolderOf(path) + "/" + ReplacementPrefix(path) + std::to_string(::getpid());
+  return FolderOf(path) + "/" + ReplacementPrefix(path) + RandomPart();
+}
+
+bool CanReplace(std::string_view name) {
+  const std::optional<std::string> real = RealPath(name);
+  if (!real) return false;
+  std::string probe;
+  const int fd = CreateReplacement(*real, probe);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
 }
 
 // Failures map onto two results: kCreateFailed while the new file is being made and given the
@@ -236,19 +327,13 @@ std::string ReplacementName(std::string_view real_path) {
 ReplaceStatus ReplaceFile(std::string_view name, std::span<const std::byte> bytes) {
   const std::optional<std::string> real = RealPath(name);
   if (!real) return ReplaceStatus::kCreateFailed;
-  const std::string fresh = ReplacementName(*real);
 
   struct stat old {};
   const bool had_old = ::stat(real->c_str(), &old) == 0;
   const unsigned mode = had_old ? (old.st_mode & 07777) : kNewBookMode;
 
-  constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
-  int fd = Calls().Open(fresh.c_str(), kCreate, kNewBookMode);
-  if (fd < 0 && errno == EEXIST) {
-    // Left by an earlier run with our process number, which cannot be running now.
-    ::unlink(fresh.c_str());
-    fd = Calls().Open(fresh.c_str(), kCreate, kNewBookMode);
-  }
+  std::string fresh;
+  const int fd = CreateReplacement(*real, fresh);
   if (fd < 0) return ReplaceStatus::kCreateFailed;
   if (had_old) {
     [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);  // when allowed

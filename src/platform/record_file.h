@@ -52,7 +52,7 @@ enum class ReplaceStatus {
 // One open file of records of a fixed size.
 class RecordFile {
  public:
-  RecordFile() = default;
+  RecordFile();
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
@@ -63,6 +63,8 @@ class RecordFile {
   // fails.
   bool Open(std::string_view name, std::size_t record_size, FileAccess access);
   bool IsOpen() const { return fd_ >= 0; }
+  // True when the last Open found no file and created it.
+  bool Created() const { return created_; }
   const std::string& Name() const { return name_; }
 
   // Takes an exclusive advisory lock (flock) without waiting; it lasts until Close.
@@ -79,13 +81,20 @@ class RecordFile {
   bool Seek(std::uint64_t record) const;
   // Closes the file; false when it was not open or the close failed.
   bool Close();
+  // True when the descriptor `fd` is this file (the same device and inode).
+  bool IsSameFile(int fd) const;
 
  private:
   int fd_ = -1;
   std::size_t record_size_ = 1;
   FileAccess access_ = FileAccess::kReadWrite;
   std::string name_;
+  bool created_ = false;
 };
+
+// True when the descriptor `fd` is a file that a RecordFile of this process has open, under
+// whatever name: such a file (the data file) must never be written as something else.
+bool IsOpenRecordFile(int fd);
 
 // The file a name leads to, following symbolic links (at most 40), whether or not it exists.
 std::optional<std::string> RealPath(std::string_view name);
@@ -95,8 +104,13 @@ std::optional<std::string> RealPath(std::string_view name);
 // The new file takes the old file's mode and owner (0600 when there was no old file).
 ReplaceStatus ReplaceFile(std::string_view name, std::span<const std::byte> bytes);
 
-// The name of the new file a ReplaceFile of `name` writes: ".<file>.new-<pid>" beside the file.
+// A name for a new file of a ReplaceFile beside the file at `real_path`: ".<file>.new-" and a
+// random part, fresh at each call, so that nobody can take the name in advance.
 std::string ReplacementName(std::string_view real_path);
+
+// True when a ReplaceFile of `name` can create its new file: an empty probe of such a name is
+// made and removed again. A full disk is only found by the save itself.
+bool CanReplace(std::string_view name);
 
 // Removes the new files of saves of `name` that never completed (left by a run that was killed).
 // Returns how many were removed.

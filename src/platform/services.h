@@ -153,7 +153,8 @@ struct Services {
 // The services in force for this process.
 Services& Sys();
 
-// Installs the real services of a Linux terminal (called by main).
+// Installs the real services of a Linux terminal (called by main, first of all): standard input,
+// output and error that are closed are opened on /dev/null first.
 void InstallRealServices();
 
 }  // namespace kinfolio::platform

@@ -115,12 +115,17 @@ BookStatus WriteBook() {
   return BookStatus::kWriteFailed;
 }
 
+BookStatus CheckBookCanBeSaved() {
+  return platform::CanReplace(DataFileName) ? BookStatus::kOk : BookStatus::kNoAccess;
+}
+
 bool CloseBook() {
   return DataFile.Close();
 }
 
-void CloseAndEraseIfEmpty() {
-  if (DataFile.Close() && book_loaded && Header().LiveCount == 0) {
+void CloseAndEraseIfEmptied() {
+  const bool created = DataFile.Created();
+  if (DataFile.Close() && book_loaded && Header().LiveCount == 0 && (ModifiedFlag || created)) {
     platform::EraseFile(DataFileName);  // a failure to erase is ignored
   }
   book_loaded = false;

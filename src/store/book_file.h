@@ -33,6 +33,9 @@ inline platform::RecordFile DataFile;
 BookStatus OpenBook(platform::FileAccess access);
 // Takes the exclusive lock of an interactive run and removes the new files of killed saves.
 BookStatus LockBook();
+// Makes sure that a save will be able to create its new file beside the data file (an empty
+// probe is made and removed): kNoAccess otherwise, before any work is done.
+BookStatus CheckBookCanBeSaved();
 // Fills the item table from the open file and checks it. For the report a file without a header
 // or without anybody is kEmpty; for an interactive run a file without records is an empty book
 // (and a file too short for a header is kDamaged).
@@ -42,9 +45,11 @@ BookStatus ReadBook(BookUse use);
 BookStatus WriteBook();
 // Closes the data file; true when it was open and closed without error.
 bool CloseBook();
-// Closes the data file and, when it closed and held a sound book read by ReadBook(kEditing) that
-// is empty now, erases it.
-void CloseAndEraseIfEmpty();
+// Closes the data file and erases it when it closed, held a sound book read by
+// ReadBook(kEditing) that is empty now, and the run either changed the book (ModifiedFlag) or
+// created the file. A run that changed nothing leaves a file it found as it was: a zero-filled
+// file given by mistake, a valid empty book.
+void CloseAndEraseIfEmptied();
 
 // Checks the loaded header and both rings. On failure says why in `why` (when given).
 bool BookIsSound(std::string* why = nullptr);

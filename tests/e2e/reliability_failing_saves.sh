@@ -47,7 +47,7 @@ else
   awk -v calls="$calls" '
     BEGIN { n = split(calls, list, ","); for (i = 1; i <= n; i++) wanted[list[i]] = 1 }
     { kind = $0; sub(/\(.*/, "", kind); if (!(kind in wanted)) next; count[kind]++ }
-    /^openat\(.*\.new-[0-9]+"/ && state == 0 { state = 1 }
+    /^openat\(.*\.new-[A-Za-z0-9]+"/ && state == 0 { state = 1 }
     state == 0 || state == 9 { next }
     { print kind, count[kind] }
     /^rename\(/ { state = 2 }

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/record_file.h"
+
 namespace kinfolio::platform {
 namespace {
 
@@ -120,6 +122,29 @@ TEST_F(PrinterChannelTest, ACommandThatOutlivesItsInputIsEndedAndFails) {
   EXPECT_TRUE(channel.Write("a short job\r\n"));
   EXPECT_FALSE(channel.Close());
   EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(3));
+}
+
+// The open data file is no printer under any of its names: the job fails and the file keeps its
+// bytes. A file that no record file has open (here, once it is closed) is printed to as before.
+TEST_F(PrinterChannelTest, TheOpenDataFileIsRefusedUnderAnyName) {
+  const fs::path book = folder_ / "book.dat";
+  { std::ofstream(book) << "the book"; }
+  fs::create_hard_link(book, folder_ / "hard");
+  fs::create_symlink(book, folder_ / "soft");
+  RecordFile data;
+  ASSERT_TRUE(data.Open(book.string(), 180, FileAccess::kReadWrite));
+  for (const fs::path& name : {book, folder_ / "hard", folder_ / "soft"}) {
+    SCOPED_TRACE(name.string());
+    PrinterChannel channel(name.string());
+    EXPECT_FALSE(channel.Write("a page\r\n"));
+    EXPECT_FALSE(channel.Close());
+  }
+  EXPECT_EQ(ReadFile(book), "the book");
+  data.Close();
+  PrinterChannel channel(book.string());
+  EXPECT_TRUE(channel.Write("!"));
+  EXPECT_TRUE(channel.Close());
+  EXPECT_EQ(ReadFile(book), "the book!");
 }
 
 // The user's input while the channel waits: a pipe whose bytes a test types from a thread of its

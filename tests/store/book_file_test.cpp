@@ -1,8 +1,11 @@
 #include "store/book_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,17 +61,26 @@ class FaultyCalls : public platform::FileCalls {
     kRename,
     kOpenExisting,
     kWriteAccess,
-    kSize
+    kSize,
+    kNameTaken  // the first `taken` new-file names are there already
   };
   Fault fault = Fault::kNone;
   std::string data_path;   // the path whose opens kOpenExisting / kWriteAccess refuse
   std::size_t chunk = 0;   // when not 0, each write takes at most this many bytes
   bool interrupt = false;  // every other write fails with EINTR
   int fsyncs = 0;
+  int taken = 0;
+  std::vector<std::string> new_files;  // the names of the new files asked for, in order
 
   int Open(const char* path, int flags, unsigned mode) override {
     const std::string p = path;
     const bool is_new_file = p.find(".new-") != std::string::npos;
+    if (is_new_file && Creates(flags)) new_files.push_back(p);
+    if (fault == Fault::kNameTaken && is_new_file && Creates(flags) && taken > 0) {
+      --taken;
+      errno = EEXIST;
+      return -1;
+    }
     if ((fault == Fault::kCreateNew && is_new_file && Creates(flags)) ||
         (fault == Fault::kOpenExisting && p == data_path && !Creates(flags)) ||
         (fault == Fault::kWriteAccess && p == data_path && ForWriting(flags))) {
@@ -357,6 +369,68 @@ TEST_F(BookFileTest, UnchangedBookIsNotWritten) {
   EXPECT_EQ(FileBytes(DataFileName), GoodBook());
 }
 
+// Files that a run opened and left without a change, /F given by mistake included: each stays
+// as the run found it, byte for byte, even when its header counts nobody.
+struct UnchangedFile {
+  const char* what;
+  std::string bytes;
+  bool loads;  // the interactive mode takes it as a book (else it is refused at the start)
+};
+
+class UnchangedFileTest : public BookFileTest,
+                          public ::testing::WithParamInterface<UnchangedFile> {};
+
+TEST_P(UnchangedFileTest, IsLeftAsItWas) {
+  const UnchangedFile& c = GetParam();
+  WriteFileBytes(DataFileName, c.bytes);
+  const std::optional<std::string> refused = StartInteractive();
+  EXPECT_EQ(!refused.has_value(), c.loads) << refused.value_or("");
+  if (c.loads) Quit();
+  EXPECT_EQ(FileBytes(DataFileName), c.bytes);
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"KINFOLIO.DAT"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnchangedFileTest,
+    ::testing::Values(
+        UnchangedFile{"zero-filled 4 kB", std::string(4096, '\0'), true},
+        UnchangedFile{"valid empty book", HeaderRecord(0, 0, 0, 0), true},
+        UnchangedFile{"empty book with trailing bytes", HeaderRecord(0, 0, 0, 0) + "tail", true},
+        UnchangedFile{"book with trailing bytes", GoodBook() + std::string(200, 'x'), true},
+        UnchangedFile{"150-byte text", std::string(149, 't') + "\n", false}),
+    testing::CaseName());
+
+// A 2 GB file of holes: read at the start only as far as its header, and neither erased nor
+// written at the end.
+TEST_F(BookFileTest, AnUnchangedSparseFileIsNeitherErasedNorWritten) {
+  WriteFileBytes(DataFileName, "");
+  constexpr std::uintmax_t kSize = std::uintmax_t{2} << 30;
+  fs::resize_file(DataFileName, kSize);
+  struct stat before {};
+  ASSERT_EQ(stat(DataFileName.c_str(), &before), 0);
+  ASSERT_EQ(StartInteractive(), std::nullopt);
+  EXPECT_EQ(Header().LiveCount, 0);
+  Quit();
+  struct stat after {};
+  ASSERT_EQ(stat(DataFileName.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_size, static_cast<off_t>(kSize));
+  EXPECT_EQ(after.st_blocks, before.st_blocks);  // still all holes: nothing was written
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+// The run made the book empty: a book whose people were all deleted, or a valid empty book that
+// got someone who was deleted again. Its file is erased.
+TEST_F(BookFileTest, ABookThatTheRunEmptiedIsErased) {
+  WriteFileBytes(DataFileName, HeaderRecord(0, 0, 0, 0));
+  ASSERT_EQ(StartInteractive(), std::nullopt);
+  SlotNo added = AddPerson({"Dent", "Di", 4, 4, 1944});
+  RemoveItem(added, BookOrder::kByName);
+  Quit();
+  EXPECT_FALSE(fs::exists(DataFileName));
+}
+
 TEST_F(BookFileTest, BookWhoseItemsWereAllDeletedIsErased) {
   WriteFileBytes(DataFileName, GoodBook());
   ASSERT_EQ(StartInteractive(), std::nullopt);
@@ -495,12 +569,76 @@ TEST_F(ShutdownScreenTest, FailedSaveEndsWithTheScreenAsItWasAndTheCursorHidden)
 
 TEST_F(BookFileTest, LeftoverNewFilesAreRemovedOnceTheLockIsHeld) {
   WriteFileBytes(DataFileName, GoodBook());
-  for (const char* name : {".KINFOLIO.DAT.new-4242", ".KINFOLIO.DAT.new-42x", ".OTHER.DAT.new-7"}) {
+  for (const char* name :
+       {".KINFOLIO.DAT.new-4242", ".KINFOLIO.DAT.new-aZ09bY18cX", ".KINFOLIO.DAT.new-42x",
+        ".KINFOLIO.DAT.new-aZ09bY18c_", ".OTHER.DAT.new-7"}) {
     WriteFileBytes(folder.File(name), "stale");
   }
   ASSERT_EQ(StartInteractive(), std::nullopt);
-  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{".KINFOLIO.DAT.new-42x", ".OTHER.DAT.new-7",
-                                                        "KINFOLIO.DAT"}));
+  EXPECT_EQ(folder.Entries(),
+            (std::vector<std::string>{".KINFOLIO.DAT.new-42x", ".KINFOLIO.DAT.new-aZ09bY18c_",
+                                      ".OTHER.DAT.new-7", "KINFOLIO.DAT"}));
+}
+
+// The new file's name has a random part, so a file planted under the name of older runs (dot,
+// book, ".new-", process number) or under any name is passed over, never removed or written.
+TEST_F(BookFileTest, ASaveNeverUsesANameThatIsThereAlready) {
+  WriteFileBytes(DataFileName, GoodBook());
+  ASSERT_EQ(StartInteractive(), std::nullopt);
+  const std::string planted = folder.File(".KINFOLIO.DAT.new-" + std::to_string(getpid()));
+  WriteFileBytes(planted, "someone else's");
+  AddPerson({"Dent", "Di", 4, 4, 1944});
+  ModifiedFlag = true;
+  const std::string saved = BookImage();
+  FaultyCalls calls;
+  calls.fault = FaultyCalls::Fault::kNameTaken;
+  calls.taken = 5;
+  platform::SetFileCalls(&calls);
+  Quit();
+  EXPECT_EQ(FileBytes(DataFileName), saved);
+  EXPECT_EQ(FileBytes(planted), "someone else's");
+  ASSERT_EQ(calls.new_files.size(), 6u);
+  const std::string prefix = folder.File(".KINFOLIO.DAT.new-");
+  for (std::size_t i = 0; i < calls.new_files.size(); ++i) {
+    const std::string& name = calls.new_files[i];
+    EXPECT_EQ(name.rfind(prefix, 0), 0u) << name;
+    EXPECT_EQ(name.size(), prefix.size() + 10) << name;
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(name, calls.new_files[j]);
+  }
+}
+
+TEST_F(BookFileTest, ASaveWhoseNamesAreAllTakenFailsWith902) {
+  WriteFileBytes(DataFileName, GoodBook());
+  ASSERT_EQ(StartInteractive(), std::nullopt);
+  AddPerson({"Dent", "Di", 4, 4, 1944});
+  ModifiedFlag = true;
+  FaultyCalls calls;
+  calls.fault = FaultyCalls::Fault::kNameTaken;
+  calls.taken = 1000;
+  platform::SetFileCalls(&calls);
+  Quit();
+  ASSERT_FALSE(keys.shown.empty());
+  EXPECT_EQ(keys.shown.back(), Shown("Kinfolio: [902] - DOS could'nt seek to record."));
+  EXPECT_EQ(FileBytes(DataFileName), GoodBook());
+  EXPECT_EQ(calls.new_files.size(), 100u);  // a bounded number of tries
+}
+
+// A folder that takes no new file (no write permission, for instance) is found at the start,
+// with 904, instead of losing the run's work at the end; the probe leaves nothing behind.
+TEST_F(BookFileTest, ABookThatCannotBeSavedIsRefusedAtTheStart) {
+  WriteFileBytes(DataFileName, GoodBook());
+  FaultyCalls calls;
+  calls.fault = FaultyCalls::Fault::kCreateNew;
+  platform::SetFileCalls(&calls);
+  EXPECT_TRUE(
+      ShowsStartOf(StartInteractive(), "Kinfolio: [904] - DOS could'nt access data file. ["));
+  EXPECT_EQ(FileBytes(DataFileName), GoodBook());
+  EXPECT_EQ(calls.new_files.size(), 1u);
+
+  platform::SetFileCalls(nullptr);
+  ResetItemTable();
+  ASSERT_EQ(StartInteractive(), std::nullopt);
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"KINFOLIO.DAT"});
 }
 
 TEST_F(BookFileTest, SecondInteractiveRunIsRefusedWhileTheBookIsLocked) {
