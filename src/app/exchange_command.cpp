@@ -189,7 +189,7 @@ void RunImport(const ExchangeCommand& command) {
     EndOnError(WriteBook());
     CloseBook();
   } else {
-    CloseAndEraseIfEmpty();
+    CloseAndEraseIfEmptied();
   }
   platform::Sys().line->Write(exchange::SummaryLine(plan) + "\n");
 }
