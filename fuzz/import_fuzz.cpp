@@ -53,7 +53,7 @@ void Check(const ReadResult& read, std::string (*write)(const std::vector<DataIt
     RequireText(item.WorkPhone);
     RequireText(item.Message);
     Require(item.Postcode >= 0 && item.Postcode <= 999999);
-    Require(IsValidBirthDate(item.DayOfBirth, item.MonthOfBirth, item.YearOfBirth));
+    Require(item.GetBirthDate().IsValid());
     Require(!item.Lastname.View().empty() || !item.Firstname.View().empty());
   }
   const ReadResult again = read_again(write(plan.Added));

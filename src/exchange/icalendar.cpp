@@ -60,7 +60,7 @@ std::string WriteCalendar(const std::vector<DataItem>& items, const BirthDate& t
   AppendFolded(out, "CALSCALE:GREGORIAN");
   const std::vector<std::string> uuids = PersonUuids(items);
   for (std::size_t i = 0; i < items.size(); ++i) {
-    if (items[i].GetBirthDate() != BirthDate{}) WriteEvent(out, items[i], uuids[i], stamp);
+    if (!items[i].GetBirthDate().IsUnknown()) WriteEvent(out, items[i], uuids[i], stamp);
   }
   AppendFolded(out, "END:VCALENDAR");
   return out;

@@ -96,12 +96,12 @@ std::optional<BirthDate> ParseBirthday(std::string_view text) {
   const BirthDate date{static_cast<std::uint8_t>(Number(day)),
                        static_cast<std::uint8_t>(Number(month)),
                        static_cast<std::uint16_t>(Number(year))};
-  if (date.Month == 0 || !IsValidBirthDate(date.Day, date.Month, date.Year)) return std::nullopt;
+  if (date.Month == 0 || !date.IsValid()) return std::nullopt;
   return date;
 }
 
 std::string BirthdayText(const BirthDate& date, DateForm form) {
-  if (date == BirthDate{}) return "";
+  if (date.IsUnknown()) return "";
   const std::string_view separator = form == DateForm::kExtended ? "-" : "";
   std::string text = date.Year == 0 ? "--" : Digits(date.Year, 4) + std::string(separator);
   return text + Digits(date.Month, 2) + std::string(separator) + Digits(date.Day, 2);

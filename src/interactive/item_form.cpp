@@ -143,7 +143,7 @@ bool BirthDateFromText(std::string_view day_text, std::string_view month_text,
   day = static_cast<std::uint8_t>(day_value & 0xFF);
   month = static_cast<std::uint8_t>(month_value & 0xFF);
   year = static_cast<std::uint16_t>(year_value & 0xFFFF);
-  return IsValidBirthDate(day, month, year);
+  return BirthDate{day, month, year}.IsValid();
 }
 
 bool IsFutureBirthDate(std::uint8_t day, std::uint8_t month, std::uint16_t year) {

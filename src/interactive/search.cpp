@@ -82,7 +82,7 @@ bool PlausiblePattern(const DatePattern& p) {
   const bool month_ok = p.AnyMonth || (p.Month >= 1 && p.Month <= 12);
   const bool year_ok = p.AnyYear || p.Year <= 9999;
   if (!p.AnyDay && !p.AnyMonth) {
-    return IsValidBirthDate(p.Day, p.Month, p.AnyYear ? 88 : p.Year);
+    return BirthDate{p.Day, p.Month, p.AnyYear ? std::uint16_t{88} : p.Year}.IsValid();
   }
   return day_ok && month_ok && year_ok;
 }

@@ -91,10 +91,8 @@ std::string ItemBlockValue(const DataItem& item, int line) {
   if (line >= 1 && line < kBirthdayLine) {
     return PersonFieldTable[static_cast<std::size_t>(line - 1)].Text(item);
   }
-  const std::uint16_t year = item.YearOfBirth;
-  if (item.DayOfBirth == 0 && item.MonthOfBirth == 0 && year == 0) return "Not Defined";
-  return NumberText(item.MonthOfBirth, 2) + "-" + NumberText(item.DayOfBirth, 2) + "-" +
-         NumberText(year, 4);
+  const BirthDate date = item.GetBirthDate();
+  return date.IsUnknown() ? "Not Defined" : LongDateText(date);
 }
 
 // Sends `text`, then CR LF when `end_of_line`; false once the printer has failed, at this write

@@ -31,12 +31,10 @@ std::string NameColumns(std::string_view lastname, std::string_view firstname,
   return text;
 }
 
-// MM-DD-YY, or UNKNOWN for a birthday of 0/0/0.
+// MM-DD-YY, or UNKNOWN.
 std::string ShortBirthday(const DataItem& item) {
-  const std::uint16_t year = item.YearOfBirth;
-  if (item.DayOfBirth == 0 && item.MonthOfBirth == 0 && year == 0) return "UNKNOWN";
-  return NumberText(item.MonthOfBirth, 2) + "-" + NumberText(item.DayOfBirth, 2) + "-" +
-         NumberText(static_cast<std::uint16_t>(year % 100), 2);
+  const BirthDate date = item.GetBirthDate();
+  return date.IsUnknown() ? "UNKNOWN" : ShortDateText(date);
 }
 
 }  // namespace

@@ -113,22 +113,13 @@ void WritePersonLine(const DataItem& item, int today, int year) {
     Beep();
     return;
   }
-  const std::uint8_t month = item.MonthOfBirth;
-  text.append(", ").append(std::to_string(item.DayOfBirth)).append(OrdinalSuffix(item.DayOfBirth));
-  text.append(" of ").append(month < MonthNames.size() ? MonthNames[month] : "");
+  text.append(", ").append(DayOfMonthText(item.GetBirthDate()));
   if (age) text.append(" - ").append(std::to_string(*age)).append(" years");
   text.append(".\n");
   Write(kLineColour, text);
 }
 
 }  // namespace
-
-int DayNumber(const BirthDate& date) {
-  if (date.Day + date.Month + date.Year == 0) return 0;
-  // A month outside 1..12 (only in a damaged file) counts no days before it.
-  const int before = date.Month < CumulativeDays.size() ? CumulativeDays[date.Month] : 0;
-  return before + date.Day;
-}
 
 int DayNumberIn(const BirthDate& date, int year) {
   constexpr int kTwentyEighthOfFebruary = 59;
@@ -161,7 +152,7 @@ void ReportRange(SlotNo first, SlotNo last, int today, int year) {
   // A sound ring reaches `stop` within one round; the bound only guards the walk.
   for (int step = 0; step < kMaxItems; ++step) {
     const DataItem& item = Item(current);
-    if (DayNumber(item.GetBirthDate()) != 0) {
+    if (!item.GetBirthDate().IsUnknown()) {
       ++count;
       if (count % kLinesPerPause == 0 && line.CanPause()) PauseForEnter();
       WritePersonLine(item, today, year);
@@ -181,9 +172,8 @@ void ReminderReport(std::uint8_t days_ahead) {
 
   platform::Sys().line->Write("\n");
   std::string heading = "Scanning from the ";
-  heading.append(std::to_string(date.day))
-      .append(OrdinalSuffix(static_cast<std::uint16_t>(date.day)));
-  heading.append(" of ").append(MonthNames[static_cast<std::size_t>(date.month)]);
+  heading.append(DayOfMonthText(
+      {static_cast<std::uint8_t>(date.day), static_cast<std::uint8_t>(date.month), 0}));
   heading.append(" forward ").append(std::to_string(n)).append(" days...\n");
   Write(kHeadingColour, heading);
 

@@ -8,12 +8,6 @@
 
 namespace kinfolio {
 
-// Days before the first of each month in a leap year, indexed by month 1..12 (0 unused).
-inline constexpr std::array<std::uint16_t, 13> CumulativeDays = {0,   0,   31,  60,  91,  121, 152,
-                                                                 182, 213, 244, 274, 305, 335};
-
-// 1 (1 January) .. 366 (31 December) in every year; 0 for 0/0/0.
-int DayNumber(const BirthDate& date);
 // True for a leap year of the calendar the clock keeps (Gregorian: 1900 and 2100 are not).
 constexpr bool IsLeapYear(int year) {
   return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);

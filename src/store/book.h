@@ -8,6 +8,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "store/birth_date.h"
+
 namespace kinfolio {
 
 using SlotNo = std::uint8_t;
@@ -59,13 +61,6 @@ struct LittleEndian {
     }
     return *this;
   }
-};
-
-struct BirthDate {
-  std::uint8_t Day = 0;
-  std::uint8_t Month = 0;
-  std::uint16_t Year = 0;
-  friend bool operator==(const BirthDate&, const BirthDate&) = default;
 };
 
 // The first byte of every record: which kind of record it is. Nothing reads it back.

@@ -1,6 +1,6 @@
 #include "store/person_fields.h"
 
-#include "text/text.h"
+#include <string>
 
 namespace kinfolio::person_field {
 
@@ -9,15 +9,15 @@ std::string PostcodeText(const DataItem& item) {
 }
 
 std::string MonthText(const DataItem& item) {
-  return NumberText(item.MonthOfBirth, 2);
+  return MonthDigits(item.GetBirthDate());
 }
 
 std::string DayText(const DataItem& item) {
-  return NumberText(item.DayOfBirth, 2);
+  return DayDigits(item.GetBirthDate());
 }
 
 std::string YearText(const DataItem& item) {
-  return NumberText(item.YearOfBirth, 4);
+  return YearDigits(item.GetBirthDate());
 }
 
 }  // namespace kinfolio::person_field

@@ -103,27 +103,6 @@ TEST_F(ItemFormTest, ValidationFillsTheNumbers) {
   EXPECT_EQ(form.Postcode, 0);
 }
 
-struct DateCase {
-  int day, month, year;
-  bool valid;
-};
-
-TEST(BirthDateTest, Validity) {
-  constexpr DateCase kCases[] = {
-      {29, 2, 1996, true},  {29, 2, 1995, false}, {29, 2, 1900, true}, {28, 2, 1995, true},
-      {30, 2, 1996, false}, {31, 4, 1980, false}, {30, 4, 1980, true}, {31, 6, 1, false},
-      {31, 9, 1, false},    {31, 11, 1, false},   {31, 12, 1, true},   {0, 0, 0, true},
-      {25, 12, 0, true},    {29, 2, 0, true},     {0, 3, 1980, false}, {1, 0, 1980, false},
-      {32, 1, 1980, false}, {1, 13, 1980, false}, {1, 1, 9999, true},  {1, 1, 10000, false},
-  };
-  for (const DateCase& c : kCases) {
-    EXPECT_EQ(IsValidBirthDate(static_cast<std::uint8_t>(c.day), static_cast<std::uint8_t>(c.month),
-                               static_cast<std::uint16_t>(c.year)),
-              c.valid)
-        << c.day << "/" << c.month << "/" << c.year;
-  }
-}
-
 TEST(BirthDateTest, FromTextNeedsThreeNumbers) {
   std::uint8_t day = 9;
   std::uint8_t month = 9;

@@ -475,15 +475,5 @@ TEST_F(ReportTest, PauseEndsTheReportOnCtrlCSignalsAndALostTerminal) {
   }
 }
 
-TEST(DayNumberTest, FixedLeapYearCalendar) {
-  const std::vector<std::pair<BirthDate, int>> cases = {
-      {{0, 0, 0}, 0},        {{1, 1, 1990}, 1},  {{29, 2, 1992}, 60},  {{1, 3, 1990}, 61},
-      {{31, 12, 1990}, 366}, {{5, 3, 2026}, 65}, {{12, 9, 2026}, 256}, {{0, 0, 1990}, 0}};
-  for (const auto& [date, number] : cases) {
-    EXPECT_EQ(DayNumber(date), number)
-        << int{date.Day} << "/" << int{date.Month} << "/" << date.Year;
-  }
-}
-
 }  // namespace
 }  // namespace kinfolio
