@@ -45,14 +45,7 @@ bool ReadNumber(std::string_view text, std::int32_t& value) {
 }  // namespace
 
 const CharSet& FieldCharacters(FieldSlot slot) {
-  switch (Field(slot).Keys) {
-    case FieldKeys::kDigits:
-      return DigitKeys;
-    case FieldKeys::kDate:
-      return DateKeys;
-    default:
-      return TextKeys;
-  }
+  return *Field(slot).Keys;
 }
 
 std::string& FormText(ItemForm& form, FieldSlot slot) {

@@ -36,9 +36,6 @@ inline constexpr FieldSlot kMessage = 10;
 
 inline constexpr int kFormFieldCount = kPersonFieldCount;
 
-// Which characters a field accepts.
-enum class FieldKeys { kText, kDigits, kDate };
-
 // The working record of a form in use; the numbers are set by ValidateItemForm.
 struct ItemForm {
   std::string Lastname;
@@ -61,37 +58,32 @@ struct ItemForm {
 // One field of the form; column and row are relative to the ItemWindow's inner area. The slot's
 // entry in PersonFieldTable gives its length and its stored value.
 struct FormField : FormBox {
-  FieldKeys Keys = FieldKeys::kText;
+  const CharSet* Keys = &TextKeys;        // the characters it takes
   std::string ItemForm::*Text = nullptr;  // what the field edits
 };
 
 namespace form_field {
-constexpr FormField At(int column, int row, FieldSlot slot, std::string_view label, FieldKeys keys,
-                       std::string ItemForm::*text) {
+constexpr FormField At(int column, int row, FieldSlot slot, std::string_view label,
+                       const CharSet& keys, std::string ItemForm::*text) {
   return {{static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row),
            PersonFieldTable[slot].Length, label},
-          keys,
+          &keys,
           text};
 }
 }  // namespace form_field
 
 inline constexpr std::array<FormField, kFormFieldCount> FormFieldTable = {{
-    form_field::At(19, 2, slot::kLastname, "Lastname: ", FieldKeys::kText, &ItemForm::Lastname),
-    form_field::At(54, 2, slot::kFirstname, "Firstname: ", FieldKeys::kText, &ItemForm::Firstname),
-    form_field::At(19, 4, slot::kStreet, "Street: ", FieldKeys::kText, &ItemForm::Street),
-    form_field::At(19, 6, slot::kSuburb, "Suburb: ", FieldKeys::kText, &ItemForm::Suburb),
-    form_field::At(19, 8, slot::kPostcode, "Postcode: ", FieldKeys::kDigits,
-                   &ItemForm::PostcodeText),
-    form_field::At(19, 10, slot::kHomePhone, "Home Phone: ", FieldKeys::kText,
-                   &ItemForm::HomePhone),
-    form_field::At(54, 10, slot::kWorkPhone, "Work Phone: ", FieldKeys::kText,
-                   &ItemForm::WorkPhone),
-    form_field::At(19, 12, slot::kMonthOfBirth, "MonthOfBirth: ", FieldKeys::kDate,
-                   &ItemForm::MonthText),
-    form_field::At(42, 12, slot::kDayOfBirth, "DayOfBirth: ", FieldKeys::kDate, &ItemForm::DayText),
-    form_field::At(65, 12, slot::kYearOfBirth, "YearOfBirth: ", FieldKeys::kDate,
-                   &ItemForm::YearText),
-    form_field::At(19, 14, slot::kMessage, "Message: ", FieldKeys::kText, &ItemForm::Message),
+    form_field::At(19, 2, slot::kLastname, "Lastname: ", TextKeys, &ItemForm::Lastname),
+    form_field::At(54, 2, slot::kFirstname, "Firstname: ", TextKeys, &ItemForm::Firstname),
+    form_field::At(19, 4, slot::kStreet, "Street: ", TextKeys, &ItemForm::Street),
+    form_field::At(19, 6, slot::kSuburb, "Suburb: ", TextKeys, &ItemForm::Suburb),
+    form_field::At(19, 8, slot::kPostcode, "Postcode: ", DigitKeys, &ItemForm::PostcodeText),
+    form_field::At(19, 10, slot::kHomePhone, "Home Phone: ", TextKeys, &ItemForm::HomePhone),
+    form_field::At(54, 10, slot::kWorkPhone, "Work Phone: ", TextKeys, &ItemForm::WorkPhone),
+    form_field::At(19, 12, slot::kMonthOfBirth, "MonthOfBirth: ", DateKeys, &ItemForm::MonthText),
+    form_field::At(42, 12, slot::kDayOfBirth, "DayOfBirth: ", DateKeys, &ItemForm::DayText),
+    form_field::At(65, 12, slot::kYearOfBirth, "YearOfBirth: ", DateKeys, &ItemForm::YearText),
+    form_field::At(19, 14, slot::kMessage, "Message: ", TextKeys, &ItemForm::Message),
 }};
 
 // The characters that the field of this slot accepts.
