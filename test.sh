@@ -7,6 +7,8 @@ build="$here/build-test"
 cmake -S "$here" -B "$build" -G Ninja >/dev/null
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# Naming and unused code (.clang-tidy), at zero findings.
+"$here/scripts/tidy.sh" "$build"
 
 # The same suite again under AddressSanitizer and UndefinedBehaviorSanitizer. Every report, also
 # one from a program run inside tmux whose exit code nobody sees, goes to a file in $reports, and

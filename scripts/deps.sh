@@ -5,7 +5,7 @@
 set -euo pipefail
 case ${1:-} in
   "") need=(g++ cmake ninja-build libncurses-dev libgtest-dev tmux faketime strace mandoc groff-base
-          pkg-config libical-dev khard python3-vobject python3-icalendar abook) ;;
+          pkg-config libical-dev khard python3-vobject python3-icalendar abook clang-tidy) ;;
   --build-only) need=(g++ cmake ninja-build libncurses-dev) ;;
   *) need=("$@") ;;
 esac

@@ -11,8 +11,10 @@ struct KeyPair {
   std::uint8_t scan = 0;  // scan code of an extended key
 };
 
-// Kept as tables.
+// Kept as tables. The keys are named as their caps are labelled (Key::F2, Key::Enter), not
+// as constants.
 // clang-format off
+// NOLINTBEGIN(readability-identifier-naming)
 enum class Key {
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
   Home, Up, PgUp, Left, Right, End, Down, PgDn, Ins, Del,
@@ -20,6 +22,7 @@ enum class Key {
   AltQ, AltX,
   CtrlA, CtrlC, CtrlD, CtrlE, CtrlF, CtrlG, CtrlS, CtrlX, CtrlY,
 };
+// NOLINTEND(readability-identifier-naming)
 
 constexpr KeyPair PairOf(Key key) {
   switch (key) {
