@@ -16,22 +16,25 @@ const FormField& Field(FieldSlot slot) {
   return FormFieldTable[slot];
 }
 
+// The text of the form that the field of this slot edits.
+std::string& FormText(ItemForm& form, FieldSlot slot) {
+  return form.*Field(slot).Text;
+}
+
 // The item form's fields for the form runner; each edits its text of `form`.
 class ItemFormFields : public FormFields {
  public:
   explicit ItemFormFields(ItemForm& form) : form_(form) {}
-  const FormBox& Box(int field) const override { return FormFieldTable[Index(field)]; }
-  const CharSet& Allowed(int field) const override {
-    return FieldCharacters(static_cast<FieldSlot>(field));
-  }
-  std::string Text(int field) const override { return form_.*FormFieldTable[Index(field)].Text; }
+  const FormBox& Box(int field) const override { return Field(Slot(field)); }
+  const CharSet& Allowed(int field) const override { return FieldCharacters(Slot(field)); }
+  std::string Text(int field) const override { return FormText(form_, Slot(field)); }
   bool Take(int field, std::string text) override {
-    form_.*FormFieldTable[Index(field)].Text = std::move(text);
+    FormText(form_, Slot(field)) = std::move(text);
     return true;
   }
 
  private:
-  static std::size_t Index(int field) { return static_cast<std::size_t>(field); }
+  static FieldSlot Slot(int field) { return static_cast<FieldSlot>(field); }
   ItemForm& form_;
 };
 
@@ -46,10 +49,6 @@ bool ReadNumber(std::string_view text, std::int32_t& value) {
 
 const CharSet& FieldCharacters(FieldSlot slot) {
   return *Field(slot).Keys;
-}
-
-std::string& FormText(ItemForm& form, FieldSlot slot) {
-  return form.*Field(slot).Text;
 }
 
 ItemForm FormOf(const DataItem& item) {

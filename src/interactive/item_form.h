@@ -89,8 +89,6 @@ inline constexpr std::array<FormField, kFormFieldCount> FormFieldTable = {{
 // The characters that the field of this slot accepts.
 const CharSet& FieldCharacters(FieldSlot slot);
 
-// The text of the form that the field of this slot edits.
-std::string& FormText(ItemForm& form, FieldSlot slot);
 // A form holding the item's fields as the boxes show them.
 ItemForm FormOf(const DataItem& item);
 
