@@ -113,10 +113,10 @@ void EndOnError(BookStatus status) {
 std::vector<DataItem> PeopleInNameOrder() {
   std::vector<DataItem> people;
   people.reserve(Header().LiveCount);
-  SlotNo slot = Header().NameHead;
+  SlotNo slot = RingHead(BookOrder::kByName);
   for (int i = 0; i < Header().LiveCount; ++i) {
     people.push_back(Item(slot));
-    slot = Item(slot).NameNext;
+    slot = RingNext(BookOrder::kByName, slot);
   }
   return people;
 }

@@ -7,6 +7,7 @@
 #include "platform/services.h"
 #include "reminder/report_book.h"
 #include "screen/keys.h"
+#include "store/rings.h"
 #include "text/text.h"
 
 namespace kinfolio {
@@ -37,7 +38,7 @@ void WriteNoneFound() {
 }
 
 SlotNo LastOfRing() {
-  return Item(Header().BirthdayHead).BirthdayPrev;
+  return RingPrevious(BookOrder::kByBirthday, RingHead(BookOrder::kByBirthday));
 }
 
 int DayNumberOf(SlotNo slot, int year) {
@@ -52,7 +53,7 @@ SlotNo WalkPast(int day, int year, SlotNo start) {
   SlotNo current = start;
   MarkTouched(Item(current));
   while (DayNumberOf(current, year) <= day && current != last) {
-    current = Item(current).BirthdayNext;
+    current = RingNext(BookOrder::kByBirthday, current);
     MarkTouched(Item(current));
   }
   return current;
@@ -128,7 +129,7 @@ int DayNumberIn(const BirthDate& date, int year) {
 }
 
 bool FindFirstFrom(int today, int year, SlotNo& slot) {
-  slot = WalkPast(today - 1, year, Header().BirthdayHead);
+  slot = WalkPast(today - 1, year, RingHead(BookOrder::kByBirthday));
   return DayNumberOf(slot, year) >= today;
 }
 
@@ -139,7 +140,7 @@ bool FindLastUpTo(int last_day, int year, SlotNo start, SlotNo& slot) {
     return true;
   }
   if (current == start) return false;
-  slot = Item(current).BirthdayPrev;
+  slot = RingPrevious(BookOrder::kByBirthday, current);
   return true;
 }
 
@@ -147,7 +148,7 @@ void ReportRange(SlotNo first, SlotNo last, int today, int year) {
   platform::LineConsole& line = *platform::Sys().line;
   std::uint8_t count = 0;
   line.SetColours(kLineColour, kBlack);
-  const SlotNo stop = Item(last).BirthdayNext;
+  const SlotNo stop = RingNext(BookOrder::kByBirthday, last);
   SlotNo current = first;
   // A sound ring reaches `stop` within one round; the bound only guards the walk.
   for (int step = 0; step < kMaxItems; ++step) {
@@ -157,7 +158,7 @@ void ReportRange(SlotNo first, SlotNo last, int today, int year) {
       if (count % kLinesPerPause == 0 && line.CanPause()) PauseForEnter();
       WritePersonLine(item, today, year);
     }
-    current = item.BirthdayNext;
+    current = RingNext(BookOrder::kByBirthday, current);
     if (current == stop) break;
   }
   std::string summary = std::to_string(count);
@@ -191,7 +192,7 @@ void ReminderReport(std::uint8_t days_ahead) {
   }
   // The days after the year end are those of the next year.
   const int last_day = today + n - kYearEnd;
-  const SlotNo head = Header().BirthdayHead;
+  const SlotNo head = RingHead(BookOrder::kByBirthday);
   if (FindFirstFrom(today, year, first)) {
     if (!FindLastUpTo(last_day, year + 1, head, last)) last = LastOfRing();
     ReportRange(first, last, today, year);
