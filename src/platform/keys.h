@@ -71,6 +71,6 @@ constexpr KeyPair PairOf(Key key) {
 // clang-format on
 
 // An extended key with a scan code no PC key has: a key the program reads but never names.
-inline constexpr KeyPair kUnnamedKey{0, 0xFF};
+inline constexpr KeyPair kUnnamedKey{0, 0x7F};
 
 }  // namespace kinfolio::platform

@@ -28,9 +28,10 @@ CharSet MakeExitKeys() {
   return set;
 }
 
-// A key that types a character: printable ASCII, or a letter or symbol of code page 437.
+// A key that types a character: printable ASCII, a letter or symbol of code page 437, or a
+// character that code page 437 cannot hold (refused by every field, with the beep).
 bool IsCharacterKey(KeyCode key) {
-  return (key >= 32 && key <= 126) || IsTypedCp437Letter(key);
+  return (key >= 32 && key <= 126) || IsTypedCp437Letter(key) || key == key::kUnheld;
 }
 
 CharSet MakeTextKeys() {
@@ -58,7 +59,6 @@ FieldStep EditKey(FieldState state, KeyCode key, const FieldRules& rules) {
     offset = text.size();
     return {state, FieldOutcome::kExit, upper};
   }
-  if (key == key::kNone) return {state, FieldOutcome::kRefused};
   if (IsCharacterKey(key)) {
     if (offset >= rules.MaxLength || !rules.Allowed->test(key)) {
       return {state, FieldOutcome::kRefused};

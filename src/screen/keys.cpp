@@ -35,12 +35,18 @@ constexpr bool NamedScanCode(std::uint8_t scan) {
   return (scan >= 59 && scan <= 68) || (scan >= 71 && scan <= 83 && scan != 74 && scan != 76);
 }
 
-// One byte for an extended key: 128 + the scan code of a named key, kNone for any other.
+// The scan code the key decoder gives a typed character that code page 437 cannot hold.
+constexpr std::uint8_t kUnheldScanCode = 255;
+
+// One byte for an extended key: 128 + the scan code of a named key, kUnheld for a character
+// code page 437 cannot hold, kNone for any other.
 constexpr KeyCode FoldExtendedKey(std::uint8_t scan) {
+  if (scan == kUnheldScanCode) return key::kUnheld;
   return NamedScanCode(scan) ? static_cast<KeyCode>(128 + scan) : key::kNone;
 }
 static_assert(FoldExtendedKey(59) == key::kF1 && FoldExtendedKey(83) == key::kDel);
 static_assert(FoldExtendedKey(16) == key::kNone && FoldExtendedKey(74) == key::kNone);
+static_assert(FoldExtendedKey(kUnheldScanCode) == key::kUnheld);
 
 }  // namespace
 

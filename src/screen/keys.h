@@ -12,6 +12,8 @@ namespace key {
 // page 437 cannot hold. Text fields refuse it with a beep; menus ignore it; it is a key
 // for "any key to continue".
 inline constexpr KeyCode kNone = 0;
+// A typed character that code page 437 cannot hold (€, emoji): no field takes it.
+inline constexpr KeyCode kUnheld = 255;
 inline constexpr KeyCode kCtrlA = 1;
 inline constexpr KeyCode kCtrlC = 3;
 inline constexpr KeyCode kCtrlD = 4;

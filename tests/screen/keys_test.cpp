@@ -67,10 +67,12 @@ TEST_F(KeysTest, NamedExtendedKeysFoldIntoOneByteAndAllOthersIntoNone) {
     EXPECT_EQ(GetKey(), e.code) << static_cast<int>(e.code);
     EXPECT_EQ(sys.keyboard.Remaining(), 0u);  // the scan code was taken with its zero
   }
-  // Scan codes no named key has: the keypad's minus and centre, one from 128 up, the unnamed key.
-  sys.keyboard.Type(std::string_view("\0\x4A\0\x4C\0\xC8", 6))
+  // Scan codes no named key has: the keypad's minus and centre, one from 128 up, the unnamed key;
+  // and the scan code 255 of a typed character that code page 437 cannot hold.
+  sys.keyboard.Type(std::string_view("\0\x4A\0\x4C\0\xC8\0\x7F", 8))
       .Script({std::string_view("\0\xFF", 2)});
   for (int i = 0; i < 4; ++i) EXPECT_EQ(GetKey(), key::kNone) << i;
+  EXPECT_EQ(GetKey(), key::kUnheld);
   // A typed character from 128 up is returned unchanged.
   sys.keyboard.Type("\xC8").Type("\x90").Type("a").Press(Key::Enter);
   EXPECT_EQ(GetKey(), 200);
@@ -94,6 +96,7 @@ TEST_F(KeysTest, AnUnnamedExtendedKeyIsIgnoredExceptAsAnyKey) {
   EditField(text, 20, 10, 5, TextKeys, FieldExitKeys, exit);
   EXPECT_EQ(text, "Smith");
   EXPECT_EQ(exit, key::kTab);
+  EXPECT_EQ(sys.speaker.Beeps(), 0);  // ignored, not refused
 
   sys.keyboard.Press(Key::AltQ).Press(Key::AltX).Type("n");
   EXPECT_FALSE(AskYesNo("Delete current record [y/n]? "));
