@@ -13,6 +13,7 @@
 #include "store/book.h"
 #include "store/book_file.h"
 #include "support/fakes.h"
+#include "support/recording_keyboard.h"
 #include "support/screen_dump.h"
 
 namespace kinfolio {
@@ -301,32 +302,17 @@ TEST_F(FatalTest, FatalExitWritesOneLineOnStandardErrorAndRunsTheHandler) {
   EXPECT_EQ(sys.terminator.status, platform::ExitStatus::kError);
 }
 
-// Notes the message line each time a key is read.
-class MessageRowKeyboard : public testing::FakeKeyboard {
- public:
-  explicit MessageRowKeyboard(const platform::ScreenBuffer& screen) : screen_(screen) {}
-  platform::KeyByte ReadByte() override {
-    rows.push_back(testing::RowText(screen_, platform::kScreenRows));
-    return FakeKeyboard::ReadByte();
-  }
-  std::vector<std::string> rows;
-
- private:
-  const platform::ScreenBuffer& screen_;
-};
-
 TEST_F(FatalTest, InteractiveFatalExitShowsTheBoxWaitsAndClearsModifiedFlagBeforeTheHandler) {
   HandlerLog::runs = 0;
   HandlerLog::modified_then = true;
   ModifiedFlag = true;
   platform::InstallExitHandler(&HandlerLog::Handler);
-  MessageRowKeyboard keyboard(sys.screen);
-  keyboard.Type("k");
-  platform::Sys().keyboard = &keyboard;
+  testing::RowKeyboard keyboard(sys);
+  sys.keyboard.Type("k");
   EXPECT_PROGRAM_ENDS(InteractiveFatalExit("Kinfolio: [902] - DOS could'nt seek to record."));
   const std::vector<std::string> rows = {
       "Error: Kinfolio: [902] - DOS could'nt seek to record., any key to continue."};
-  EXPECT_EQ(keyboard.rows, rows);
+  EXPECT_EQ(keyboard.seen, rows);
   EXPECT_EQ(sys.speaker.Beeps(), 1);
   EXPECT_EQ(HandlerLog::runs, 1);
   EXPECT_FALSE(HandlerLog::modified_then);

@@ -13,7 +13,7 @@ namespace {
 using AddTest = InteractiveTest;
 
 TEST_F(AddTest, ThreeFormsStoreThreeItemsAndTheCountRisesAfterEach) {
-  WatchingKeyboard& watcher = Watch([&] { return CountText() + "|" + Shown(slot::kLastname); });
+  auto& watcher = Watch([&] { return CountText() + "|" + Shown(slot::kLastname); });
   sys.keyboard.Script({"Young", Key::Tab, "Yan", Key::Tab, Key::Tab, Key::Tab, "2000", Key::Tab,
                        Key::Tab, Key::Tab, "3", Key::Tab, "7", Key::Tab, "1986", Key::F2});
   sys.keyboard.Script({"Adams", Key::Tab, "Al", Key::Down, Key::Down, Key::Down, Key::Down,
@@ -67,7 +67,7 @@ TEST_F(AddTest, AfterAnErrorTheFormKeepsWhatWasTypedAndGoesOnAtTheNamedField) {
   sys.keyboard.Script({"7", Key::F2, Key::Space});
   // [012] (1 July 2026 is after today): back at the month again.
   sys.keyboard.Script({"6", Key::F2, Key::Esc});
-  WatchingKeyboard& watcher = Watch([&] { return MessageLine(); });
+  auto& watcher = Watch([&] { return MessageLine(); });
   AddItems();
   EXPECT_EQ(watcher.NonEmpty(),
             (std::vector<std::string>{
@@ -83,7 +83,7 @@ TEST_F(AddTest, TheNamesAreCheckedBeforeAnythingElse) {
   sys.keyboard.Script({Key::Tab, "Ann", Key::F2, Key::Space, "Lee", Key::F2, Key::Space});
   // Back at Lastname, then (dates still empty) the date error.
   sys.keyboard.Script({Key::Esc});
-  WatchingKeyboard& watcher = Watch([&] { return MessageLine(); });
+  auto& watcher = Watch([&] { return MessageLine(); });
   AddItems();
   std::vector<std::string> messages;
   for (const std::string& m : watcher.NonEmpty()) messages.push_back(m.substr(7, 5));
@@ -103,7 +103,7 @@ TEST_F(AddTest, ABookThatFillsUpWhileAddingStoresNoMore) {
   TypePerson(sys.keyboard, "Extra");
   // The refused form stays as typed and the user goes on at Lastname.
   sys.keyboard.Script({Key::Space, "Z", Key::Esc});
-  WatchingKeyboard& watcher = Watch([&] { return MessageLine() + "|" + Shown(slot::kLastname); });
+  auto& watcher = Watch([&] { return MessageLine() + "|" + Shown(slot::kLastname); });
   AddItems();
   EXPECT_EQ(Header().LiveCount, 255);
   EXPECT_EQ(Item(255).Lastname.View(), "Last");

@@ -26,7 +26,7 @@ class BrowseTest : public InteractiveTest {
 };
 
 TEST_F(BrowseTest, StartsAtTheFirstNameAndStepsRoundTheNameRing) {
-  WatchingKeyboard& watcher = Watch([&] { return IndicatorText() + "|" + Shown(slot::kLastname); });
+  auto& watcher = Watch([&] { return IndicatorText() + "|" + Shown(slot::kLastname); });
   sys.keyboard.Script({"n", Key::Enter, Key::Enter, "l", "L", Key::Right, Key::Right, Key::Right,
                        Key::Right, Key::Right, Key::Enter});
   BrowseItems();
@@ -50,7 +50,7 @@ TEST_F(BrowseTest, EachItemShownGetsRecordKindZero) {
 
 TEST_F(BrowseTest, TheFindMenuAndTheItemShown) {
   sys.keyboard.Script({"e"});
-  WatchingKeyboard& watcher = Watch([&] {
+  auto& watcher = Watch([&] {
     return RowText(sys.screen, 23) + "|" + RowText(sys.screen, 24) + "|" + Shown(slot::kFirstname) +
            "|" + Shown(slot::kYearOfBirth);
   });
@@ -62,7 +62,7 @@ TEST_F(BrowseTest, TheFindMenuAndTheItemShown) {
 }
 
 TEST_F(BrowseTest, KeyThenNextFollowsTheBirthdayRing) {
-  WatchingKeyboard& watcher = Watch([&] { return IndicatorText() + "|" + Shown(slot::kLastname); });
+  auto& watcher = Watch([&] { return IndicatorText() + "|" + Shown(slot::kLastname); });
   sys.keyboard.Script({"k", "n", Key::Enter, "k", "n", "e"});
   BrowseItems();
   const std::string by_name = " KEY: Last-Firstname |";
@@ -74,7 +74,7 @@ TEST_F(BrowseTest, KeyThenNextFollowsTheBirthdayRing) {
 }
 
 TEST_F(BrowseTest, DeletingTheHeadMovesToItsSuccessor) {
-  WatchingKeyboard& watcher = Watch([&] { return MessageLine(); });
+  auto& watcher = Watch([&] { return MessageLine(); });
   sys.keyboard.Script({"d", "x", "n", "D", "y", "e"});
   BrowseItems();
   EXPECT_EQ(watcher.NonEmpty(), (std::vector<std::string>{"Delete current record [y/n]?",
@@ -90,7 +90,7 @@ TEST_F(BrowseTest, DeletingTheHeadMovesToItsSuccessor) {
 }
 
 TEST_F(BrowseTest, DeletingShowsTheSuccessorInTheOrderInForce) {
-  WatchingKeyboard& watcher = Watch([&] { return Shown(slot::kLastname); });
+  auto& watcher = Watch([&] { return Shown(slot::kLastname); });
   // Birthday order from Adams: its successor is Young.
   sys.keyboard.Script({"k", "d", "y", "e"});
   BrowseItems();
@@ -107,7 +107,7 @@ TEST_F(BrowseTest, DeletingEveryItemEndsFind) {
   EXPECT_EQ(Shown(slot::kLastname), "");
 
   // Back at the main menu, FIND and LIST are refused.
-  WatchingKeyboard& watcher = Watch([&] { return MessageLine(); });
+  auto& watcher = Watch([&] { return MessageLine(); });
   sys.keyboard.Script({"f", Key::Space, "l", Key::Space, "q"});
   RunMainMenu(RunListCommand);
   EXPECT_EQ(watcher.NonEmpty(), (std::vector<std::string>{
@@ -118,7 +118,7 @@ TEST_F(BrowseTest, DeletingEveryItemEndsFind) {
 TEST_F(BrowseTest, OneItemIsItsOwnNextAndLast) {
   ResetItemTable();
   AddPerson({"Solo", "Han", 4, 5, 1977});
-  WatchingKeyboard& watcher = Watch([&] { return Shown(slot::kLastname); });
+  auto& watcher = Watch([&] { return Shown(slot::kLastname); });
   sys.keyboard.Script({"n", "l", "e"});
   BrowseItems();
   EXPECT_EQ(watcher.seen, (std::vector<std::string>{"Solo", "Solo", "Solo"}));
@@ -135,7 +135,7 @@ TEST_F(BrowseTest, AFullFreeSlotStackRefusesDeleteUntilAnAdd) {
   ASSERT_EQ(Header().FreeCount, 175);
   ModifiedFlag = false;
   ShowRecordCount();
-  WatchingKeyboard& watcher = Watch([&] { return MessageLine(); });
+  auto& watcher = Watch([&] { return MessageLine(); });
   sys.keyboard.Script({"f", "d", Key::Space, "e"});
   sys.keyboard.Script({"a", "Newer", Key::Tab, "N", Key::Tab, Key::Tab, Key::Tab, Key::Tab,
                        Key::Tab, Key::Tab, "0", Key::Tab, "0", Key::Tab, "0", Key::F2, Key::Esc});

@@ -17,47 +17,10 @@
 #include "store/rings.h"
 #include "support/book_fixture.h"
 #include "support/fakes.h"
+#include "support/recording_keyboard.h"
 #include "support/screen_dump.h"
 
 namespace kinfolio::testing {
-
-// Passes every read on to the scripted keyboard, first recording a view of the screen, so a
-// test can see what the screen held at each wait for a key.
-class WatchingKeyboard : public platform::Keyboard {
- public:
-  WatchingKeyboard(FakeKeyboard& inner, std::function<std::string()> view)
-      : inner_(inner), view_(std::move(view)) {}
-  platform::KeyByte ReadByte() override {
-    seen.push_back(view_());
-    return inner_.ReadByte();
-  }
-  bool KeyWaiting() override { return inner_.KeyWaiting(); }
-  platform::ReadStatus WaitForKey() override { return inner_.WaitForKey(); }
-
-  // What was seen, with runs of equal views (such as the two reads of an extended key) merged.
-  std::vector<std::string> Distinct() const {
-    std::vector<std::string> result;
-    for (const std::string& view : seen) {
-      if (result.empty() || result.back() != view) result.push_back(view);
-    }
-    return result;
-  }
-
-  // The distinct views that are not empty, such as the messages shown on the message line.
-  std::vector<std::string> NonEmpty() const {
-    std::vector<std::string> result;
-    for (std::string& view : Distinct()) {
-      if (!view.empty()) result.push_back(std::move(view));
-    }
-    return result;
-  }
-
-  std::vector<std::string> seen;
-
- private:
-  FakeKeyboard& inner_;
-  std::function<std::string()> view_;
-};
 
 class InteractiveTest : public FakeSystemTest {
  protected:
@@ -69,9 +32,7 @@ class InteractiveTest : public FakeSystemTest {
     ShowRecordCount();
   }
 
-  void TearDown() override {
-    if (watcher_) platform::Sys().keyboard = &sys.keyboard;
-  }
+  void TearDown() override { watcher_.reset(); }
 
   // The text shown in the box of a form field, trailing blanks trimmed.
   std::string Shown(FieldSlot field) const {
@@ -86,9 +47,9 @@ class InteractiveTest : public FakeSystemTest {
   std::string IndicatorText() const { return CellsText(sys.screen, 2, 33, 53); }
 
   // From now on records `view` before each key read.
-  WatchingKeyboard& Watch(std::function<std::string()> view) {
-    watcher_ = std::make_unique<WatchingKeyboard>(sys.keyboard, std::move(view));
-    platform::Sys().keyboard = watcher_.get();
+  RecordingKeyboard<std::string>& Watch(std::function<std::string()> view) {
+    watcher_.reset();  // puts back the fake keyboard before the next recorder takes its place
+    watcher_ = std::make_unique<RecordingKeyboard<std::string>>(sys.keyboard, std::move(view));
     return *watcher_;
   }
 
@@ -105,7 +66,7 @@ class InteractiveTest : public FakeSystemTest {
   }
 
  private:
-  std::unique_ptr<WatchingKeyboard> watcher_;
+  std::unique_ptr<RecordingKeyboard<std::string>> watcher_;
 };
 
 }  // namespace kinfolio::testing

@@ -77,7 +77,7 @@ TEST_F(ItemFormTest, ValidationReportsTheFirstFailureAndTheFieldToGoOnAt) {
       EXPECT_EQ(sys.speaker.Beeps(), beeps);
       continue;
     }
-    WatchingKeyboard& watcher = Watch([&] { return MessageLine(); });
+    auto& watcher = Watch([&] { return MessageLine(); });
     watcher.seen.clear();
     sys.keyboard.Type(" ");
     EXPECT_FALSE(ValidateItemForm(form, go_on));

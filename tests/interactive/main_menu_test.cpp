@@ -12,8 +12,7 @@ namespace {
 using MainMenuTest = InteractiveTest;
 
 TEST_F(MainMenuTest, EscAndOtherKeysDoNothingAndQuitAsksNothing) {
-  WatchingKeyboard& watcher =
-      Watch([&] { return RowText(sys.screen, 23) + "|" + RowText(sys.screen, 24); });
+  auto& watcher = Watch([&] { return RowText(sys.screen, 23) + "|" + RowText(sys.screen, 24); });
   sys.keyboard.Script({Key::Esc, Key::Up, "z", "7", Key::F2, "Q"});
   RunMainMenu(RunListCommand);
   EXPECT_EQ(sys.speaker.Beeps(), 0);
@@ -26,7 +25,7 @@ TEST_F(MainMenuTest, EscAndOtherKeysDoNothingAndQuitAsksNothing) {
 
 TEST_F(MainMenuTest, AFullBookRefusesAddWithoutOpeningTheForm) {
   for (int i = 0; i < 255; ++i) AddPerson({"Person", "Some"});
-  WatchingKeyboard& watcher = Watch([&] { return MessageLine(); });
+  auto& watcher = Watch([&] { return MessageLine(); });
   sys.keyboard.Script({"a", Key::Space, "q"});
   RunMainMenu(RunListCommand);
   ASSERT_GE(watcher.seen.size(), 2u);
@@ -40,7 +39,7 @@ TEST_F(MainMenuTest, TheLastCommandStaysHighlightedAndTheDateIsReadAfresh) {
   AddPerson({"Only", "One"});
   sys.clock.today = {1999, 12, 31, 5};
   int reads = 0;
-  WatchingKeyboard& watcher = Watch([&] {
+  auto& watcher = Watch([&] {
     // The clock passes midnight while FIND waits for its first key.
     if (++reads == 2) sys.clock.today = {2000, 1, 1, 6};
     return CellsText(sys.screen, 2, 8, 25) + "|" + RowText(sys.screen, 24);

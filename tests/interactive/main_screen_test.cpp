@@ -172,11 +172,9 @@ TEST_F(StartTest, WithoutATerminalSaysWhyAndTouchesNothing) {
 TEST_F(StartTest, NewBookThenFindAndListAreRefusedAndQQuits) {
   sys.clock.today = {1994, 3, 15, 2};
   ModifiedFlag = true;
-  WatchingKeyboard watcher(sys.keyboard, [&] { return RowText(sys.screen, 25); });
-  platform::Sys().keyboard = &watcher;
+  RowKeyboard watcher(sys);
   sys.keyboard.Script({"f", "x", "L", Key::Enter, Key::Esc, "q"});
   RunInteractiveMode(RunListCommand);
-  platform::Sys().keyboard = &sys.keyboard;
   EXPECT_EQ(sys.terminal.starts, 1);
   const std::string refused = "Error: [001] - The database is empty, any key to continue.";
   EXPECT_EQ(watcher.Distinct(), (std::vector<std::string>{"", refused, "", refused, ""}));

@@ -28,7 +28,7 @@ class SearchTest : public InteractiveTest {
   std::vector<std::string> Search(SlotNo from, std::initializer_list<KeyStep> keys) {
     current = from;
     sys.keyboard.Script(keys);
-    WatchingKeyboard& watcher = Watch([&] { return MessageLine(); });
+    auto& watcher = Watch([&] { return MessageLine(); });
     watcher.seen.clear();
     SearchItem(current, order);
     std::vector<std::string> messages;
@@ -179,7 +179,7 @@ TEST_F(SearchTest, EscAndExitChangeNothing) {
 TEST_F(SearchTest, MenuPanelsAndAnEmptyForm) {
   ShowItem(Item(adams_), 0, 10);
   sys.keyboard.Script({Key::Right, "b", Key::Esc, "l", Key::Esc, "e"});
-  WatchingKeyboard& watcher = Watch([&] {
+  auto& watcher = Watch([&] {
     return RowText(sys.screen, 23) + "|" + RowText(sys.screen, 24) + "|" + Shown(slot::kLastname);
   });
   current = adams_;

@@ -39,7 +39,7 @@ class UpdateTest : public InteractiveTest {
 };
 
 TEST_F(UpdateTest, EscStoresNothingAndFindShowsTheStoredValuesAgain) {
-  WatchingKeyboard& watcher = Watch([&] { return Shown(slot::kLastname); });
+  auto& watcher = Watch([&] { return Shown(slot::kLastname); });
   sys.keyboard.Script({"u", "Changed", Key::Tab, "x", Key::Esc, "e"});
   BrowseItems();
   EXPECT_TRUE(TableUnchanged());
@@ -51,7 +51,7 @@ TEST_F(UpdateTest, EscStoresNothingAndFindShowsTheStoredValuesAgain) {
 TEST_F(UpdateTest, TheFormShowsTheItemAsFindDoes) {
   Item(adams_).Postcode = 0;
   ShowItem(Item(adams_), 0, 10);
-  WatchingKeyboard& watcher = Watch([&] {
+  auto& watcher = Watch([&] {
     std::string all;
     for (FieldSlot s = 0; s <= 10; ++s) all += Shown(s) + "|";
     return all + RowText(sys.screen, 23);
@@ -96,7 +96,7 @@ TEST_F(UpdateTest, ChangingOnlyTheStreetKeepsTheLinks) {
 }
 
 TEST_F(UpdateTest, ANewSurnameMovesTheItemInTheNameOrder) {
-  WatchingKeyboard& watcher = Watch([&] { return Shown(slot::kLastname); });
+  auto& watcher = Watch([&] { return Shown(slot::kLastname); });
   sys.keyboard.Script({"u", "Young", Key::F2, "n", "e"});
   BrowseItems();
   std::vector<std::string> shown = watcher.Distinct();
@@ -137,7 +137,7 @@ TEST_F(UpdateTest, ANewBirthDateMovesTheItemInTheBirthdayOrder) {
 }
 
 TEST_F(UpdateTest, ABirthDateOfTomorrowIsRefused) {
-  WatchingKeyboard& watcher = Watch([&] { return MessageLine(); });
+  auto& watcher = Watch([&] { return MessageLine(); });
   sys.keyboard.Script({Key::Up, Key::Up, Key::Up, Key::Up, "6", Key::Tab, "16", Key::Tab, "2026",
                        Key::F2, Key::Space, Key::Esc});
   UpdateItem(adams_);

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/key_decode.h"
-#include "screen/key_snapshots.h"
 #include "screen/window.h"
 #include "support/fakes.h"
+#include "support/recording_keyboard.h"
 #include "support/screen_dump.h"
 
 namespace kinfolio {
@@ -97,8 +97,8 @@ TEST_F(FieldTest, KeyScripts) {
     std::string text = c.text;
     EXPECT_EQ(Edit(text, c.max, c.allowed, c.exits, c.keys), c.exit_key);
     EXPECT_EQ(text, c.edited);
-    ASSERT_FALSE(keyboard.snapshots.empty());
-    EXPECT_EQ(keyboard.snapshots.back().column - kColumn, c.offset);
+    ASSERT_FALSE(keyboard.seen.empty());
+    EXPECT_EQ(keyboard.seen.back().column - kColumn, c.offset);
     EXPECT_EQ(CellsText(sys.screen, kRow, kColumn, kColumn + c.max), c.cells);
     EXPECT_EQ(sys.screen.At(kColumn - 1, kRow), kFill);
     EXPECT_EQ(sys.screen.At(kColumn + c.max + 1, kRow), kFill);

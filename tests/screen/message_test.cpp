@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "common/windows.h"
-#include "screen/key_snapshots.h"
 #include "screen/keys.h"
 #include "screen/window.h"
 #include "support/fakes.h"
+#include "support/recording_keyboard.h"
 #include "support/screen_dump.h"
 #include "text/text.h"
 
@@ -65,8 +65,8 @@ TEST_F(MessageTest, ShowErrorFillsExactly79CellsAndWaitsWithTheCursorOnColumn79)
     sys.keyboard.Press(Key::Esc);
     ShowError(c.text, c.beep);
 
-    ASSERT_EQ(keyboard.snapshots.size(), 1u);
-    const auto& waiting = keyboard.snapshots[0];
+    ASSERT_EQ(keyboard.seen.size(), 1u);
+    const auto& waiting = keyboard.seen[0];
     const platform::ScreenBuffer shown = waiting.AsScreen();
     EXPECT_EQ(CellsText(shown, 25, 1, 79), c.shown);
     EXPECT_TRUE(AllAttributes(shown, 25, 1, 79, 0x4F));
@@ -99,16 +99,16 @@ TEST_F(MessageTest, AskYesNoTakesOnlyYOrNAndBeepsBeforeEveryRead) {
 
     EXPECT_EQ(sys.speaker.Beeps() - beeps_before, static_cast<int>(c.keys.size()));
     int keys_seen = 0;
-    for (const auto& waiting : keyboard.snapshots) {
+    for (const auto& waiting : keyboard.seen) {
       // The second byte of an extended key is read without a new beep.
       if (waiting.beeps - beeps_before > keys_seen) ++keys_seen;
       EXPECT_EQ(waiting.beeps - beeps_before, keys_seen);
       EXPECT_EQ(waiting.column, static_cast<int>(question.size()) + 1);
       EXPECT_EQ(waiting.row, 25);
       EXPECT_TRUE(waiting.cursor_visible);
-      EXPECT_EQ(waiting.cells, keyboard.snapshots.front().cells);  // nothing is echoed
+      EXPECT_EQ(waiting.cells, keyboard.seen.front().cells);  // nothing is echoed
     }
-    const platform::ScreenBuffer shown = keyboard.snapshots.front().AsScreen();
+    const platform::ScreenBuffer shown = keyboard.seen.front().AsScreen();
     EXPECT_EQ(CellsText(shown, 25, 1, 79), FitText(question, 79));
     EXPECT_TRUE(AllAttributes(shown, 25, 1, 79, 0x4F));
     ExpectMessageLineCleared();

@@ -21,6 +21,7 @@
 #include "store/rings.h"
 #include "store/store_support.h"
 #include "support/fakes.h"
+#include "support/recording_keyboard.h"
 #include "support/screen_dump.h"
 
 namespace kinfolio {
@@ -37,17 +38,6 @@ using testing::TableBytes;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 namespace fs = std::filesystem;
-
-// A keyboard that remembers the message line each time a key is read, so the text of an error
-// box can be checked after the key has cleared it.
-class MessageCatcher : public testing::FakeKeyboard {
- public:
-  platform::KeyByte ReadByte() override {
-    shown.push_back(testing::RowText(*platform::Sys().screen, platform::kScreenRows));
-    return FakeKeyboard::ReadByte();
-  }
-  std::vector<std::string> shown;
-};
 
 // System calls that fail or dawdle on request, for the saves and opens of these tests.
 class FaultyCalls : public platform::FileCalls {
@@ -152,7 +142,6 @@ std::string GoodBook() {
 class BookFileTest : public testing::FakeSystemTest {
  protected:
   void SetUp() override {
-    platform::Sys().keyboard = &keys;
     ResetItemTable();
     DataFile.Close();
     DataFileName = folder.File("KINFOLIO.DAT");
@@ -177,18 +166,18 @@ class BookFileTest : public testing::FakeSystemTest {
   // The interactive start: the message line of the error box, or nothing when the book loaded.
   std::optional<std::string> StartInteractive() {
     InstallInteractiveShutdown();
-    keys.Type(" ");
+    sys.keyboard.Type(" ");
     try {
       LoadBookInteractive();
       return std::nullopt;
     } catch (const testing::ProgramEnded&) {
-      return keys.shown.empty() ? std::string() : keys.shown.back();
+      return keys.seen.empty() ? std::string() : keys.seen.back();
     }
   }
 
   // Ends the program the ordinary way, which runs the exit handler.
   void Quit() {
-    keys.Type(" ");
+    sys.keyboard.Type(" ");
     EXPECT_PROGRAM_ENDS(platform::EndProgram());
   }
 
@@ -206,7 +195,9 @@ class BookFileTest : public testing::FakeSystemTest {
   }
 
   TempFolder folder;
-  MessageCatcher keys;
+  // The message line at every key read: the text of an error box is checked after a key has
+  // cleared it.
+  testing::RowKeyboard keys{sys};
 };
 
 TEST_F(BookFileTest, ReportLoadsAFixtureWrittenByteByByte) {
@@ -493,8 +484,8 @@ TEST_P(SaveFailureTest, LeavesTheOldFileWholeAndNoNewFile) {
 
   Quit();
 
-  ASSERT_FALSE(keys.shown.empty());
-  EXPECT_EQ(keys.shown.back(), Shown(GetParam().message));
+  ASSERT_FALSE(keys.seen.empty());
+  EXPECT_EQ(keys.seen.back(), Shown(GetParam().message));
   // The failed save ends the run from inside the exit handler, with its own status.
   EXPECT_EQ(sys.terminator.status, platform::ExitStatus::kError);
   EXPECT_EQ(FileBytes(DataFileName), GoodBook());
@@ -560,8 +551,8 @@ TEST_F(ShutdownScreenTest, FailedSaveEndsWithTheScreenAsItWasAndTheCursorHidden)
   calls.fault = FaultyCalls::Fault::kWrite;
   platform::SetFileCalls(&calls);
   Quit();
-  ASSERT_FALSE(keys.shown.empty());
-  EXPECT_EQ(keys.shown.back(), Shown("Kinfolio: [901] - DOS could'nt write record."));
+  ASSERT_FALSE(keys.seen.empty());
+  EXPECT_EQ(keys.seen.back(), Shown("Kinfolio: [901] - DOS could'nt write record."));
   EXPECT_EQ(RowText(sys.screen, 5), "still here");
   EXPECT_FALSE(sys.screen.CursorVisible());
   EXPECT_EQ(FileBytes(DataFileName), GoodBook());
@@ -617,8 +608,8 @@ TEST_F(BookFileTest, ASaveWhoseNamesAreAllTakenFailsWith902) {
   calls.taken = 1000;
   platform::SetFileCalls(&calls);
   Quit();
-  ASSERT_FALSE(keys.shown.empty());
-  EXPECT_EQ(keys.shown.back(), Shown("Kinfolio: [902] - DOS could'nt seek to record."));
+  ASSERT_FALSE(keys.seen.empty());
+  EXPECT_EQ(keys.seen.back(), Shown("Kinfolio: [902] - DOS could'nt seek to record."));
   EXPECT_EQ(FileBytes(DataFileName), GoodBook());
   EXPECT_EQ(calls.new_files.size(), 100u);  // a bounded number of tries
 }
