@@ -5,12 +5,20 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/scripts/deps.sh" --build-only
 build="$here/build"
-cmake -S "$here" -B "$build" -G Ninja -DKINFOLIO_TESTS=OFF >/dev/null
+# The build type of the package: the tests build the program this way too.
+if [ ! -f "$build/build.ninja" ] ||
+  ! cmake --build "$build" --target kinfolio -- -n 2>/dev/null | grep -q '^ninja: no work to do'; then
+  echo "building kinfolio…" >&2
+fi
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKINFOLIO_TESTS=OFF >/dev/null
 cmake --build "$build" --target kinfolio >/dev/null
 has_f=0
 for a in "$@"; do case "$a" in /F*|/f*) has_f=1 ;; esac; done
 if [ $has_f = 0 ] && [ -z "${KINFOLIO:-}" ]; then
   export KINFOLIO="${XDG_DATA_HOME:-$HOME/.local/share}/kinfolio"
+  if [ ! -e "$KINFOLIO/KINFOLIO.DAT" ]; then
+    echo "kinfolio: the book is $KINFOLIO/KINFOLIO.DAT (set KINFOLIO to keep it in another folder)" >&2
+  fi
   mkdir -p "$KINFOLIO"
 fi
-exec "$build/kinfolio" "$@"
+exec "$build/bin/kinfolio" "$@"

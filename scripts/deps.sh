@@ -5,7 +5,8 @@
 set -euo pipefail
 case ${1:-} in
   "") need=(g++ cmake ninja-build libncurses-dev libgtest-dev tmux faketime strace mandoc groff-base
-          pkg-config libical-dev khard python3-vobject python3-icalendar abook clang-tidy) ;;
+          pkg-config libical-dev khard python3-vobject python3-icalendar abook clang-tidy
+          dpkg-dev lintian) ;;
   --build-only) need=(g++ cmake ninja-build libncurses-dev) ;;
   *) need=("$@") ;;
 esac
@@ -15,6 +16,7 @@ for p in "${need[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -eq 0 ]; then
+  echo "Installing Debian packages: ${missing[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq >/dev/null
   apt-get install -y -qq "${missing[@]}" >/dev/null

@@ -7,7 +7,7 @@
 
 namespace kinfolio::platform {
 
-class CursesTerminal;
+class ModuleTerminal;
 
 // The bell that stands for the speaker, and the wait that stands for a tone's length.
 class Bell {
@@ -26,13 +26,13 @@ class Bell {
 // when it is a terminal.
 class TerminalBell : public Bell {
  public:
-  explicit TerminalBell(CursesTerminal& terminal) : terminal_(terminal) {}
+  explicit TerminalBell(ModuleTerminal& terminal) : terminal_(terminal) {}
   bool Ring() override;
   bool Wait(int milliseconds) override;
   bool KeysFromTerminal() override;
 
  private:
-  CursesTerminal& terminal_;
+  ModuleTerminal& terminal_;
 };
 
 // The speaker as a bell that never holds up keys that are already there. A tone is skipped while

@@ -1,4 +1,4 @@
-// The services of a Linux terminal: the screen through ncursesw, the keyboard from it, line
+// The services of a Linux terminal: the screen and the keyboard from the curses module, line
 // output on standard output and error, the bell, the local clock and the process end.
 
 #include <fcntl.h>
@@ -10,8 +10,8 @@
 #include <cstdlib>
 
 #include "platform/bell_speaker.h"
-#include "platform/curses/curses_terminal.h"
 #include "platform/line_console.h"
+#include "platform/module_terminal.h"
 #include "platform/printer_channel.h"
 #include "platform/services.h"
 #include "platform/signals.h"
@@ -58,8 +58,8 @@ void FillClosedStandardDescriptors() {
 void InstallRealServices() {
   FillClosedStandardDescriptors();
   static ScreenBuffer screen;
-  static CursesTerminal terminal;
-  static CursesKeyboard keyboard(terminal);
+  static ModuleTerminal terminal;
+  static ModuleKeyboard keyboard(terminal);
   static TerminalBell bell(terminal);
   static BellSpeaker speaker(bell, keyboard);
   static LocalClock clock;

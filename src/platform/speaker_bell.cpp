@@ -8,7 +8,7 @@
 #include <chrono>
 
 #include "platform/bell_speaker.h"
-#include "platform/curses/curses_terminal.h"
+#include "platform/module_terminal.h"
 #include "platform/signals.h"
 #include "platform/write_all.h"
 

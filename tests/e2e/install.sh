@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# `cmake --install` of the build under test puts a working kinfolio and its manual page under a
-# prefix, and the installed program runs from there.
+# `cmake --install` of the build under test puts a stripped kinfolio, its curses module and its
+# compressed manual page under a prefix, and the installed program runs from there.
 set -euo pipefail
 . "$(dirname "$0")/lib/common.sh"
 build=$(cd "${KINFOLIO_TOOLS:?}/.." && pwd)
@@ -11,10 +11,22 @@ tmp=$WORK
 cmake --install "$build" --prefix "$tmp/prefix" >"$tmp/install.log" 2>&1 ||
   { cat "$tmp/install.log"; exit 1; }
 bin="$tmp/prefix/bin/kinfolio"
-page="$tmp/prefix/share/man/man1/kinfolio.1"
+module=$(echo "$tmp"/prefix/lib/*/kinfolio/kinfolio-curses.so)
+page="$tmp/prefix/share/man/man1/kinfolio.1.gz"
 check "bin/kinfolio is installed and executable" test -x "$bin"
-check "share/man/man1/kinfolio.1 is the manual page of the source tree" cmp -s "$page" "$src/man/kinfolio.1"
+check "the curses module is installed in lib/<multiarch>/kinfolio" test -f "$module"
+check "share/man/man1/kinfolio.1.gz is the manual page of the source tree" \
+  cmp -s <(zcat "$page") "$src/man/kinfolio.1"
 [ -x "$bin" ] || exit 1
+for file in "$bin" "$module"; do
+  check "$(basename "$file") is installed stripped" bash -c "! readelf -S '$file' | grep -qE ' \.(symtab|debug_info) '"
+done
+
+# Plain kinfolio without KINFOLIO: message 906, as the README says.
+rc=0
+(cd "$tmp" && env -u KINFOLIO "$bin" >"$tmp/out" 2>"$tmp/err" </dev/null) || rc=$?
+check "without KINFOLIO the installed program gives message 906 (got '$(cat "$tmp/err")')" \
+  grep -qxF 'Kinfolio: [906] - Environment variable KINFOLIO not defined.' "$tmp/err"
 
 # A refused option: the usage text on standard error, nothing on standard output, exit code 2.
 rc=0

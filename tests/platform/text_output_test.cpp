@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/curses/curses_terminal.h"
 #include "platform/line_console.h"
+#include "platform/terminal_text.h"
 
 namespace kinfolio::platform {
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
-// The screen terminal of interactive mode on ncursesw, and the keyboard read from it.
+// The screen terminal of interactive mode on ncursesw, and the keyboard read from it. They live in
+// the curses module; the program reaches them through ModuleTerminal and ModuleKeyboard.
 
 #include <array>
 #include <cstdint>
@@ -15,13 +16,6 @@ struct screen;  // ncurses' SCREEN
 namespace kinfolio::platform {
 
 class ScreenFit;
-
-// The glyph a terminal shows for a CP437 byte: its Unicode character in a UTF-8 locale, else the
-// nearest ASCII character.
-char32_t CellGlyph(std::uint8_t byte, bool utf8);
-
-// The notice shown instead of the screen on a terminal smaller than 80x24.
-std::string SizeNotice(int columns, int rows);
 
 // The one terminal of the process, as ncurses has one; its settings before Start are kept by
 // terminal_ncurses.cpp.

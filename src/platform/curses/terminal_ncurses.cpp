@@ -18,7 +18,7 @@
 #include "platform/key_decode.h"
 #include "platform/screen_fit.h"
 #include "platform/signals.h"
-#include "text/cp437.h"
+#include "platform/terminal_text.h"
 
 namespace kinfolio::platform {
 
@@ -134,17 +134,6 @@ void DefineTerminalKeys() {
 }
 
 }  // namespace
-
-char32_t CellGlyph(std::uint8_t byte, bool utf8) {
-  if (utf8) return kCp437Unicode[byte];
-  return static_cast<char32_t>(Cp437Ascii(byte));
-}
-
-std::string SizeNotice(int columns, int rows) {
-  return "Kinfolio needs a terminal of at least " + std::to_string(kFewestTerminalColumns) + "x" +
-         std::to_string(kFewestTerminalRows) + "; this one is " + std::to_string(columns) + "x" +
-         std::to_string(rows) + ".";
-}
 
 std::optional<std::string> CursesTerminal::Start() {
   if (started_) return std::nullopt;
