@@ -180,9 +180,12 @@ void RunImport(const ExchangeCommand& command) {
     platform::Sys().line->WriteError("Kinfolio: " + line + "\n");
   }
   if (!command.DryRun && !plan.Added.empty()) {
-    for (const DataItem& person : plan.Added) {
+    // Linked last to first: a file in name order (as exports are) then puts each person in
+    // front of the ring's head at once instead of walking to its end, and people with equal
+    // name keys keep the order of the file.
+    for (auto person = plan.Added.rbegin(); person != plan.Added.rend(); ++person) {
       const SlotNo slot = AllocateSlot();
-      Item(slot) = person;
+      Item(slot) = *person;
       MarkTouched(Item(slot));
       LinkItem(slot);
     }

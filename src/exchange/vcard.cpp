@@ -1,7 +1,7 @@
 #include "exchange/vcard.h"
 
 #include <cstddef>
-#include <map>
+#include <deque>
 #include <optional>
 #include <utility>
 
@@ -100,45 +100,63 @@ bool IsQuotedPrintable(std::string_view line) {
   return head.find("quoted-printable") != std::string::npos;
 }
 
+// A content line: a view into the file, or into `joined` when it was folded.
 struct LogicalLine {
-  std::string Text;
+  std::string_view Text;
   int Number;
 };
 
-// Joins folded lines (a line that begins with a blank or a tab continues the one before) and
-// the soft line breaks of quoted-printable values (a line that ends in "=").
-std::vector<LogicalLine> Unfold(const std::vector<Line>& lines) {
+// Joins the soft line breaks of quoted-printable values (a line that ends in "=" goes on with
+// the next one as it is) and folded lines (a line that begins with a blank or a tab continues
+// the one before, without that blank).
+std::vector<LogicalLine> Unfold(const std::vector<Line>& lines, std::deque<std::string>& joined) {
   std::vector<LogicalLine> logical;
+  logical.reserve(lines.size());
+  const auto folded = [&lines](std::size_t i) {
+    return i < lines.size() && !lines[i].Text.empty() &&
+           (lines[i].Text[0] == ' ' || lines[i].Text[0] == '\t');
+  };
+  const auto soft_break = [&lines](std::size_t i, std::string_view text) {
+    return i + 1 < lines.size() && text.ends_with('=') && IsQuotedPrintable(text);
+  };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Line& line = lines[i];
-    if (!logical.empty() && !line.Text.empty() && (line.Text[0] == ' ' || line.Text[0] == '\t')) {
-      logical.back().Text += line.Text.substr(1);
+    if (!folded(i + 1) && !soft_break(i, line.Text)) {
+      logical.push_back({line.Text, line.Number});
       continue;
     }
-    LogicalLine next{std::string(line.Text), line.Number};
-    while (next.Text.ends_with('=') && IsQuotedPrintable(next.Text) && i + 1 < lines.size()) {
-      next.Text.pop_back();
-      next.Text += lines[++i].Text;
+    std::string& whole = joined.emplace_back(line.Text);
+    while (true) {
+      if (soft_break(i, whole)) {
+        whole.pop_back();
+        whole += lines[++i].Text;
+      } else if (folded(i + 1)) {
+        whole += lines[++i].Text.substr(1);
+      } else {
+        break;
+      }
     }
-    logical.push_back(std::move(next));
+    logical.push_back({whole, line.Number});
   }
   return logical;
 }
 
+// The parts of a content line, as views into the line.
 struct Parameter {
-  std::string Name;   // lower case; empty for a 2.1 parameter without "=", such as HOME
-  std::string Value;  // as written, quotes removed
+  std::string_view Name;   // empty for a 2.1 parameter without "=", such as HOME
+  std::string_view Value;  // as written, without the quotes around it
 };
 
 struct Property {
-  std::string Name;  // lower case, group removed
+  std::string_view Name;  // group removed
   std::vector<Parameter> Parameters;
-  std::string Value;
+  std::string_view Value;
   int Line = 0;
 
+  bool Is(std::string_view name) const { return SameWord(Name, name); }
   const Parameter* Find(std::string_view name) const {
     for (const Parameter& p : Parameters) {
-      if (p.Name == name) return &p;
+      if (SameWord(p.Name, name)) return &p;
     }
     return nullptr;
   }
@@ -146,7 +164,7 @@ struct Property {
   bool HasType(std::string_view type) const {
     for (const Parameter& p : Parameters) {
       if (p.Name.empty() && SameWord(p.Value, type)) return true;
-      if (p.Name != "type") continue;
+      if (!SameWord(p.Name, "type")) continue;
       std::string_view values = p.Value;
       while (true) {
         const std::size_t comma = values.find(',');
@@ -159,14 +177,16 @@ struct Property {
   }
 };
 
-// Splits "group.NAME;P=V;P2="a:b":value"; nothing when there is no colon or no name.
+// Splits "group.NAME;P=V;P2="a:b":value"; nothing when there is no colon or no name. The
+// property views `line`.
 std::optional<Property> ParseProperty(const LogicalLine& line) {
   const std::size_t colon = ValueStart(line.Text);
   if (colon == std::string::npos) return std::nullopt;
   Property property;
   property.Line = line.Number;
   property.Value = line.Text.substr(colon + 1);
-  std::string_view head = std::string_view(line.Text).substr(0, colon);
+  std::string_view head = line.Text.substr(0, colon);
+  // The pieces between semicolons outside quotes: the name, then the parameters.
   std::vector<std::string_view> pieces;
   bool quoted = false;
   std::size_t start = 0;
@@ -187,7 +207,8 @@ std::optional<Property> ParseProperty(const LogicalLine& line) {
                       c == '-' || c == '_';
     if (!word) return std::nullopt;
   }
-  property.Name = Lowered(name);
+  property.Name = name;
+  property.Parameters.reserve(pieces.size() - 1);
   for (std::size_t i = 1; i < pieces.size(); ++i) {
     const std::string_view piece = pieces[i];
     const std::size_t equals = piece.find('=');
@@ -195,12 +216,14 @@ std::optional<Property> ParseProperty(const LogicalLine& line) {
     if (equals == std::string_view::npos) {
       parameter.Value = piece;
     } else {
-      parameter.Name = Lowered(piece.substr(0, equals));
-      for (const char c : piece.substr(equals + 1)) {
-        if (c != '"') parameter.Value += c;
+      parameter.Name = piece.substr(0, equals);
+      parameter.Value = piece.substr(equals + 1);
+      if (parameter.Value.size() >= 2 && parameter.Value.front() == '"' &&
+          parameter.Value.back() == '"') {
+        parameter.Value = parameter.Value.substr(1, parameter.Value.size() - 2);
       }
     }
-    property.Parameters.push_back(std::move(parameter));
+    property.Parameters.push_back(parameter);
   }
   return property;
 }
@@ -232,8 +255,8 @@ std::string DecodedValue(const Property& property) {
   const Parameter* encoding = property.Find("encoding");
   const bool quoted_printable = (encoding && SameWord(encoding->Value, "quoted-printable")) ||
                                 property.HasType("quoted-printable");
-  const std::string bytes =
-      quoted_printable ? DecodeQuotedPrintable(property.Value) : property.Value;
+  std::string bytes =
+      quoted_printable ? DecodeQuotedPrintable(property.Value) : std::string(property.Value);
   const Parameter* charset = property.Find("charset");
   if (!charset) return bytes;
   const std::string name = Lowered(charset->Value);
@@ -296,24 +319,23 @@ std::string Component(const std::vector<std::string>& parts, std::size_t index) 
 class CardReader {
  public:
   void Add(Property&& property) {
-    const std::string name = property.Name;
-    if (name == "n" && !n_) {
+    if (property.Is("n") && !n_) {
       n_ = std::move(property);
-    } else if (name == "fn" && !fn_) {
+    } else if (property.Is("fn") && !fn_) {
       fn_ = std::move(property);
-    } else if (name == "adr") {
+    } else if (property.Is("adr")) {
       if (!home_address_ && property.HasType("home")) home_address_ = property;
       if (!any_address_ && !property.HasType("work")) any_address_ = property;
       if (!first_address_) first_address_ = property;
-    } else if (name == "tel") {
+    } else if (property.Is("tel")) {
       if (!work_phone_ && property.HasType("work")) work_phone_ = property;
       if (!home_phone_ && property.HasType("home")) home_phone_ = property;
       if (!other_phone_ && !property.HasType("work") && !property.HasType("fax")) {
         other_phone_ = property;
       }
-    } else if (name == "bday" && !birthday_) {
+    } else if (property.Is("bday") && !birthday_) {
       birthday_ = std::move(property);
-    } else if (name == "note" && !note_) {
+    } else if (property.Is("note") && !note_) {
       note_ = std::move(property);
     }
   }
@@ -408,7 +430,8 @@ ReadResult ReadVCards(std::string_view file) {
     return result;
   };
   if (file.starts_with("\xEF\xBB\xBF")) file.remove_prefix(3);
-  const std::vector<LogicalLine> lines = Unfold(SplitLines(file));
+  std::deque<std::string> joined;
+  const std::vector<LogicalLine> lines = Unfold(SplitLines(file), joined);
   std::optional<CardReader> card;
   int card_line = 0;
   // After a base64 value (a 2.1 PHOTO), the lines of letters that some phones write without
@@ -425,8 +448,8 @@ ReadResult ReadVCards(std::string_view file) {
     in_base64 =
         (encoding && (SameWord(encoding->Value, "base64") || SameWord(encoding->Value, "b"))) ||
         property->HasType("base64");
-    const bool begin = property->Name == "begin" && SameWord(property->Value, "vcard");
-    const bool end = property->Name == "end" && SameWord(property->Value, "vcard");
+    const bool begin = property->Is("begin") && SameWord(property->Value, "vcard");
+    const bool end = property->Is("end") && SameWord(property->Value, "vcard");
     if (!card) {
       if (!begin) {
         return refuse(LineText(line.Number) + " is outside a card (BEGIN:VCARD expected)");
