@@ -105,7 +105,7 @@ HOME=$w $khard birthdays --parsable >"$w/khard.birthdays" 2>>"$w/khard.err"
 abook --convert --informat vcard --infile "$w/out.vcard" --outformat csv >"$w/abook.csv" 2>&1
 abook --convert --informat vcard --infile "$w/out.vcard" --outformat abook >"$w/abook.abook" 2>&1
 
-if $py - "$w" <<'PY'; then
+expect "khard, python3-vobject, abook, python3-icalendar and csv read the export" $py - "$w" <<'PY'
 import csv, datetime, io, sys, vobject, icalendar
 w = sys.argv[1]
 problems = []
@@ -223,10 +223,6 @@ for problem in problems[:10]:
     print(problem[:400])
 sys.exit(1 if problems else 0)
 PY
-  echo "ok: khard, python3-vobject, abook, python3-icalendar and csv read the export"
-else
-  fail "the readers do not see the book's people"
-fi
 
 # Real writers: abook's vCard, khard's cards of version 4.0 (khard writes year-less birthdays
 # only there) and 3.0, and a phone's 2.1.
@@ -313,7 +309,6 @@ check "a refused file creates no book" [ ! -e "$w/none.dat" ]
 import_file vcard "$w/out.vcard" "$w/none.dat" --dry-run
 check "--dry-run reports '$(cat "$w/out")'" [ "$(cat "$w/out")" = "255 added, 0 skipped, 0 cut, 0 not added" ]
 check "--dry-run writes no book" [ ! -e "$w/none.dat" ]
-echo "ok: bad files are refused and leave the book as it was"
 
 # Refused command lines: the usage text with the word that is wrong; no book is touched.
 for case in "--export=pdf|Kinfolio: [804] - Option unknown. {--export=pdf}" \
@@ -331,6 +326,5 @@ for case in "--export=pdf|Kinfolio: [804] - Option unknown. {--export=pdf}" \
   check "$words: '$got'" [ "$got" = "$expected" ]
   check "$words: no book made" [ ! -e "$w/refused.dat" ]
 done
-echo "ok: refused command lines show the usage text"
 
 finish "exchange: all checks passed"

@@ -8,16 +8,14 @@ src=${KINFOLIO_SOURCE:?}
 make_work_dir
 tmp=$WORK
 
-cmake --install "$build" --prefix "$tmp/prefix" >"$tmp/install.log" 2>&1 ||
-  { cat "$tmp/install.log"; exit 1; }
+cmake --install "$build" --prefix "$tmp/prefix" >"$tmp/install.log" 2>&1 || cat "$tmp/install.log"
 bin="$tmp/prefix/bin/kinfolio"
 module=$(echo "$tmp"/prefix/lib/*/kinfolio/kinfolio-curses.so)
 page="$tmp/prefix/share/man/man1/kinfolio.1.gz"
-check "bin/kinfolio is installed and executable" test -x "$bin"
 check "the curses module is installed in lib/<multiarch>/kinfolio" test -f "$module"
 check "share/man/man1/kinfolio.1.gz is the manual page of the source tree" \
   cmp -s <(zcat "$page") "$src/man/kinfolio.1"
-[ -x "$bin" ] || exit 1
+require "bin/kinfolio is installed and executable" test -x "$bin"
 for file in "$bin" "$module"; do
   check "$(basename "$file") is installed stripped" bash -c "! readelf -S '$file' | grep -qE ' \.(symtab|debug_info) '"
 done

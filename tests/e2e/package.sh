@@ -16,9 +16,9 @@ export LC_ALL=C.UTF-8
 none_match() { ! grep -qE "$1" <<<"$2"; }
 
 (cd "$tmp" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/out") >"$tmp/cpack.log" 2>&1 ||
-  { cat "$tmp/cpack.log"; exit 1; }
+  cat "$tmp/cpack.log"
 debs=("$tmp"/out/*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "expected one .deb, got: ${debs[*]}"; exit 1; }
+require "cpack makes one .deb (got: ${debs[*]})" eval '[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ]'
 deb=${debs[0]}
 
 # lintian at its default profile: any error or warning fails; info and pedantic tags are shown.

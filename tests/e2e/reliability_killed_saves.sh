@@ -26,34 +26,29 @@ for ((i = 1; i <= kills; i++)); do
   status=0
   wait "$pid" 2>/dev/null || status=$?
   pid=
-  if [ "$status" -ne 137 ]; then
-    echo "kill $i: the saving loop ended by itself with status $status" >&2
-    exit 1
-  fi
+  require "kill $i: the saving loop is killed, not ended by itself (status $status)" \
+    [ "$status" -eq 137 ]
   if cmp -s KINFOLIO.DAT small.dat; then
     expected="live 10 used 10"
   elif cmp -s KINFOLIO.DAT big.dat; then
     expected="live 200 used 230"
   else
     bad=$((bad + 1))
-    echo "kill $i: the data file is neither book ($(stat -c %s KINFOLIO.DAT 2>/dev/null || echo missing) bytes)" >&2
+    fail "kill $i: the data file is neither book ($(stat -c %s KINFOLIO.DAT 2>/dev/null || echo missing) bytes)"
     cp small.dat KINFOLIO.DAT 2>/dev/null
     continue
   fi
   if compgen -G '.KINFOLIO.DAT.new-*' >/dev/null; then
     during_save=$((during_save + 1))
     loaded=$("$tool" load KINFOLIO.DAT)
-    if [ "$loaded" != "$expected" ]; then
-      echo "kill $i: the interactive start gave '$loaded', not '$expected'" >&2
-      exit 1
-    fi
-    if compgen -G '.KINFOLIO.DAT.new-*' >/dev/null; then
-      echo "kill $i: the interactive start left $(ls -A | grep new-)" >&2
-      exit 1
-    fi
+    require "kill $i: the interactive start gave '$loaded', not '$expected'" \
+      [ "$loaded" = "$expected" ]
+    require "kill $i: the interactive start removes the new file" \
+      eval '! compgen -G ".KINFOLIO.DAT.new-*" >/dev/null'
   fi
 done
 echo "kills: $kills; during a save (a new file was left): $during_save; files neither book: $bad"
-[ "$bad" -eq 0 ]
+expect "every kill left the old book or the new one" [ "$bad" -eq 0 ]
 # The kills must really have met saves in progress, or the test shows nothing.
-[ "$during_save" -ge $((kills / 10)) ]
+expect "at least $((kills / 10)) kills met a save in progress" [ "$during_save" -ge $((kills / 10)) ]
+finish

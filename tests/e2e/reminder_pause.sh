@@ -43,17 +43,12 @@ SCRIPT
 start_session pause "sh $tmp/run.sh"
 
 history_text() { tmx capture-pane -p -t pause -S -; }
-# wait_for TEXT: up to 10 s until a screen row is exactly TEXT.
-wait_for() {
-  wait_for_text -x -s 10 pause "$1" && return 0
-  fail "timed out waiting for '$1'"
-  screen_text pause
-  return 1
-}
+# wait_for TEXT: up to 10 s until a screen row is exactly TEXT; the rest of the run builds on it.
+wait_for() { require "the screen shows '$1'" wait_for_text -v -x -s 10 pause "$1"; }
 # last_row: the last non-blank row of the screen.
 last_row() { screen_text pause | sed '/^$/d' | tail -n 1; }
 
-wait_for "$prompt" || exit 1
+wait_for "$prompt"
 {
   echo
   echo "$heading"
@@ -68,13 +63,13 @@ send_keys pause x y Space Escape C-z 'C-\'
 sleep 0.5
 [ "$(last_row)" = "$prompt" ] || fail "a key other than Enter ended the pause: $(last_row)"
 send_keys pause Enter
-wait_for "$(line_of 39)" || exit 1
-wait_for "$prompt" || exit 1
+wait_for "$(line_of 39)"
+wait_for "$prompt"
 [ "$(last_row)" = "$prompt" ] || fail "second pause: last row is $(last_row)"
 history_text | grep -qxF "$(line_of 20)" || fail "the 20th line did not overwrite the prompt cleanly"
 history_text | grep -qF "EXIT-" && fail "the program ended during the second pause"
 send_keys pause Enter
-wait_for "EXIT-0" || exit 1
+wait_for "EXIT-0"
 
 # The whole run as the terminal kept it: each line once, the prompts overwritten.
 history_text | sed -n "/^$heading\$/,/^EXIT-/p" >"$tmp/history"

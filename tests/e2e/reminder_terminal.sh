@@ -69,7 +69,7 @@ done
 D=$WORK/job
 mkdir -p "$D"
 start_session job "env -i HOME=$D TERM=$TERM PATH=$PATH PS1='$ ' bash --norc --noprofile -i"
-wait_for job '$' || exit 1
+require "the shell's prompt" wait_for job '$'
 send_keys job "stty -a >$D/before; sh -c 'echo \$\$ >$D/pid; exec \"\$0\" \"\$@\"' $bin /F$WORK/book.dat" Enter
 if wait_for job "$prompt"; then
   kill -s TSTP "$(cat "$D/pid")"

@@ -6,7 +6,7 @@ set -euo pipefail
 tool="${KINFOLIO_TOOLS:?}/kinfolio_screenshot"
 make_work_dir
 tmp=$WORK
-"$tool" "$tmp" || { echo "FAIL: kinfolio_screenshot ended with $?"; exit 1; }
+require "kinfolio_screenshot makes the pictures" "$tool" "$tmp"
 has() { # file, text that the picture must show
   grep -qF "$2" "$tmp/$1" || fail "$1 does not show '$2'"
 }

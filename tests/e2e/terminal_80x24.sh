@@ -30,12 +30,7 @@ start_at() {
 # shown_on_bottom SESSION ROWS TEXT WHAT: TEXT comes on the bottom row, the cursor on that row.
 shown_on_bottom() {
   local session=$1 rows=$2 text=$3 what=$4
-  if wait_for_text "$session" "$text" "$rows"; then
-    echo "ok: $session: $what on row $rows"
-  else
-    fail "$session: $what is not on row $rows"
-    screen_text "$session"
-  fi
+  expect "$session: $what on row $rows" wait_for_text -v "$session" "$text" "$rows"
 }
 
 # cursor_on_bottom SESSION ROWS: the cursor comes on the bottom row (within 2 s: the screen is

@@ -81,12 +81,8 @@ for term in xterm-256color tmux-256color screen-256color screen linux; do
   send_keys "$s" Tab Tab Tab 0 Tab 0 Tab 0
   sleep 0.2
   send_keys "$s" F2
-  f2_ms=none
-  if f2_ms=$(ms_until_text "$s" "003 Records" 2); then
-    echo "ok: $term: F2 stores the person ($f2_ms ms)"
-  else
-    fail "$term: F2 stores the person"
-  fi
+  f2_ms=$(ms_until_text "$s" "003 Records" 2) || f2_ms=none
+  expect "$term: F2 stores the person ($f2_ms ms)" [ "$f2_ms" != none ]
 
   # Esc alone leaves the form at once.
   expect "$term: the form is there again for the next person" \

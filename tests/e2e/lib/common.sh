@@ -29,6 +29,17 @@ check() {
   "$@" || fail "$what"
 }
 
+# require WHAT COMMAND...: like check, but a failure ends the script at once (through finish), for
+# a step that the checks after it build on.
+require() {
+  local what=$1
+  shift
+  "$@" || {
+    fail "$what"
+    finish
+  }
+}
+
 # finish [PASSED [FAILED]]: exit 1 with "N FAILED" after failures, else 0 with PASSED (if any).
 finish() {
   local passed=${1:-} failed=${2:-check(s) failed}
