@@ -88,13 +88,14 @@ if command -v clang++ >/dev/null 2>&1; then
   for target in "${targets[@]}"; do
     mkdir -p "$runs/$target/corpus"
     cp "$here/fuzz/corpus/${target%_fuzz}"/* "$runs/$target/corpus/" 2>/dev/null || true
-    (cd "$runs/$target" && timeout 300 "$fuzz/fuzz/$target" -max_total_time=60 -timeout=10 \
-      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$runs/$target/" corpus \
-      >"$runs/$target/log" 2>&1; echo $? >"$runs/$target/status") &
+    # The status is noted also when the target fails (set -e would end the subshell first).
+    (cd "$runs/$target" && status=0 && { timeout 300 "$fuzz/fuzz/$target" -max_total_time=60 \
+      -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$runs/$target/" \
+      corpus >"$runs/$target/log" 2>&1 || status=$?; } && echo "$status" >"$runs/$target/status") &
   done
   wait
   for target in "${targets[@]}"; do
-    if [ "$(cat "$runs/$target/status")" -ne 0 ]; then
+    if [ "$(cat "$runs/$target/status" 2>/dev/null)" != 0 ]; then
       echo "Fuzz target $target found a fault:" >&2
       tail -n 60 "$runs/$target/log" >&2
       stage="fuzzing: $target found a fault"

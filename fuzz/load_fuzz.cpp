@@ -1,8 +1,8 @@
 // Fuzz target: any bytes as the data file, read by both loaders through the real file layer.
 // Each either refuses the file (the program ends with its message) or gives a book that passes
 // the check and whose rings walk the live items once; the report then scans that book, and the
-// interactive exit handler leaves a refused or unchanged file exactly as it was. No input may
-// crash, leak, read past a record or hang.
+// interactive exit handler leaves a refused or unchanged file exactly as it was, an empty book
+// included. No input may crash, leak, read past a record or hang.
 
 #include <cstddef>
 #include <cstdint>
@@ -65,13 +65,11 @@ void RunInteractiveStart(const std::string& file, std::span<const std::uint8_t> 
   } catch (const kinfolio::testing::ProgramEnded&) {
   }
   if (DataFile.IsOpen()) Finding("the interactive run left the data file open");
+  // The file was there before the run, so with no change it stays exactly as it was, also
+  // when it holds nobody.
   std::string after;
-  const bool exists = fuzz::ReadBytes(file, after);
-  if (loaded && Header().LiveCount == 0) {
-    if (exists) Finding("an empty book left its data file behind");
-    return;
-  }
-  if (!exists) Finding("the data file is gone after a run that changed nothing");
+  if (!fuzz::ReadBytes(file, after))
+    Finding("the data file is gone after a run that changed nothing");
   if (after.size() != bytes.size() ||
       !std::equal(after.begin(), after.end(), reinterpret_cast<const char*>(bytes.data()))) {
     Finding(loaded ? "an unchanged book was written" : "a refused data file was changed");
