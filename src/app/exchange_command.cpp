@@ -38,13 +38,6 @@ constexpr std::string_view kNeedsFile = "Kinfolio: --import needs the name of a 
 constexpr std::string_view kOneCommand = "Kinfolio: give one --export or one --import.";
 constexpr std::string_view kDryRunOnlyImport = "Kinfolio: --dry-run goes with --import.";
 
-// Ends the run on an error that left the book as it was: the message on standard error, exit
-// status 1.
-[[noreturn]] void EndWithError(std::string_view message) {
-  platform::Sys().line->WriteError(std::string(message) + "\n");
-  platform::EndProgram(platform::ExitStatus::kError);
-}
-
 // Ends the run on a refused command line, after its usage text: exit status 2.
 [[noreturn]] void Refuse(std::string_view message, std::string_view argument) {
   ShowUsage(message, argument);
@@ -106,7 +99,7 @@ ExchangeCommand ParseExchangeCommand(std::span<const std::string_view> arguments
 }
 
 void EndOnError(BookStatus status) {
-  if (status != BookStatus::kOk) EndWithError(DataFileMessage(status));
+  if (status != BookStatus::kOk) platform::FatalExit(DataFileMessage(status));
 }
 
 // The people of the loaded book in name order.
@@ -145,13 +138,13 @@ void RunExport(Format format) {
     }
   }
   if (!platform::Sys().line->WriteData(out)) {
-    EndWithError("Kinfolio: the export could not be written to standard output.");
+    platform::FatalExit("Kinfolio: the export could not be written to standard output.");
   }
 }
 
 [[noreturn]] void RefuseFile(const ExchangeCommand& command, std::string_view why) {
-  EndWithError("Kinfolio: nothing imported from " + std::string(command.File) + ": " +
-               std::string(why) + ".");
+  platform::FatalExit("Kinfolio: nothing imported from " + std::string(command.File) + ": " +
+                      std::string(why) + ".");
 }
 
 void RunImport(const ExchangeCommand& command) {
