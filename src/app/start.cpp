@@ -88,6 +88,17 @@ bool IsSwitch(std::string_view argument, char letter) {
   return argument.size() == 2 && HasPrefix(argument, letter);
 }
 
+// Writes the usage text without its error line, and the settings taken from the environment, to
+// standard output.
+void ShowHelp() {
+  std::string text;
+  text.append(kTitle).append("\n");
+  AppendLines(text, kUsageBody);
+  AppendLines(text, kHelpSettings);
+  text.append(kTitle).append("\n");
+  platform::Sys().line->Write(text);
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
@@ -136,15 +147,6 @@ void ShowUsage(std::string_view message, std::string_view argument) {
   AppendLines(text, kUsageBody);
   text.append(kTitle).append("\n");
   platform::Sys().line->WriteError(text);
-}
-
-void ShowHelp() {
-  std::string text;
-  text.append(kTitle).append("\n");
-  AppendLines(text, kUsageBody);
-  AppendLines(text, kHelpSettings);
-  text.append(kTitle).append("\n");
-  platform::Sys().line->Write(text);
 }
 
 void EnvironmentDataFileName() {

@@ -18,9 +18,6 @@ enum class CommandLine {
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments);
 // Beeps and writes the usage text, with `message` and the argument it is about, to standard error.
 void ShowUsage(std::string_view message, std::string_view argument);
-// Writes the usage text without its error line, and the settings taken from the environment, to
-// standard output.
-void ShowHelp();
 // Fills DataFileName from KINFOLIO or ends the program with 906.
 void EnvironmentDataFileName();
 // Opens the data file read-only and writes the birthday report.

@@ -17,6 +17,17 @@ void EndOnError(BookStatus status) {
   if (status != BookStatus::kOk) InteractiveFatalExit(DataFileMessage(status));
 }
 
+// Exit handler of interactive mode: saves a changed book, erases the file of a book the run
+// emptied (or created and left empty), blanks the screen and shows the cursor again.
+void InteractiveShutdown() {
+  if (ModifiedFlag && Header().LiveCount > 0) SaveBook();
+  CloseAndEraseIfEmptied();
+  SelectWindow(StatusWindow);
+  CloseWindow(StatusWindow);
+  UseStartupColours();
+  SetCursor(0);
+}
+
 }  // namespace
 
 void InstallInteractiveShutdown() {
@@ -32,15 +43,6 @@ void LoadBookInteractive() {
 
 void SaveBook() {
   EndOnError(WriteBook());
-}
-
-void InteractiveShutdown() {
-  if (ModifiedFlag && Header().LiveCount > 0) SaveBook();
-  CloseAndEraseIfEmptied();
-  SelectWindow(StatusWindow);
-  CloseWindow(StatusWindow);
-  UseStartupColours();
-  SetCursor(0);
 }
 
 void InteractiveFatalExit(std::string_view message) {

@@ -14,9 +14,6 @@ void InstallInteractiveShutdown();
 void LoadBookInteractive();
 // Replaces the data file with the book, or ends the program (902, 901).
 void SaveBook();
-// Exit handler of interactive mode: saves a changed book, erases the file of a book the run
-// emptied (or created and left empty), blanks the screen and shows the cursor again.
-void InteractiveShutdown();
 // Shows the message in the error box of the message line, clears ModifiedFlag and ends.
 [[noreturn]] void InteractiveFatalExit(std::string_view message);
 

@@ -16,6 +16,11 @@ const FormField& Field(FieldSlot slot) {
   return FormFieldTable[slot];
 }
 
+// The characters that the field of this slot accepts.
+const CharSet& FieldCharacters(FieldSlot slot) {
+  return *Field(slot).Keys;
+}
+
 // The text of the form that the field of this slot edits.
 std::string& FormText(ItemForm& form, FieldSlot slot) {
   return form.*Field(slot).Text;
@@ -46,10 +51,6 @@ bool ReadNumber(std::string_view text, std::int32_t& value) {
 }
 
 }  // namespace
-
-const CharSet& FieldCharacters(FieldSlot slot) {
-  return *Field(slot).Keys;
-}
 
 ItemForm FormOf(const DataItem& item) {
   ItemForm form;

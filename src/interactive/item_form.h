@@ -86,9 +86,6 @@ inline constexpr std::array<FormField, kFormFieldCount> FormFieldTable = {{
     form_field::At(19, 14, slot::kMessage, "Message: ", TextKeys, &ItemForm::Message),
 }};
 
-// The characters that the field of this slot accepts.
-const CharSet& FieldCharacters(FieldSlot slot);
-
 // A form holding the item's fields as the boxes show them.
 ItemForm FormOf(const DataItem& item);
 

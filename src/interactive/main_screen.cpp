@@ -44,6 +44,11 @@ std::string_view Entry(std::span<const std::string_view> names, int index) {
              : std::string_view{};
 }
 
+// Writes every form label and its empty box in the selected ItemWindow.
+void DrawFormLabels() {
+  for (const FormField& field : FormFieldTable) DrawFormLabel(field, ItemWindow);
+}
+
 }  // namespace
 
 void DrawMainScreen() {
@@ -52,10 +57,6 @@ void DrawMainScreen() {
   OpenWindow(ItemWindow);
   DrawFormLabels();
   SelectWindow(StatusWindow);
-}
-
-void DrawFormLabels() {
-  for (const FormField& field : FormFieldTable) DrawFormLabel(field, ItemWindow);
 }
 
 void ShowToday() {

@@ -29,6 +29,20 @@ const SetupField& Field(int index) {
   return SetupFieldTable[static_cast<std::size_t>(index)];
 }
 
+// Redraws the value boxes of fields first..last (0-based) from `setup`.
+void ShowSetupValues(const PageSetup& setup, int first, int last) {
+  SelectWindow(PrinterSetupWindow);
+  for (int i = first; i <= last; ++i) ShowInBox(Field(i), ValueText(setup, Field(i)));
+  UseWindowColours(PrinterSetupWindow);
+}
+
+// The three-tone sound of a refused value.
+void SetupErrorSound() {
+  constexpr std::array<platform::Tone, 3> kSound{platform::Tone{220, 50}, platform::Tone{500, 60},
+                                                 platform::Tone{200, 50}};
+  platform::Sys().speaker->Play(kSound);
+}
+
 // The form's fields for the form runner; a value outside its field's range is refused with the
 // three-tone sound and the stored value shown again.
 class SetupFields : public FormFields {
@@ -53,18 +67,6 @@ class SetupFields : public FormFields {
 };
 
 }  // namespace
-
-void ShowSetupValues(const PageSetup& setup, int first, int last) {
-  SelectWindow(PrinterSetupWindow);
-  for (int i = first; i <= last; ++i) ShowInBox(Field(i), ValueText(setup, Field(i)));
-  UseWindowColours(PrinterSetupWindow);
-}
-
-void SetupErrorSound() {
-  constexpr std::array<platform::Tone, 3> kSound{platform::Tone{220, 50}, platform::Tone{500, 60},
-                                                 platform::Tone{200, 50}};
-  platform::Sys().speaker->Play(kSound);
-}
 
 bool PrinterSetupForm(PageSetup& setup) {
   DefineWindow(PrinterSetupWindow, kPrinterSetupTitle, kPrinterSetupLayout, false);

@@ -58,9 +58,5 @@ inline TextWindow PrinterSetupWindow;
 // Runs the form from the defaults; true when it was left with F2, false with Esc. `setup` holds
 // the last accepted value of every field either way. The window stays on the screen.
 bool PrinterSetupForm(PageSetup& setup);
-// Redraws the value boxes of fields first..last (0-based) from `setup`.
-void ShowSetupValues(const PageSetup& setup, int first, int last);
-// The three-tone sound of a refused value.
-void SetupErrorSound();
 
 }  // namespace kinfolio

@@ -44,6 +44,26 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// The file a name leads to, following symbolic links (at most 40), whether or not it exists.
+std::optional<std::string> RealPath(std::string_view name) {
+  std::string path(name);
+  for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::array<char, 4096> target{};
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return std::nullopt;
+    const std::string link(target.data(), static_cast<std::size_t>(n));
+    path = link.front() == '/' ? link : FolderOf(path) + "/" + link;
+  }
+  return std::nullopt;
+}
+
+// The calls in force.
+FileCalls& Calls() {
+  return *calls_in_force;
+}
+
 // Writes all of `bytes` through the calls in force.
 bool WriteRecords(int fd, std::span<const std::byte> bytes) {
   const WriteRules rules{.write = [](int to, const void* data, std::size_t count) {
@@ -107,6 +127,13 @@ bool IsLeftoverName(std::string_view entry, std::string_view prefix) {
   return digits || random;
 }
 
+// A name for a new file of a ReplaceFile beside the file at `real_path`: ".<file>.new-" and a
+// random part, fresh at each call, so that nobody can take the name in advance.
+std::string ReplacementName(std::string_view real_path) {
+  const std::string path(real_path);
+  return FolderOf(path) + "/" + ReplacementPrefix(path) + RandomPart();
+}
+
 // Creates a new file of a fresh random name beside the file at `real_path`, never one that is
 // there already; its descriptor (write-only, mode 0600) and name, or -1 when none could be made.
 int CreateReplacement(const std::string& real_path, std::string& name) {
@@ -149,9 +176,6 @@ bool FileCalls::Creates(int flags) {
   return (flags & O_CREAT) != 0;
 }
 
-FileCalls& Calls() {
-  return *calls_in_force;
-}
 void SetFileCalls(FileCalls* calls) {
   calls_in_force = calls != nullptr ? calls : &real_calls;
 }
@@ -288,25 +312,6 @@ bool IsOpenRecordFile(int fd) {
     if (file != nullptr && file->IsSameFile(fd)) return true;
   }
   return false;
-}
-
-std::optional<std::string> RealPath(std::string_view name) {
-  std::string path(name);
-  for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::array<char, 4096> target{};
-    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-    if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return std::nullopt;
-    const std::string link(target.data(), static_cast<std::size_t>(n));
-    path = link.front() == '/' ? link : FolderOf(path) + "/" + link;
-  }
-  return std::nullopt;
-}
-
-std::string ReplacementName(std::string_view real_path) {
-  const std::string path(real_path);
-  return FolderOf(path) + "/" + ReplacementPrefix(path) + RandomPart();
 }
 
 bool CanReplace(std::string_view name) {

@@ -30,8 +30,7 @@ class FileCalls {
   static bool Creates(int flags);
 };
 
-// The calls in force; `calls` nullptr puts the real ones back.
-FileCalls& Calls();
+// Puts `calls` in force for every file of records; nullptr puts the real ones back.
 void SetFileCalls(FileCalls* calls);
 
 enum class FileAccess { kReadWrite, kReadOnly };
@@ -96,17 +95,10 @@ class RecordFile {
 // whatever name: such a file (the data file) must never be written as something else.
 bool IsOpenRecordFile(int fd);
 
-// The file a name leads to, following symbolic links (at most 40), whether or not it exists.
-std::optional<std::string> RealPath(std::string_view name);
-
 // Replaces the contents of the file `name` leads to with `bytes`: a new file beside it, written,
 // flushed and renamed over it, so that the old contents stay whole unless kDone is returned.
 // The new file takes the old file's mode and owner (0600 when there was no old file).
 ReplaceStatus ReplaceFile(std::string_view name, std::span<const std::byte> bytes);
-
-// A name for a new file of a ReplaceFile beside the file at `real_path`: ".<file>.new-" and a
-// random part, fresh at each call, so that nobody can take the name in advance.
-std::string ReplacementName(std::string_view real_path);
 
 // True when a ReplaceFile of `name` can create its new file: an empty probe of such a name is
 // made and removed again. A full disk is only found by the save itself.

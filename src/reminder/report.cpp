@@ -7,6 +7,8 @@
 #include "platform/services.h"
 #include "reminder/report_book.h"
 #include "screen/keys.h"
+#include "store/birth_date.h"
+#include "store/book.h"
 #include "store/rings.h"
 #include "text/text.h"
 
@@ -35,6 +37,19 @@ void Write(int foreground, std::string_view text) {
 
 void WriteNoneFound() {
   Write(kTodayColour, "No birthday's found.\n");
+}
+
+// True for a leap year of the calendar the clock keeps (Gregorian: 1900 and 2100 are not).
+constexpr bool IsLeapYear(int year) {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+// The day number on which the birthday is celebrated in `year`: DayNumber, except that
+// 29 February counts as 28 February (59) in a common year.
+int DayNumberIn(const BirthDate& date, int year) {
+  constexpr int kTwentyEighthOfFebruary = 59;
+  if (date.Day == 29 && date.Month == 2 && !IsLeapYear(year)) return kTwentyEighthOfFebruary;
+  return DayNumber(date);
 }
 
 SlotNo LastOfRing() {
@@ -120,19 +135,15 @@ void WritePersonLine(const DataItem& item, int today, int year) {
   Write(kLineColour, text);
 }
 
-}  // namespace
-
-int DayNumberIn(const BirthDate& date, int year) {
-  constexpr int kTwentyEighthOfFebruary = 59;
-  if (date.Day == 29 && date.Month == 2 && !IsLeapYear(year)) return kTwentyEighthOfFebruary;
-  return DayNumber(date);
-}
-
+// Walks the birthday ring from its head to the first item on or after day `today` of `year`;
+// false when the ring's last item comes before it (`slot` is then that last item).
 bool FindFirstFrom(int today, int year, SlotNo& slot) {
   slot = WalkPast(today - 1, year, RingHead(BookOrder::kByBirthday));
   return DayNumberOf(slot, year) >= today;
 }
 
+// Walks on from `start` to the last item on or before day `last_day` of `year`; false when
+// `start` itself lies after it.
 bool FindLastUpTo(int last_day, int year, SlotNo start, SlotNo& slot) {
   const SlotNo current = WalkPast(last_day, year, start);
   if (DayNumberOf(current, year) <= last_day) {
@@ -144,6 +155,9 @@ bool FindLastUpTo(int last_day, int year, SlotNo start, SlotNo& slot) {
   return true;
 }
 
+// Writes a line for every dated item from `first` to `last` along the ring, pausing every 20
+// lines on a terminal, and then how many were found. `today` and `year` are today's day number
+// and year; a birthday before today in the calendar is next year's.
 void ReportRange(SlotNo first, SlotNo last, int today, int year) {
   platform::LineConsole& line = *platform::Sys().line;
   std::uint8_t count = 0;
@@ -165,6 +179,8 @@ void ReportRange(SlotNo first, SlotNo last, int today, int year) {
   summary.append(count == 1 ? " birthday found.\n" : " birthdays found.\n");
   Write(kSummaryColour, summary);
 }
+
+}  // namespace
 
 void ReminderReport(std::uint8_t days_ahead) {
   LoadBookForReport();

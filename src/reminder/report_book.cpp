@@ -14,6 +14,14 @@ void EndOnError(BookStatus status) {
   if (status != BookStatus::kOk) platform::FatalExit(DataFileMessage(status));
 }
 
+// Exit handler of the report: closes the data file and resets the line colours, with a last line
+// break when the file closed.
+void ReminderShutdown() {
+  const bool closed = CloseBook();
+  platform::Sys().line->ResetColours();
+  if (closed) platform::Sys().line->Write("\n");
+}
+
 }  // namespace
 
 void OpenForReport() {
@@ -23,12 +31,6 @@ void OpenForReport() {
 
 void LoadBookForReport() {
   EndOnError(ReadBook(BookUse::kReport));
-}
-
-void ReminderShutdown() {
-  const bool closed = CloseBook();
-  platform::Sys().line->ResetColours();
-  if (closed) platform::Sys().line->Write("\n");
 }
 
 }  // namespace kinfolio

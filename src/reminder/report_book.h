@@ -7,8 +7,5 @@ namespace kinfolio {
 void OpenForReport();
 // Fills the item table from the open data file or ends the program (903, 800, 900, 905).
 void LoadBookForReport();
-// Exit handler of the report: closes the data file and resets the line colours, with a last line
-// break when the file closed.
-void ReminderShutdown();
 
 }  // namespace kinfolio
