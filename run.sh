@@ -5,12 +5,15 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/scripts/deps.sh" --build-only
 build="$here/build"
-# The build type of the package: the tests build the program this way too.
-if [ ! -f "$build/build.ninja" ] ||
-  ! cmake --build "$build" --target kinfolio -- -n 2>/dev/null | grep -q '^ninja: no work to do'; then
+# A build that has work to do takes seconds (a minute the first time): say so first.
+said=0
+if [ ! -f "$build/build.ninja" ]; then echo "building kinfolio…" >&2 && said=1; fi
+# The build type of the package, which the tests build too: the smallest program starts fastest
+# and takes the least memory.
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DKINFOLIO_TESTS=OFF >/dev/null
+if [ $said = 0 ] && ! cmake --build "$build" --target kinfolio -- -n | grep -q '^ninja: no work to do'; then
   echo "building kinfolio…" >&2
 fi
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKINFOLIO_TESTS=OFF >/dev/null
 cmake --build "$build" --target kinfolio >/dev/null
 has_f=0
 for a in "$@"; do case "$a" in /F*|/f*) has_f=1 ;; esac; done

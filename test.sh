@@ -29,14 +29,14 @@ run_tests() {
 
 "$here/scripts/deps.sh"
 
-# The program in the build type of ./run.sh and the package, and every warning an error.
-stage="building the tests (Release)"
+# The program in the build type of ./run.sh and the package (MinSizeRel), every warning an error.
+stage="building the tests (MinSizeRel)"
 build="$here/build-test"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKINFOLIO_WERROR=ON >/dev/null
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DKINFOLIO_WERROR=ON >/dev/null
 cmake --build "$build"
-stage="running the tests (Release)"
+stage="running the tests (MinSizeRel)"
 run_tests "$build"
-passed+=("$tested tests (Release, no warnings);")
+passed+=("$tested tests (MinSizeRel, no warnings);")
 # Naming and unused code (.clang-tidy), at zero findings.
 stage="checking the code with clang-tidy"
 "$here/scripts/tidy.sh" "$build"

@@ -12,11 +12,11 @@ need_tools() {
   [ ${#need[@]} -eq 0 ] || "$KF_BENCH_ROOT/scripts/deps.sh" "${need[@]}"
 }
 
-# build_kinfolio SOURCE BUILD: builds the program as ./run.sh and the package do (Release) and the
+# build_kinfolio SOURCE BUILD: builds the program as ./run.sh and the package do (MinSizeRel) and the
 # book maker, with the packages that the build needs; sets bin and work.
 build_kinfolio() {
   "$KF_BENCH_ROOT/scripts/deps.sh"
-  cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
   cmake --build "$2" --target kinfolio kinfolio_mkbook >/dev/null
   bin=$2/bin/kinfolio
   work=$(mktemp -d)

@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build-bench}
 
 . "$here/bench/lib.sh"
-need_tools hyperfine:hyperfine birthday:birthday remind:remind /usr/bin/time:time
+need_tools hyperfine:hyperfine birthday:birthday remind:remind /usr/bin/time:time python3:python3
 
 build_kinfolio "$here" "$build"
 
@@ -29,6 +29,7 @@ printf '  kinfolio %s, birthday %s, remind %s\n' \
 echo
 
 hyperfine -N --warmup 50 --runs "${KINFOLIO_BENCH_RUNS:-1000}" --style basic --export-markdown "$work/times.md" \
+  --export-json "$work/times.json" \
   -n "kinfolio /D7" "$bin /F$work/book.dat /D7" \
   -n "kinfolio /D255" "$bin /F$work/book.dat /D255" \
   -n "/bin/true" "/bin/true" \
@@ -37,6 +38,17 @@ hyperfine -N --warmup 50 --runs "${KINFOLIO_BENCH_RUNS:-1000}" --style basic --e
   -n "remind +7" "remind -q $work/remind7" \
   -n "remind +255" "remind -q $work/remind255" >/dev/null
 cat "$work/times.md"
+echo
+# Medians, which a busy machine's stray slow runs move far less than the means above.
+python3 - "$work/times.json" <<'EOF'
+import json, statistics, sys
+median = {r['command']: statistics.median(r['times']) * 1000 for r in json.load(open(sys.argv[1]))['results']}
+for days in ('7', '255'):
+    k = median['kinfolio /D' + days]
+    print('kinfolio /D%s: median %.3f ms = %.2fx /bin/true, %.2fx birthday -W %s, %.2fx remind +%s' % (
+        days, k, k / median['/bin/true'], k / median['birthday -W ' + days], days,
+        k / median['remind +' + days], days))
+EOF
 echo
 
 # Peak resident set size of 40 runs each (it varies with address layout): median and largest.
