@@ -22,11 +22,12 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 cd "$here"
 start=$(date +%s%N)
-# One log per source; a source clang-tidy cannot parse leaves its status behind.
+# One log per source; a source clang-tidy cannot parse leaves its status behind. Warning flags
+# that only gcc knows (-Wno-restrict) are passed over.
 find src -name '*.cpp' -print0 | sort -z |
   xargs -0 -P "$jobs" -I{} sh -c '
     log="$3/$(echo "$1" | tr / _).log"
-    "$2" -p "$4" --quiet "$1" >"$log" 2>&1 || echo "$1" >>"$3/failed"
+    "$2" -p "$4" --quiet --extra-arg=-Wno-unknown-warning-option "$1" >"$log" 2>&1 || echo "$1" >>"$3/failed"
   ' _ {} "$tidy" "$out" "$build"
 files=$(find src -name '*.cpp' | wc -l)
 milliseconds=$((($(date +%s%N) - start) / 1000000))
