@@ -11,7 +11,7 @@
 namespace kinfolio {
 
 void AddItems() {
-  ShowKeyHelp(FormKeyHelp);
+  ShowKeyHelp(kFormKeyHelp);
   ItemForm form;
   FieldSlot current = slot::kLastname;
   ClearFormFields(0, 10);

@@ -30,7 +30,7 @@ void BrowseItems() {
   do {
     MarkTouched(Item(current));
     if (show_item) ShowItem(Item(current), 0, 10);
-    ChooseMenuItem(StatusWindow, FindMenu, choice, draw_menu);
+    ChooseMenuItem(StatusWindow, kFindMenu, choice, draw_menu);
     switch (choice) {
       case kNext:
         current = RingNext(order, current);

@@ -5,7 +5,7 @@
 
 namespace kinfolio {
 
-inline constexpr BarMenu FindMenu{
+inline constexpr BarMenu kFindMenu{
     7,
     {{{8, "NEXT", "NEXT - Display the next record."},
       {17, "LAST", "LAST - Display the previous record."},

@@ -13,7 +13,7 @@ namespace kinfolio {
 namespace {
 
 const FormField& Field(FieldSlot slot) {
-  return FormFieldTable[slot];
+  return kFormFieldTable[slot];
 }
 
 // The characters that the field of this slot accepts.
@@ -56,7 +56,7 @@ ItemForm FormOf(const DataItem& item) {
   ItemForm form;
   for (int s = 0; s < kFormFieldCount; ++s) {
     const auto slot = static_cast<FieldSlot>(s);
-    FormText(form, slot) = PersonFieldTable[slot].Text(item);
+    FormText(form, slot) = kPersonFieldTable[slot].Text(item);
   }
   return form;
 }
@@ -65,7 +65,7 @@ void ShowItem(const DataItem& item, FieldSlot first, FieldSlot last) {
   SelectWindow(ItemWindow);
   for (int s = first; s <= last && s < kFormFieldCount; ++s) {
     const auto slot = static_cast<FieldSlot>(s);
-    ShowInBox(Field(slot), PersonFieldTable[slot].Text(item));
+    ShowInBox(Field(slot), kPersonFieldTable[slot].Text(item));
   }
   SelectWindow(StatusWindow);
 }
@@ -151,7 +151,7 @@ void StoreItemForm(const ItemForm& form, SlotNo slot) {
   MarkTouched(item);
   for (int s = 0; s < kFormFieldCount; ++s) {
     const auto field = static_cast<FieldSlot>(s);
-    const PersonField& stored = PersonFieldTable[field];
+    const PersonField& stored = kPersonFieldTable[field];
     if (stored.StoreText != nullptr) stored.StoreText(item, form.*Field(field).Text);
   }
   item.Postcode = form.Postcode;

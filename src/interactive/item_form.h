@@ -17,7 +17,7 @@
 
 namespace kinfolio {
 
-// Index 0..10 into FormFieldTable.
+// Index 0..10 into kFormFieldTable.
 using FieldSlot = std::uint8_t;
 
 namespace slot {
@@ -56,9 +56,9 @@ struct ItemForm {
 };
 
 // One field of the form; column and row are relative to the ItemWindow's inner area. The slot's
-// entry in PersonFieldTable gives its length and its stored value.
+// entry in kPersonFieldTable gives its length and its stored value.
 struct FormField : FormBox {
-  const CharSet* Keys = &TextKeys;        // the characters it takes
+  const CharSet* Keys = &kTextKeys;       // the characters it takes
   std::string ItemForm::*Text = nullptr;  // what the field edits
 };
 
@@ -66,24 +66,24 @@ namespace form_field {
 constexpr FormField At(int column, int row, FieldSlot slot, std::string_view label,
                        const CharSet& keys, std::string ItemForm::*text) {
   return {{static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row),
-           PersonFieldTable[slot].Length, label},
+           kPersonFieldTable[slot].Length, label},
           &keys,
           text};
 }
 }  // namespace form_field
 
-inline constexpr std::array<FormField, kFormFieldCount> FormFieldTable = {{
-    form_field::At(19, 2, slot::kLastname, "Lastname: ", TextKeys, &ItemForm::Lastname),
-    form_field::At(54, 2, slot::kFirstname, "Firstname: ", TextKeys, &ItemForm::Firstname),
-    form_field::At(19, 4, slot::kStreet, "Street: ", TextKeys, &ItemForm::Street),
-    form_field::At(19, 6, slot::kSuburb, "Suburb: ", TextKeys, &ItemForm::Suburb),
-    form_field::At(19, 8, slot::kPostcode, "Postcode: ", DigitKeys, &ItemForm::PostcodeText),
-    form_field::At(19, 10, slot::kHomePhone, "Home Phone: ", TextKeys, &ItemForm::HomePhone),
-    form_field::At(54, 10, slot::kWorkPhone, "Work Phone: ", TextKeys, &ItemForm::WorkPhone),
-    form_field::At(19, 12, slot::kMonthOfBirth, "MonthOfBirth: ", DateKeys, &ItemForm::MonthText),
-    form_field::At(42, 12, slot::kDayOfBirth, "DayOfBirth: ", DateKeys, &ItemForm::DayText),
-    form_field::At(65, 12, slot::kYearOfBirth, "YearOfBirth: ", DateKeys, &ItemForm::YearText),
-    form_field::At(19, 14, slot::kMessage, "Message: ", TextKeys, &ItemForm::Message),
+inline constexpr std::array<FormField, kFormFieldCount> kFormFieldTable = {{
+    form_field::At(19, 2, slot::kLastname, "Lastname: ", kTextKeys, &ItemForm::Lastname),
+    form_field::At(54, 2, slot::kFirstname, "Firstname: ", kTextKeys, &ItemForm::Firstname),
+    form_field::At(19, 4, slot::kStreet, "Street: ", kTextKeys, &ItemForm::Street),
+    form_field::At(19, 6, slot::kSuburb, "Suburb: ", kTextKeys, &ItemForm::Suburb),
+    form_field::At(19, 8, slot::kPostcode, "Postcode: ", kDigitKeys, &ItemForm::PostcodeText),
+    form_field::At(19, 10, slot::kHomePhone, "Home Phone: ", kTextKeys, &ItemForm::HomePhone),
+    form_field::At(54, 10, slot::kWorkPhone, "Work Phone: ", kTextKeys, &ItemForm::WorkPhone),
+    form_field::At(19, 12, slot::kMonthOfBirth, "MonthOfBirth: ", kDateKeys, &ItemForm::MonthText),
+    form_field::At(42, 12, slot::kDayOfBirth, "DayOfBirth: ", kDateKeys, &ItemForm::DayText),
+    form_field::At(65, 12, slot::kYearOfBirth, "YearOfBirth: ", kDateKeys, &ItemForm::YearText),
+    form_field::At(19, 14, slot::kMessage, "Message: ", kTextKeys, &ItemForm::Message),
 }};
 
 // A form holding the item's fields as the boxes show them.
@@ -91,15 +91,15 @@ ItemForm FormOf(const DataItem& item);
 
 // The key help shown while ADD or UPDATE waits in the form: Enter symbol, arrows and key names
 // highlighted.
-inline constexpr KeyHelpPanel FormKeyHelp{15,
-                                          2,
-                                          {kNextFieldHelp,
-                                           "   \x02"
-                                           "F2\x05-Add Record    \x02"
-                                           "ESC\x05-Exit",
-                                           kUpDownHelp, kCursorHelp,
-                                           "   \x02^Y\x05-Delete To EOL   \x02"
-                                           "DEL\x05-Delete Char"}};
+inline constexpr KeyHelpPanel kFormKeyHelp{15,
+                                           2,
+                                           {kNextFieldHelp,
+                                            "   \x02"
+                                            "F2\x05-Add Record    \x02"
+                                            "ESC\x05-Exit",
+                                            kUpDownHelp, kCursorHelp,
+                                            "   \x02^Y\x05-Delete To EOL   \x02"
+                                            "DEL\x05-Delete Char"}};
 
 // Shows the item's fields of slots first..last in their boxes.
 void ShowItem(const DataItem& item, FieldSlot first, FieldSlot last);

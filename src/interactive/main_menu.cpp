@@ -29,7 +29,7 @@ void RunMainMenu(ListCommand list) {
   bool quit = false;
   while (!quit) {
     ShowToday();
-    ChooseMenuItem(StatusWindow, MainMenu, choice, true);
+    ChooseMenuItem(StatusWindow, kMainMenu, choice, true);
     switch (choice) {
       case kAdd:
         if (Header().LiveCount >= kMaxItems) {

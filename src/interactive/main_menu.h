@@ -5,7 +5,7 @@
 
 namespace kinfolio {
 
-inline constexpr BarMenu MainMenu{
+inline constexpr BarMenu kMainMenu{
     4,
     {{{11, "ADD", "ADD - Add a new record to the birthday data base."},
       {29, "FIND", "FIND - Find or update a birthday record."},

@@ -16,8 +16,8 @@ namespace kinfolio {
 namespace {
 
 // Day names indexed by the clock's day of the week, 0 is Sunday.
-constexpr std::array<std::string_view, 7> DayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                                      "Thursday", "Friday", "Saturday"};
+constexpr std::array<std::string_view, 7> kDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                       "Thursday", "Friday", "Saturday"};
 
 constexpr int kStatusRow = 2;
 constexpr int kDateColumn = 8;
@@ -46,7 +46,7 @@ std::string_view Entry(std::span<const std::string_view> names, int index) {
 
 // Writes every form label and its empty box in the selected ItemWindow.
 void DrawFormLabels() {
-  for (const FormField& field : FormFieldTable) DrawFormLabel(field, ItemWindow);
+  for (const FormField& field : kFormFieldTable) DrawFormLabel(field, ItemWindow);
 }
 
 }  // namespace
@@ -63,12 +63,12 @@ void ShowToday() {
   const platform::Date today = platform::Sys().clock->Today();
   const auto day = static_cast<std::uint16_t>(today.day);
   std::string text = " ";
-  text += FitText(Entry(DayNames, today.weekday), 3);
+  text += FitText(Entry(kDayNames, today.weekday), 3);
   text += "-";
   text += NumberText(day, 2);
   text += OrdinalSuffix(day);
   text += "-";
-  text += FitText(Entry(MonthNames, today.month), 3);
+  text += FitText(Entry(kMonthNames, today.month), 3);
   text += "-";
   text += NumberText(static_cast<std::uint16_t>(((today.year % 100) + 100) % 100), 2);
   text += " ";

@@ -105,7 +105,7 @@ bool ReadPart(std::string_view text, std::int32_t& value, bool& any) {
 }
 
 void SearchByName(ItemForm& form, FieldSlot field, SlotNo& current, BookOrder& order, bool& found) {
-  ShowKeyHelp(NameSearchHelp);
+  ShowKeyHelp(kNameSearchHelp);
   if (EditItemForm(form, field, field, field) != key::kF2) return;
   found = field == slot::kLastname ? FindByLastname(form.Lastname, current)
                                    : FindByFirstname(form.Firstname, current);
@@ -125,7 +125,7 @@ bool FindByBirthDate(const DatePattern& pattern, SlotNo& current) {
 }
 
 void SearchByBirthday(ItemForm& form, SlotNo& current, BookOrder& order, bool& found) {
-  ShowKeyHelp(BirthdaySearchHelp);
+  ShowKeyHelp(kBirthdaySearchHelp);
   if (EditItemForm(form, slot::kMonthOfBirth, slot::kMonthOfBirth, slot::kYearOfBirth) !=
       key::kF2) {
     return;
@@ -147,7 +147,7 @@ void SearchItem(SlotNo& current, BookOrder& order) {
   bool found = false;
   do {
     ClearFormFields(0, 10);
-    ChooseMenuItem(StatusWindow, SearchMenu, choice, true);
+    ChooseMenuItem(StatusWindow, kSearchMenu, choice, true);
     ItemForm form;
     switch (choice) {
       case kLastname:

@@ -12,13 +12,13 @@
 
 namespace kinfolio {
 
-inline constexpr BarMenu SearchMenu{4,
-                                    {{{11, "LASTNAME", "LASTNAME - Find a record by surname."},
-                                      {29, "FIRSTNAME", "FIRSTNAME - Find a record by firstname."},
-                                      {47, "BIRTHDAY", "BIRTHDAY - Find a record by birthday."},
-                                      {66, "EXIT", "EXIT - Exit to the find menu."}}}};
+inline constexpr BarMenu kSearchMenu{4,
+                                     {{{11, "LASTNAME", "LASTNAME - Find a record by surname."},
+                                       {29, "FIRSTNAME", "FIRSTNAME - Find a record by firstname."},
+                                       {47, "BIRTHDAY", "BIRTHDAY - Find a record by birthday."},
+                                       {66, "EXIT", "EXIT - Exit to the find menu."}}}};
 
-inline constexpr KeyHelpPanel NameSearchHelp{
+inline constexpr KeyHelpPanel kNameSearchHelp{
     15,
     2,
     {"   Please enter the key for the next leading character match search, use:", "   ", "   ",
@@ -27,7 +27,7 @@ inline constexpr KeyHelpPanel NameSearchHelp{
      "F2\x05 - Start search       \x02"
      "ESC\x05 - Abort search"}};
 
-inline constexpr KeyHelpPanel BirthdaySearchHelp{
+inline constexpr KeyHelpPanel kBirthdaySearchHelp{
     15,
     2,
     {"Type in item for search. Meta-substitution allowed, i.e., */31/67, 11/*/*, use:", "   ",

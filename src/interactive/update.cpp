@@ -16,7 +16,7 @@ void UpdateItem(SlotNo current) {
   const BirthDate old_date = item.GetBirthDate();
 
   ItemForm form = FormOf(item);
-  ShowKeyHelp(FormKeyHelp);
+  ShowKeyHelp(kFormKeyHelp);
   FieldSlot at = slot::kLastname;
   bool accepted = false;
   while (!accepted && EditItemForm(form, at, 0, 10) != key::kEsc) {

@@ -18,10 +18,10 @@ constexpr int kExitChoice = 3;
 
 bool RunListCommand() {
   int sort_choice = 1;
-  ChooseMenuItem(StatusWindow, SortMenu, sort_choice, true);
+  ChooseMenuItem(StatusWindow, kSortMenu, sort_choice, true);
   if (sort_choice == kExitChoice) return false;
   int output_choice = 1;
-  ChooseMenuItem(StatusWindow, OutputMenu, output_choice, true);
+  ChooseMenuItem(StatusWindow, kOutputMenu, output_choice, true);
   if (output_choice == kExitChoice) return false;
 
   CloseWindow(StatusWindow);

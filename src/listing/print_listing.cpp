@@ -89,7 +89,7 @@ int BlocksAcross(const PageSetup& setup) {
 std::string ItemBlockValue(const DataItem& item, int line) {
   // Lines 1 to 7 are the person's first seven fields, from the last name to the work phone.
   if (line >= 1 && line < kBirthdayLine) {
-    return PersonFieldTable[static_cast<std::size_t>(line - 1)].Text(item);
+    return kPersonFieldTable[static_cast<std::size_t>(line - 1)].Text(item);
   }
   const BirthDate date = item.GetBirthDate();
   return date.IsUnknown() ? "Not Defined" : LongDateText(date);
@@ -202,7 +202,7 @@ bool AskPageSetup(PageSetup& setup) {
 void PrintListing(BookOrder order) {
   PrintJob job;
   job.Order = order;
-  ShowKeyHelp(PrinterSetupKeyHelp);
+  ShowKeyHelp(kPrinterSetupKeyHelp);
   if (!AskPageSetup(job.Setup)) return;
   if (!AskYesNo(kReadyQuestion)) return;
 

@@ -26,7 +26,7 @@ bool Accepts(const SetupField& field, std::string_view text, std::uint8_t& value
 }
 
 const SetupField& Field(int index) {
-  return SetupFieldTable[static_cast<std::size_t>(index)];
+  return kSetupFieldTable[static_cast<std::size_t>(index)];
 }
 
 // Redraws the value boxes of fields first..last (0-based) from `setup`.
@@ -49,7 +49,7 @@ class SetupFields : public FormFields {
  public:
   explicit SetupFields(PageSetup& setup) : setup_(setup) {}
   const FormBox& Box(int field) const override { return Field(field); }
-  const CharSet& Allowed(int) const override { return DigitKeys; }
+  const CharSet& Allowed(int) const override { return kDigitKeys; }
   std::string Text(int field) const override { return ValueText(setup_, Field(field)); }
   bool Take(int field, std::string text) override {
     std::uint8_t value = 0;
@@ -73,7 +73,7 @@ bool PrinterSetupForm(PageSetup& setup) {
   SelectWindow(PrinterSetupWindow);
   setup = PageSetup{};
   OpenWindow(PrinterSetupWindow);
-  for (const SetupField& field : SetupFieldTable) DrawFormLabel(field, PrinterSetupWindow);
+  for (const SetupField& field : kSetupFieldTable) DrawFormLabel(field, PrinterSetupWindow);
   ShowSetupValues(setup, 0, kSetupFieldCount - 1);
   SetupFields fields(setup);
   return RunForm(fields, PrinterSetupWindow, 0, 0, kSetupFieldCount - 1) == key::kF2;

@@ -32,7 +32,7 @@ struct SetupField : FormBox {
 
 inline constexpr int kSetupFieldCount = 6;
 
-inline constexpr std::array<SetupField, kSetupFieldCount> SetupFieldTable{{
+inline constexpr std::array<SetupField, kSetupFieldCount> kSetupFieldTable{{
     {{28, 2, 2, "Page length [1..99]: "}, 1, 99, &PageSetup::PageLength},
     {{28, 4, 3, "Page width [1..255]: "}, 1, 255, &PageSetup::PageWidth},
     {{28, 6, 1, "Top margin [0..9]: "}, 0, 9, &PageSetup::TopMargin},
@@ -42,15 +42,15 @@ inline constexpr std::array<SetupField, kSetupFieldCount> SetupFieldTable{{
 }};
 
 // The keys of the form, shown on rows 23 and 24 while it is open.
-inline constexpr KeyHelpPanel PrinterSetupKeyHelp{15,
-                                                  2,
-                                                  {kNextFieldHelp,
-                                                   "   \x02"
-                                                   "F2\x05-Accept Setup   \x02"
-                                                   "ESC\x05-Exit",
-                                                   kUpDownHelp, kCursorHelp,
-                                                   "    \x02^Y\x05-Delete To EOL   \x02"
-                                                   "DEL\x05-Delete Char"}};
+inline constexpr KeyHelpPanel kPrinterSetupKeyHelp{15,
+                                                   2,
+                                                   {kNextFieldHelp,
+                                                    "   \x02"
+                                                    "F2\x05-Accept Setup   \x02"
+                                                    "ESC\x05-Exit",
+                                                    kUpDownHelp, kCursorHelp,
+                                                    "    \x02^Y\x05-Delete To EOL   \x02"
+                                                    "DEL\x05-Delete Char"}};
 
 // The form's framed window, defined afresh by every form.
 inline TextWindow PrinterSetupWindow;

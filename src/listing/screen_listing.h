@@ -10,15 +10,15 @@
 
 namespace kinfolio {
 
-inline constexpr BarMenu SortMenu{3,
-                                  {{{10, "LASTNAME", "LASTNAME - Sort output by lastname."},
-                                    {37, "BIRTHDAY", "BIRTHDAY - Sort output by birthday."},
-                                    {66, "EXIT", "EXIT - Exit to main menu."}}}};
+inline constexpr BarMenu kSortMenu{3,
+                                   {{{10, "LASTNAME", "LASTNAME - Sort output by lastname."},
+                                     {37, "BIRTHDAY", "BIRTHDAY - Sort output by birthday."},
+                                     {66, "EXIT", "EXIT - Exit to main menu."}}}};
 
-inline constexpr BarMenu OutputMenu{3,
-                                    {{{10, "SCREEN", "SCREEN - Send output to screen."},
-                                      {37, "PRINTER", "PRINTER - Send output to printer."},
-                                      {66, "EXIT", "EXIT - Exit to main menu."}}}};
+inline constexpr BarMenu kOutputMenu{3,
+                                     {{{10, "SCREEN", "SCREEN - Send output to screen."},
+                                       {37, "PRINTER", "PRINTER - Send output to printer."},
+                                       {66, "EXIT", "EXIT - Exit to main menu."}}}};
 
 // The framed window of the screen listing, defined afresh by every listing.
 inline TextWindow ListingWindow;

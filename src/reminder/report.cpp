@@ -194,7 +194,7 @@ void ReminderReport(std::uint8_t days_ahead) {
   heading.append(" forward ").append(std::to_string(n)).append(" days...\n");
   Write(kHeadingColour, heading);
 
-  const int today = CumulativeDays[static_cast<std::size_t>(date.month)] + date.day;
+  const int today = kCumulativeDays[static_cast<std::size_t>(date.month)] + date.day;
   const int year = date.year;
   SlotNo first = 0;
   SlotNo last = 0;

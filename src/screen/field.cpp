@@ -44,10 +44,10 @@ CharSet MakeTextKeys() {
 
 }  // namespace
 
-const CharSet FieldExitKeys = MakeExitKeys();
-const CharSet TextKeys = MakeTextKeys();
-const CharSet DigitKeys = MakeCharSet('0', '9');
-const CharSet DateKeys = MakeCharSet('0', '9') | MakeCharSet('*', '*');
+const CharSet kFieldExitKeys = MakeExitKeys();
+const CharSet kTextKeys = MakeTextKeys();
+const CharSet kDigitKeys = MakeCharSet('0', '9');
+const CharSet kDateKeys = MakeCharSet('0', '9') | MakeCharSet('*', '*');
 
 FieldStep EditKey(FieldState state, KeyCode key, const FieldRules& rules) {
   const bool first_key = state.FirstKey;

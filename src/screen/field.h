@@ -16,10 +16,10 @@ using CharSet = std::bitset<256>;
 CharSet MakeCharSet(int first, int last);
 
 // Ctrl-E, Tab, Enter, Ctrl-X, Esc, F2, Up, Down.
-extern const CharSet FieldExitKeys;
-extern const CharSet TextKeys;   // 32..127, and the CP437 letters and symbols 128..175, 224..254
-extern const CharSet DigitKeys;  // 0..9
-extern const CharSet DateKeys;   // * and 0..9
+extern const CharSet kFieldExitKeys;
+extern const CharSet kTextKeys;   // 32..127, and the CP437 letters and symbols 128..175, 224..254
+extern const CharSet kDigitKeys;  // 0..9
+extern const CharSet kDateKeys;   // * and 0..9
 
 // One visit to a field: its text and the cursor in it.
 struct FieldState {

@@ -57,7 +57,7 @@ KeyCode RunForm(FormFields& fields, const TextWindow& window, int start, int fir
       std::string text = fields.Text(field);
       SetColours(kBoxForeground, kBoxBackground);
       BlankBox(box);
-      EditField(text, box.Length, box.Column, box.Row, fields.Allowed(field), FieldExitKeys, key);
+      EditField(text, box.Length, box.Column, box.Row, fields.Allowed(field), kFieldExitKeys, key);
       if (fields.Take(field, std::move(text))) break;
     }
     field = NextField(field, key, first, last);

@@ -15,7 +15,7 @@ bool BirthDate::IsValid() const {
 int DayNumber(const BirthDate& date) {
   if (date.IsUnknown()) return 0;
   // A month outside 1..12 (only in a damaged file) counts no days before it.
-  const int before = date.Month < CumulativeDays.size() ? CumulativeDays[date.Month] : 0;
+  const int before = date.Month < kCumulativeDays.size() ? kCumulativeDays[date.Month] : 0;
   return before + date.Day;
 }
 
@@ -43,7 +43,7 @@ std::string LongDateText(const BirthDate& date) {
 std::string DayOfMonthText(const BirthDate& date) {
   std::string text = std::to_string(date.Day);
   text.append(OrdinalSuffix(date.Day)).append(" of ");
-  if (date.Month < MonthNames.size()) text.append(MonthNames[date.Month]);
+  if (date.Month < kMonthNames.size()) text.append(kMonthNames[date.Month]);
   return text;
 }
 

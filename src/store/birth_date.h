@@ -23,8 +23,8 @@ struct BirthDate {
 };
 
 // Days before the first of each month in a leap year, indexed by month 1..12 (0 unused).
-inline constexpr std::array<std::uint16_t, 13> CumulativeDays = {0,   0,   31,  60,  91,  121, 152,
-                                                                 182, 213, 244, 274, 305, 335};
+inline constexpr std::array<std::uint16_t, 13> kCumulativeDays = {0,   0,   31,  60,  91,  121, 152,
+                                                                  182, 213, 244, 274, 305, 335};
 
 // 1 (1 January) .. 366 (31 December) in every year; 0 for an unknown date.
 int DayNumber(const BirthDate& date);

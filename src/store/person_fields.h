@@ -49,7 +49,7 @@ std::string YearText(const DataItem& item);
 
 inline constexpr int kPersonFieldCount = 11;
 
-inline constexpr std::array<PersonField, kPersonFieldCount> PersonFieldTable{{
+inline constexpr std::array<PersonField, kPersonFieldCount> kPersonFieldTable{{
     person_field::Text<&DataItem::Lastname>(),
     person_field::Text<&DataItem::Firstname>(),
     person_field::Text<&DataItem::Street>(),

@@ -9,7 +9,7 @@
 namespace kinfolio {
 
 // Month names indexed 1..12 (0 unused).
-inline constexpr std::array<std::string_view, 13> MonthNames = {
+inline constexpr std::array<std::string_view, 13> kMonthNames = {
     "",     "January", "February",  "March",   "April",    "May",     "June",
     "July", "August",  "September", "October", "November", "December"};
 

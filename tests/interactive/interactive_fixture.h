@@ -36,7 +36,7 @@ class InteractiveTest : public FakeSystemTest {
 
   // The text shown in the box of a form field, trailing blanks trimmed.
   std::string Shown(FieldSlot field) const {
-    const FormField& f = FormFieldTable[field];
+    const FormField& f = kFormFieldTable[field];
     std::string text = CellsText(sys.screen, f.Row + 4, f.Column + 4, f.Column + 3 + f.Length);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;

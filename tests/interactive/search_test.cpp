@@ -201,10 +201,10 @@ TEST_F(SearchTest, MenuPanelsAndAnEmptyForm) {
                 "           LASTNAME          FIRSTNAME         BIRTHDAY           EXIT|"
                 " LASTNAME - Find a record by surname.|",
             }));
-  EXPECT_EQ(NameSearchHelp.Segments[0].size(), 73u);
-  EXPECT_EQ(NameSearchHelp.Segments[4].size(), 61u);
-  EXPECT_EQ(BirthdaySearchHelp.Segments[0].size(), 79u);
-  EXPECT_EQ(BirthdaySearchHelp.Segments[4], NameSearchHelp.Segments[4]);
+  EXPECT_EQ(kNameSearchHelp.Segments[0].size(), 73u);
+  EXPECT_EQ(kNameSearchHelp.Segments[4].size(), 61u);
+  EXPECT_EQ(kBirthdaySearchHelp.Segments[0].size(), 79u);
+  EXPECT_EQ(kBirthdaySearchHelp.Segments[4], kNameSearchHelp.Segments[4]);
 }
 
 TEST_F(SearchTest, TheWalksClearTheRecordKindOfTheItemsTheyLookAt) {

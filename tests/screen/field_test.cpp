@@ -65,29 +65,29 @@ TEST_F(FieldTest, KeyScripts) {
     int beeps;
   } cases[] = {
       // clang-format off
-      {"first key replaces", "123", 3, DigitKeys, FieldExitKeys, {"4", Key::Enter}, "4", 1, "4  .", 13, 0},
-      {"full field drops its last", "123", 3, DigitKeys, FieldExitKeys, {Key::Right, "9", Key::Enter}, "192", 2, "192.", 13, 0},
-      {"no typing at the maximum", "123", 3, DigitKeys, FieldExitKeys, {Key::End, "5", "6", Key::Enter}, "123", 3, "123.", 13, 2},
-      {"Del at the end", "123", 3, DigitKeys, FieldExitKeys, {Key::End, Key::Del, Key::Enter}, "123", 3, "123.", 13, 0},
-      {"Del in the middle", "123", 3, DigitKeys, FieldExitKeys, {Key::Right, Key::Del, Key::Enter}, "13", 1, "13 .", 13, 0},
-      {"Ctrl-G at the start", "123", 3, DigitKeys, FieldExitKeys, {Key::CtrlG, Key::CtrlG, Key::Enter}, "3", 0, "3  .", 13, 0},
-      {"Backspace at the start", "123", 3, DigitKeys, FieldExitKeys, {Key::Backspace, "4", Key::Enter}, "412", 1, "412.", 13, 0},
-      {"Backspace at the end", "123", 3, DigitKeys, FieldExitKeys, {Key::End, Key::Backspace, Key::Backspace, Key::Enter}, "1", 1, "1  .", 13, 0},
-      {"Ctrl-Y at the start", "123", 3, DigitKeys, FieldExitKeys, {Key::CtrlY, Key::Enter}, "", 0, "    ", 13, 0},
-      {"Ctrl-Y in the middle", "123", 3, DigitKeys, FieldExitKeys, {Key::CtrlD, Key::CtrlY, Key::Enter}, "1", 1, "1   ", 13, 0},
-      {"refused first key ends the replacement", "123", 3, DigitKeys, FieldExitKeys, {"x", "4", Key::Enter}, "412", 1, "412.", 13, 1},
-      {"any first key ends the replacement", "123", 3, DigitKeys, FieldExitKeys, {Key::F1, Key::PgUp, "\xB0", "4", Key::Enter}, "412", 1, "412.", 13, 0},
-      {"Home and End only move", "123", 3, DigitKeys, FieldExitKeys, {Key::End, Key::Home, Key::CtrlF, Key::CtrlA, Key::Enter}, "123", 0, "123.", 13, 0},
-      {"left and right stop at the ends", "123", 3, DigitKeys, FieldExitKeys, {Key::Left, Key::CtrlS, Key::CtrlF, Key::Right, Key::CtrlD, Key::Enter}, "123", 3, "123.", 13, 0},
-      {"Ctrl-S then insert", "123", 3, DigitKeys, FieldExitKeys, {Key::CtrlF, Key::CtrlS, "7", Key::Enter}, "127", 3, "127.", 13, 0},
-      {"insert into a short field", "ab", 5, TextKeys, FieldExitKeys, {Key::End, "c", Key::Left, Key::Left, "X", Key::Enter}, "aXbc", 2, "aXbc .", 13, 0},
-      {"case is kept", "XYZ", 5, TextKeys, FieldExitKeys, {"a", "B", Key::Tab}, "aB", 2, "aB   .", 9, 0},
-      {"CP437 letters are typed", "", 10, TextKeys, FieldExitKeys, {"M\x81ller", Key::Home, "\x90", Key::End, " \xE1", Key::Enter}, "\x90M\x81ller \xE1", 9, "ÉMüller ß .", 13, 0},
-      {"a character CP437 cannot hold beeps, Alt-Q is ignored", "Zo", 5, TextKeys, FieldExitKeys, {Key::End, kUnheld, "rn", kAltQ, Key::Enter}, "Zorn", 4, "Zorn .", 13, 1},
-      {"the ends of the CP437 letters", "", 6, TextKeys, FieldExitKeys, {"\x80\xAF\xB0\xDF\xE0\xFE\xFF", Key::Enter}, "\x80\xAF\xE0\xFE", 4, "Ç»α■  .", 13, 1},
-      {"letters are refused in a digit field", "12", 3, DigitKeys, FieldExitKeys, {"\x82", "\xE1", "3", Key::Enter}, "312", 1, "312.", 13, 2},
-      {"date wildcard", "12", 2, DateKeys, FieldExitKeys, {"*", "a", Key::Down}, "*", 1, "* .", 208, 1},
-      {"exit key upper-cased", "abc", 5, TextKeys, quit_keys, {Key::End, "x", Key::Home, "q"}, "abcx", 0, "abcx .", 'Q', 0},
+      {"first key replaces", "123", 3, kDigitKeys, kFieldExitKeys, {"4", Key::Enter}, "4", 1, "4  .", 13, 0},
+      {"full field drops its last", "123", 3, kDigitKeys, kFieldExitKeys, {Key::Right, "9", Key::Enter}, "192", 2, "192.", 13, 0},
+      {"no typing at the maximum", "123", 3, kDigitKeys, kFieldExitKeys, {Key::End, "5", "6", Key::Enter}, "123", 3, "123.", 13, 2},
+      {"Del at the end", "123", 3, kDigitKeys, kFieldExitKeys, {Key::End, Key::Del, Key::Enter}, "123", 3, "123.", 13, 0},
+      {"Del in the middle", "123", 3, kDigitKeys, kFieldExitKeys, {Key::Right, Key::Del, Key::Enter}, "13", 1, "13 .", 13, 0},
+      {"Ctrl-G at the start", "123", 3, kDigitKeys, kFieldExitKeys, {Key::CtrlG, Key::CtrlG, Key::Enter}, "3", 0, "3  .", 13, 0},
+      {"Backspace at the start", "123", 3, kDigitKeys, kFieldExitKeys, {Key::Backspace, "4", Key::Enter}, "412", 1, "412.", 13, 0},
+      {"Backspace at the end", "123", 3, kDigitKeys, kFieldExitKeys, {Key::End, Key::Backspace, Key::Backspace, Key::Enter}, "1", 1, "1  .", 13, 0},
+      {"Ctrl-Y at the start", "123", 3, kDigitKeys, kFieldExitKeys, {Key::CtrlY, Key::Enter}, "", 0, "    ", 13, 0},
+      {"Ctrl-Y in the middle", "123", 3, kDigitKeys, kFieldExitKeys, {Key::CtrlD, Key::CtrlY, Key::Enter}, "1", 1, "1   ", 13, 0},
+      {"refused first key ends the replacement", "123", 3, kDigitKeys, kFieldExitKeys, {"x", "4", Key::Enter}, "412", 1, "412.", 13, 1},
+      {"any first key ends the replacement", "123", 3, kDigitKeys, kFieldExitKeys, {Key::F1, Key::PgUp, "\xB0", "4", Key::Enter}, "412", 1, "412.", 13, 0},
+      {"Home and End only move", "123", 3, kDigitKeys, kFieldExitKeys, {Key::End, Key::Home, Key::CtrlF, Key::CtrlA, Key::Enter}, "123", 0, "123.", 13, 0},
+      {"left and right stop at the ends", "123", 3, kDigitKeys, kFieldExitKeys, {Key::Left, Key::CtrlS, Key::CtrlF, Key::Right, Key::CtrlD, Key::Enter}, "123", 3, "123.", 13, 0},
+      {"Ctrl-S then insert", "123", 3, kDigitKeys, kFieldExitKeys, {Key::CtrlF, Key::CtrlS, "7", Key::Enter}, "127", 3, "127.", 13, 0},
+      {"insert into a short field", "ab", 5, kTextKeys, kFieldExitKeys, {Key::End, "c", Key::Left, Key::Left, "X", Key::Enter}, "aXbc", 2, "aXbc .", 13, 0},
+      {"case is kept", "XYZ", 5, kTextKeys, kFieldExitKeys, {"a", "B", Key::Tab}, "aB", 2, "aB   .", 9, 0},
+      {"CP437 letters are typed", "", 10, kTextKeys, kFieldExitKeys, {"M\x81ller", Key::Home, "\x90", Key::End, " \xE1", Key::Enter}, "\x90M\x81ller \xE1", 9, "ÉMüller ß .", 13, 0},
+      {"a character CP437 cannot hold beeps, Alt-Q is ignored", "Zo", 5, kTextKeys, kFieldExitKeys, {Key::End, kUnheld, "rn", kAltQ, Key::Enter}, "Zorn", 4, "Zorn .", 13, 1},
+      {"the ends of the CP437 letters", "", 6, kTextKeys, kFieldExitKeys, {"\x80\xAF\xB0\xDF\xE0\xFE\xFF", Key::Enter}, "\x80\xAF\xE0\xFE", 4, "Ç»α■  .", 13, 1},
+      {"letters are refused in a digit field", "12", 3, kDigitKeys, kFieldExitKeys, {"\x82", "\xE1", "3", Key::Enter}, "312", 1, "312.", 13, 2},
+      {"date wildcard", "12", 2, kDateKeys, kFieldExitKeys, {"*", "a", Key::Down}, "*", 1, "* .", 208, 1},
+      {"exit key upper-cased", "abc", 5, kTextKeys, quit_keys, {Key::End, "x", Key::Home, "q"}, "abcx", 0, "abcx .", 'Q', 0},
       // clang-format on
   };
   for (const auto& c : cases) {
@@ -120,7 +120,7 @@ TEST_F(FieldTest, EveryFormExitKeyEndsTheEditAtOnce) {
   };
   for (const auto& e : exits) {
     std::string text = "123";
-    EXPECT_EQ(Edit(text, 3, DigitKeys, FieldExitKeys, {e.key}), e.code);
+    EXPECT_EQ(Edit(text, 3, kDigitKeys, kFieldExitKeys, {e.key}), e.code);
     EXPECT_EQ(text, "123");
     EXPECT_EQ(CellsText(sys.screen, kRow, kColumn, kColumn + 3), "123.");
   }
@@ -128,15 +128,15 @@ TEST_F(FieldTest, EveryFormExitKeyEndsTheEditAtOnce) {
 
 TEST_F(FieldTest, TheFieldIsWrittenInTheCallersColours) {
   std::string text = "12";
-  Edit(text, 4, DigitKeys, FieldExitKeys, {Key::End, "3", Key::Enter});
+  Edit(text, 4, kDigitKeys, kFieldExitKeys, {Key::End, "3", Key::Enter});
   EXPECT_TRUE(testing::AllAttributes(sys.screen, kRow, kColumn, kColumn + 3, 0x70));
 }
 
 // The editor's answer to one key, without a screen or a keyboard.
 TEST(EditKey, AnswersOneKeyFromTheState) {
   const CharSet quit_keys = QuitKeys();
-  const FieldRules digits{3, &DigitKeys, &FieldExitKeys};
-  const FieldRules text{5, &TextKeys, &quit_keys};
+  const FieldRules digits{3, &kDigitKeys, &kFieldExitKeys};
+  const FieldRules text{5, &kTextKeys, &quit_keys};
   const struct {
     const char* name;
     const FieldRules& rules;
@@ -174,10 +174,10 @@ TEST(EditKey, AnswersOneKeyFromTheState) {
 }
 
 TEST(CharSets, HoldTheirMembers) {
-  EXPECT_EQ(TextKeys, MakeCharSet(32, 127) | MakeCharSet(128, 175) | MakeCharSet(224, 254));
-  EXPECT_EQ(DigitKeys.count(), 10u);
-  EXPECT_TRUE(DateKeys.test('*') && DateKeys.test('0') && DateKeys.test('9'));
-  EXPECT_EQ(DateKeys.count(), 11u);
+  EXPECT_EQ(kTextKeys, MakeCharSet(32, 127) | MakeCharSet(128, 175) | MakeCharSet(224, 254));
+  EXPECT_EQ(kDigitKeys.count(), 10u);
+  EXPECT_TRUE(kDateKeys.test('*') && kDateKeys.test('0') && kDateKeys.test('9'));
+  EXPECT_EQ(kDateKeys.count(), 11u);
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST_F(KeysTest, AnUnnamedExtendedKeyIsIgnoredExceptAsAnyKey) {
   std::string text = "Smith";
   KeyCode exit = 0;
   sys.keyboard.Press(Key::AltQ).Press(Key::AltX).Press(Key::Tab);
-  EditField(text, 20, 10, 5, TextKeys, FieldExitKeys, exit);
+  EditField(text, 20, 10, 5, kTextKeys, kFieldExitKeys, exit);
   EXPECT_EQ(text, "Smith");
   EXPECT_EQ(exit, key::kTab);
   EXPECT_EQ(sys.speaker.Beeps(), 0);  // ignored, not refused
@@ -163,7 +163,7 @@ TEST_F(KeysTest, CtrlCEndsTheProgramAtEveryKindOfWait) {
        [] {
          std::string text = "abc";
          KeyCode exit = 0;
-         EditField(text, 5, 10, 5, TextKeys, FieldExitKeys, exit);
+         EditField(text, 5, 10, 5, kTextKeys, kFieldExitKeys, exit);
        }},
       {"question", "x", [] { AskYesNo("Delete current record [y/n]? "); }},
       {"error", "", [] { ShowError("[008] - Item not found, check entry and retry", true); }},
