@@ -28,26 +28,37 @@ printf '  kinfolio %s, birthday %s, remind %s\n' \
   "$(remind -q "$work/remind7" | wc -l)"
 echo
 
-hyperfine -N --warmup 50 --runs "${KINFOLIO_BENCH_RUNS:-1000}" --style basic --export-markdown "$work/times.md" \
-  --export-json "$work/times.json" \
-  -n "kinfolio /D7" "$bin /F$work/book.dat /D7" \
-  -n "kinfolio /D255" "$bin /F$work/book.dat /D255" \
-  -n "/bin/true" "/bin/true" \
-  -n "birthday -W 7" "birthday -f $work/birthdays -W 7 -M 7" \
-  -n "birthday -W 255" "birthday -f $work/birthdays -W 255 -M 255" \
-  -n "remind +7" "remind -q $work/remind7" \
-  -n "remind +255" "remind -q $work/remind255" >/dev/null
+# In rounds of 50 runs of each command in turn, so that a change in the machine's load falls on
+# all of them alike; the table is the last round's, the medians below are of every round.
+runs=${KINFOLIO_BENCH_RUNS:-1000}
+for round in $(seq 1 $(((runs + 49) / 50))); do
+  hyperfine -N --warmup 5 --runs 50 --style basic --export-markdown "$work/times.md" \
+    --export-json "$work/times$round.json" \
+    -n "kinfolio /D7" "$bin /F$work/book.dat /D7" \
+    -n "kinfolio /D255" "$bin /F$work/book.dat /D255" \
+    -n "/bin/true" "/bin/true" \
+    -n "birthday -W 7" "birthday -f $work/birthdays -W 7 -M 7" \
+    -n "birthday -W 255" "birthday -f $work/birthdays -W 255 -M 255" \
+    -n "remind +7" "remind -q $work/remind7" \
+    -n "remind +255" "remind -q $work/remind255" >/dev/null 2>&1
+done
 cat "$work/times.md"
 echo
-# Medians, which a busy machine's stray slow runs move far less than the means above.
-python3 - "$work/times.json" <<'EOF'
-import json, statistics, sys
-median = {r['command']: statistics.median(r['times']) * 1000 for r in json.load(open(sys.argv[1]))['results']}
+# Medians of all rounds, which a busy machine's stray slow runs move far less than means.
+python3 - "$work"/times[0-9]*.json <<'EOF'
+import collections, json, statistics, sys
+times = collections.defaultdict(list)
+for name in sys.argv[1:]:
+    for result in json.load(open(name))['results']:
+        times[result['command']] += result['times']
+median = {command: statistics.median(values) * 1000 for command, values in times.items()}
 for days in ('7', '255'):
     k = median['kinfolio /D' + days]
-    print('kinfolio /D%s: median %.3f ms = %.2fx /bin/true, %.2fx birthday -W %s, %.2fx remind +%s' % (
-        days, k, k / median['/bin/true'], k / median['birthday -W ' + days], days,
-        k / median['remind +' + days], days))
+    print('kinfolio /D%s: median %.3f ms = %.2fx /bin/true (%.3f ms), %.2fx birthday -W %s (%.3f ms), '
+          '%.2fx remind +%s (%.3f ms)' % (
+              days, k, k / median['/bin/true'], median['/bin/true'],
+              k / median['birthday -W ' + days], days, median['birthday -W ' + days],
+              k / median['remind +' + days], days, median['remind +' + days]))
 EOF
 echo
 
