@@ -42,6 +42,24 @@ CharSet MakeTextKeys() {
   return set;
 }
 
+// Where a field stands: the console window's column and row of its first character, and its
+// length.
+struct FieldPlace {
+  int Column = 0;
+  int Row = 0;
+  int MaxLength = 0;
+};
+
+// Writes the state's text followed by blanks to the field's length, in the current colours, and
+// leaves the cursor at the state's offset.
+void DrawField(const FieldPlace& place, const FieldState& state) {
+  platform::ScreenBuffer& screen = Screen();
+  screen.GotoXY(place.Column, place.Row);
+  screen.Write(state.Text);
+  screen.Write(Blanks(place.MaxLength - static_cast<int>(state.Text.size())));
+  screen.GotoXY(place.Column + static_cast<int>(state.Offset), place.Row);
+}
+
 }  // namespace
 
 const CharSet kFieldExitKeys = MakeExitKeys();
@@ -100,14 +118,6 @@ FieldStep EditKey(FieldState state, KeyCode key, const FieldRules& rules) {
       break;
   }
   return {state, FieldOutcome::kKept};
-}
-
-void DrawField(const FieldPlace& place, const FieldState& state) {
-  platform::ScreenBuffer& screen = Screen();
-  screen.GotoXY(place.Column, place.Row);
-  screen.Write(state.Text);
-  screen.Write(Blanks(place.MaxLength - static_cast<int>(state.Text.size())));
-  screen.GotoXY(place.Column + static_cast<int>(state.Offset), place.Row);
 }
 
 void EditField(std::string& text, int max_length, int column, int row, const CharSet& allowed,

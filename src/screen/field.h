@@ -55,18 +55,6 @@ struct FieldStep {
 // key leaves the cursor after the text.
 FieldStep EditKey(FieldState state, KeyCode key, const FieldRules& rules);
 
-// Where a field stands: the console window's column and row of its first character, and its
-// length.
-struct FieldPlace {
-  int Column = 0;
-  int Row = 0;
-  int MaxLength = 0;
-};
-
-// Writes the state's text followed by blanks to the field's length, in the current colours, and
-// leaves the cursor at the state's offset.
-void DrawField(const FieldPlace& place, const FieldState& state);
-
 // Edits `text` in place at (column, row) of the console window, in the current colours, until
 // a key of `exit_keys` (compared upper-cased) is pressed; that key comes back in `exit_key`. The
 // field then shows the text followed by blanks, and the cursor stands after its last cell.

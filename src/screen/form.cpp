@@ -15,6 +15,23 @@ void BlankBox(const FormBox& box) {
   Screen().GotoXY(box.Column, box.Row);
 }
 
+// The field after `field` for the key that left it: Tab, Enter, Ctrl-X and Down go to the next,
+// Up and Ctrl-E to the previous, wrapping within first..last; every other key stays.
+int NextField(int field, KeyCode key, int first, int last) {
+  switch (key) {
+    case key::kTab:
+    case key::kEnter:
+    case key::kCtrlX:
+    case key::kDown:
+      return field == last ? first : field + 1;
+    case key::kUp:
+    case key::kCtrlE:
+      return field == first ? last : field - 1;
+    default:
+      return field;
+  }
+}
+
 }  // namespace
 
 void DrawFormLabel(const FormBox& box, const TextWindow& window) {
@@ -30,21 +47,6 @@ void ShowInBox(const FormBox& box, std::string_view text) {
   SetColours(kBoxForeground, kBoxBackground);
   BlankBox(box);
   Screen().Write(text);
-}
-
-int NextField(int field, KeyCode key, int first, int last) {
-  switch (key) {
-    case key::kTab:
-    case key::kEnter:
-    case key::kCtrlX:
-    case key::kDown:
-      return field == last ? first : field + 1;
-    case key::kUp:
-    case key::kCtrlE:
-      return field == first ? last : field - 1;
-    default:
-      return field;
-  }
 }
 
 KeyCode RunForm(FormFields& fields, const TextWindow& window, int start, int first, int last) {

@@ -53,9 +53,6 @@ void DrawFormLabel(const FormBox& box, const TextWindow& window);
 // Blanks the field's box in the box colours and writes `text` in it; the form's window is
 // selected.
 void ShowInBox(const FormBox& box, std::string_view text);
-// The field after `field` for the key that left it: Tab, Enter, Ctrl-X and Down go to the next,
-// Up and Ctrl-E to the previous, wrapping within first..last; every other key stays.
-int NextField(int field, KeyCode key, int first, int last);
 // Lets the user edit fields first..last of a form in `window`, from `start`, until a field is
 // left with F2 or Esc, and returns that key. Every visit blanks the field's box before its text is
 // written again. The form's window stays selected, in the box colours.
