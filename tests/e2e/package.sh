@@ -88,6 +88,9 @@ rc=0
 (cd "$tmp" && "$bin" /X >/dev/null 2>"$tmp/err") || rc=$?
 check "the packaged program exits with 2 after the usage text (got $rc)" test "$rc" -eq 2
 check "the packaged program shows the usage text" grep -qxF 'Kinfolio: [804] - Option unknown. {/X}' "$tmp/err"
+(cd "$tmp" && "$bin" </dev/null >/dev/null 2>"$tmp/err")
+check "without KINFOLIO the packaged program gives message 906 (got '$(cat "$tmp/err")')" \
+  grep -qxF 'Kinfolio: [906] - Environment variable KINFOLIO not defined.' "$tmp/err"
 make_book "$tmp/book.dat" <<'LIST'
 Smith|John|7|3|1986
 LIST
