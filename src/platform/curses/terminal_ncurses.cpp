@@ -145,7 +145,7 @@ std::optional<std::string> CursesTerminal::Start() {
   }
   if (screen_ == nullptr) {
     const char* term = std::getenv("TERM");
-    if (term == nullptr || *term == '\0') return "TERM is not set";
+    if (auto reason = CheckTerminalType(term)) return reason;
     const bool utf8 = Utf8Locale();
     for (int byte = 0; byte < 256; ++byte) {
       char32_t glyph = CellGlyph(static_cast<std::uint8_t>(byte), utf8);
@@ -155,21 +155,13 @@ std::optional<std::string> CursesTerminal::Start() {
       glyphs_[static_cast<std::size_t>(byte)] = glyph;
     }
     static FILE* const out = OpenCursesOutput();
-    // The terminal's description is read once, here: without one newterm says nothing and
-    // returns null. (A second reading for a probe first cost about 0.1 ms of every start.)
     screen_ = newterm(term, out, stdin);
     if (screen_ == nullptr) {
       tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
-      return std::string("the terminal type \"") + term + "\" is unknown";
+      return std::string("the terminal type \"") + term + "\" cannot be used";
     }
     set_term(screen_);
     LeaveNewScreenQuietly(out);
-    if (StringCapability("cup") == nullptr) {
-      delscreen(screen_);
-      screen_ = nullptr;
-      tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
-      return std::string("the terminal type \"") + term + "\" cannot move the cursor";
-    }
     if (has_colors()) {
       start_color();
       depth_ = DepthFor(COLORS, COLOR_PAIRS);
