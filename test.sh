@@ -60,7 +60,6 @@ temporary+=("$reports")
 # library would otherwise come before the sanitizer runtime.
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:verify_asan_link_order=0:log_path=$reports/asan"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
-export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
 stage="running the tests under the sanitizers"
 status=0
 run_tests "$sanitize" || status=$?
@@ -72,7 +71,7 @@ if [ -n "$(ls -A "$reports")" ]; then
 fi
 [ "$status" -eq 0 ] || exit "$status"
 passed+=("$tested tests under ASan and UBSan;")
-unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+unset ASAN_OPTIONS UBSAN_OPTIONS
 
 # The fuzz targets, about a minute each, when clang is there (fuzz/README.md has longer runs).
 # Each starts from a copy of its seed books, so the seeds in the tree stay as they are.
