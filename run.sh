@@ -11,7 +11,9 @@ if [ ! -f "$build/build.ninja" ]; then echo "building kinfolio…" >&2 && said=1
 # The build type of the package, which the tests build too: the smallest program starts fastest
 # and takes the least memory.
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DKINFOLIO_TESTS=OFF >/dev/null
-if [ $said = 0 ] && ! cmake --build "$build" --target kinfolio -- -n | grep -q '^ninja: no work to do'; then
+# (A dry run of ninja cannot tell: it always re-checks the globbed source folders first.)
+if [ $said = 0 ] && { [ ! -x "$build/bin/kinfolio" ] ||
+  [ -n "$(find "$here/src" "$here/CMakeLists.txt" -newer "$build/bin/kinfolio" -print -quit)" ]; }; then
   echo "building kinfolio…" >&2
 fi
 cmake --build "$build" --target kinfolio >/dev/null
