@@ -79,9 +79,8 @@ ExchangeCommand ParseExchangeCommand(std::span<const std::string_view> arguments
       want_file = is_import;
     } else if (argument == "--dry-run") {
       command.DryRun = true;
-    } else if (argument.size() >= 2 && argument[0] == '/' &&
-               (argument[1] == 'F' || argument[1] == 'f')) {
-      DataFileName = std::string(argument.substr(2, kMaxDataFileName));
+    } else if (TakeDataFileOption(argument)) {
+      // DataFileName is set: the last /F wins.
     } else {
       Refuse(kUnknownOption, argument);
     }
@@ -98,10 +97,6 @@ ExchangeCommand ParseExchangeCommand(std::span<const std::string_view> arguments
   return command;
 }
 
-void EndOnError(BookStatus status) {
-  if (status != BookStatus::kOk) platform::FatalExit(DataFileMessage(status));
-}
-
 // The people of the loaded book in name order.
 std::vector<DataItem> PeopleInNameOrder() {
   std::vector<DataItem> people;
@@ -115,9 +110,9 @@ std::vector<DataItem> PeopleInNameOrder() {
 }
 
 void RunExport(Format format) {
-  EndOnError(OpenBook(platform::FileAccess::kReadOnly));
+  FatalExitOnError(OpenBook(platform::FileAccess::kReadOnly));
   const BookStatus status = ReadBook(BookUse::kReport);
-  if (status != BookStatus::kEmpty) EndOnError(status);
+  if (status != BookStatus::kEmpty) FatalExitOnError(status);
   const std::vector<DataItem> people =
       status == BookStatus::kEmpty ? std::vector<DataItem>{} : PeopleInNameOrder();
   CloseBook();
@@ -165,9 +160,9 @@ void RunImport(const ExchangeCommand& command) {
       command.Kind == Format::kVCard ? exchange::ReadVCards(bytes) : exchange::ReadCsv(bytes);
   if (!read.Ok()) RefuseFile(command, read.Error);
 
-  EndOnError(OpenBook(platform::FileAccess::kReadWrite));
-  EndOnError(LockBook());
-  EndOnError(ReadBook(BookUse::kEditing));
+  FatalExitOnError(OpenBook(platform::FileAccess::kReadWrite));
+  FatalExitOnError(LockBook());
+  FatalExitOnError(ReadBook(BookUse::kEditing));
   const exchange::ImportPlan plan = exchange::PlanImport(PeopleInNameOrder(), read.Contacts);
   for (const std::string& line : plan.Lines) {
     platform::Sys().line->WriteError("Kinfolio: " + line + "\n");
@@ -182,7 +177,7 @@ void RunImport(const ExchangeCommand& command) {
       MarkTouched(Item(slot));
       LinkItem(slot);
     }
-    EndOnError(WriteBook());
+    FatalExitOnError(WriteBook());
     CloseBook();
   } else {
     CloseAndEraseIfEmptied();

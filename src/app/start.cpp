@@ -101,6 +101,12 @@ void ShowHelp() {
 
 }  // namespace
 
+bool TakeDataFileOption(std::string_view argument) {
+  if (!HasPrefix(argument, 'F')) return false;
+  SetDataFileName(argument.substr(2));
+  return true;
+}
+
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
   DaysAhead = 7;
   InteractiveRequested = false;
@@ -119,8 +125,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
       InteractiveRequested = true;
     } else if (IsSwitch(argument, 'B')) {
       BiosWrites = true;
-    } else if (HasPrefix(argument, 'F')) {
-      SetDataFileName(argument.substr(2));
+    } else if (TakeDataFileOption(argument)) {
+      // DataFileName is set: the last /F wins.
     } else if (HasPrefix(argument, 'D')) {
       InteractiveRequested = false;
       std::int32_t value = 0;

@@ -13,6 +13,9 @@ enum class CommandLine {
   kRefused,   // nothing: an argument was refused and the usage text shown
 };
 
+// When `argument` is /F<filename> (either case), makes the rest of it DataFileName (cut to 79
+// characters) and answers true.
+bool TakeDataFileOption(std::string_view argument);
 // Fills the settings from the arguments, or answers --help (-h) and --version, or shows the usage
 // text for the first argument it refuses.
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments);

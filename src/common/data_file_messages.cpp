@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/program_end.h"
+
 namespace kinfolio {
 
 namespace {
@@ -34,6 +36,10 @@ std::string DataFileMessage(BookStatus status) {
       return Named("Kinfolio: [907] - Data file is in use by another run. [");
   }
   return {};
+}
+
+void FatalExitOnError(BookStatus status) {
+  if (status != BookStatus::kOk) platform::FatalExit(DataFileMessage(status));
 }
 
 }  // namespace kinfolio

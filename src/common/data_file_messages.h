@@ -11,4 +11,8 @@ namespace kinfolio {
 // as "Kinfolio: [904] - DOS could'nt access data file. [/home/ann/KINFOLIO.DAT]". Empty for kOk.
 std::string DataFileMessage(BookStatus status);
 
+// Ends the program through FatalExit with the message of `status`, unless it is kOk: the end of a
+// data file error outside the interactive screen (the report, export and import).
+void FatalExitOnError(BookStatus status);
+
 }  // namespace kinfolio

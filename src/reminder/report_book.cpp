@@ -9,11 +9,6 @@ namespace kinfolio {
 
 namespace {
 
-// Ends the program with the message of `status` unless it is kOk.
-void EndOnError(BookStatus status) {
-  if (status != BookStatus::kOk) platform::FatalExit(DataFileMessage(status));
-}
-
 // Exit handler of the report: closes the data file and resets the line colours, with a last line
 // break when the file closed.
 void ReminderShutdown() {
@@ -26,11 +21,11 @@ void ReminderShutdown() {
 
 void OpenForReport() {
   platform::InstallExitHandler(ReminderShutdown);
-  EndOnError(OpenBook(platform::FileAccess::kReadOnly));
+  FatalExitOnError(OpenBook(platform::FileAccess::kReadOnly));
 }
 
 void LoadBookForReport() {
-  EndOnError(ReadBook(BookUse::kReport));
+  FatalExitOnError(ReadBook(BookUse::kReport));
 }
 
 }  // namespace kinfolio
