@@ -294,11 +294,12 @@ for case in "vcard big.vcf larger than 8 MiB" "vcard junk.vcf" "vcard cut.vcf ha
   check "$file: the book is as it was" cmp -s "$w/book.dat" "$w/book.before"
 done
 # A book an interactive run holds (its flock) is refused with 907.
-flock "$w/book.dat" sleep 10 &
-holder=$!
-sleep 0.3
+rm -f "$w/holder"
+flock "$w/book.dat" sh -c "echo \$\$ >'$w/holder'; exec sleep 10" </dev/null >/dev/null 2>&1 &
+for _ in $(seq 50); do [ -s "$w/holder" ] && break; sleep 0.1; done
+require "the lock of the book is held" [ -s "$w/holder" ]
 import_file vcard "$w/out.vcard" "$w/book.dat"
-kill "$holder" 2>/dev/null
+kill "$(cat "$w/holder")" 2>/dev/null
 check "a held book: exit code $rc, not 1" [ "$rc" -eq 1 ]
 check "a held book: '$(cat "$w/err")'" \
   [ "$(cat "$w/err")" = "Kinfolio: [907] - Data file is in use by another run. [$w/book.dat]" ]

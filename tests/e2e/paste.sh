@@ -35,6 +35,16 @@ ms_until() {
 # The bells tmux saw in the session's window, and the bell bytes the program sent to it.
 hooked_bells() { [ -f "$WORK/bells" ] && wc -l <"$WORK/bells" || echo 0; }
 sent_bells() { tr -cd '\a' <"$D/pane" | wc -c; }
+# bells_reach COUNT SENT_BEFORE HOOKED_BEFORE: waits up to 3 s until both counts have grown by
+# COUNT (tmux writes the pane's bytes and runs the bell hook a little after it shows the screen).
+bells_reach() {
+  local i
+  for i in $(seq 30); do
+    [ $(($(sent_bells) - $2)) -ge "$1" ] && [ $(($(hooked_bells) - $3)) -ge "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 
 # Starts kinfolio /I on the book in session $1 and opens ADD.
 start_add() {
@@ -63,22 +73,28 @@ ms=$(ms_until "$start" "Lastname:  $first20" 6)
 echo "10 kB paste into Lastname shown in $ms ms"
 expect "the paste fills Lastname to its 20 characters" wait_for "Lastname:  $first20" 6
 expect "and no further" eval '[[ "$(row "$S" 6)" =~ "Lastname:  $first20"\ +"Firstname:" ]]'
-sleep 0.6
+# Once Ann, typed after the paste, is shown, every key of the paste has been handled.
+keys Tab Ann
+expect "the keys after the paste are read" wait_for "Firstname:  Ann" 6
+bells_reach 1 0 0
 expect "tmux saw one bell for the paste ($(hooked_bells))" test "$(hooked_bells)" -eq 1
 expect "the program sent one bell byte ($(sent_bells))" test "$(sent_bells)" -eq 1
-keys Tab Ann Tab Tab Tab 1 Tab Tab Tab 0 Tab 0 Tab 0 F2
+keys Tab Tab Tab 1 Tab Tab Tab 0 Tab 0 Tab 0 F2
 expect "the person is stored" wait_for "001 Record " 2
 
 # 2. Esc right after a paste leaves the form at once.
 bells_before=$(hooked_bells)
+sent_before=$(sent_bells)
 start=$(now_ms)
 paste
 keys Escape
 ms=$(ms_until "$start" "ADD - Add a new record" 24)
 echo "Esc after a 10 kB paste left the form $ms ms after the paste"
 expect "Esc after a paste leaves the form within 1 s ($ms ms)" test "$ms" -le 1000
-sleep 0.6
+# The menu is drawn after the paste's bell, if it rang: wait for it, then count.
+bells_reach 1 "$sent_before" "$bells_before"
 expect "at most one bell for the second paste" test $(($(hooked_bells) - bells_before)) -le 1
+expect "at most one bell byte for the second paste" test $(($(sent_bells) - sent_before)) -le 1
 keys q
 expect "the run ends normally" wait_for_end "$D"
 expect "with exit code 0 and the terminal given back" \

@@ -22,6 +22,19 @@ done | make_book "$WORK/book.dat"
 prompt="[ Press Enter to continue ]"
 
 wait_for() { wait_for_text -v -x -s 10 "$@"; }
+# raw_mode SESSION PID: waits up to 5 s until the process PID runs again (the shell's readline
+# has given up its own raw mode by then) and the pane's terminal is out of canonical mode.
+raw_mode() {
+  local tty i
+  tty=$(tmx display -p -t "$1" '#{pane_tty}')
+  for i in $(seq 50); do
+    if [ "$(awk '{print $3}' "/proc/$2/stat")" != T ] && stty -F "$tty" -a | grep -qw -- -icanon; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
 # given_back DIR STATUS: the run of start_in_pane ended with STATUS, the terminal settings as
 # before, nothing on standard error.
 given_back() {
@@ -75,16 +88,17 @@ if wait_for job "$prompt"; then
   kill -s TSTP "$(cat "$D/pid")"
   expect "SIGTSTP: the shell has the job stopped" wait_for_text -v job "Stopped"
   send_keys job "fg" Enter
-  sleep 0.5
+  # The shell gives the job the terminal in its own (canonical) mode; the report takes it back
+  # into its raw one once it runs again, and only then is Enter read as a key.
+  expect "SIGTSTP and fg: the report takes the terminal back" raw_mode job "$(cat "$D/pid")"
   send_keys job Enter
   expect "SIGTSTP and fg: Enter goes on to the second pause" \
     wait_for_text -v -s 10 job "$(printf '    N Person39, ')"
   expect "SIGTSTP and fg: the second pause" wait_for job "$prompt"
   send_keys job Enter
   expect "SIGTSTP and fg: the report ends" wait_for_text -v -s 10 job "45 birthdays found."
-  send_keys job "echo \"status \$?\"; stty -a >$D/after" Enter
+  send_keys job "status=\$?; stty -a >$D/after; echo \"status \$status\"" Enter
   expect "SIGTSTP and fg: status 0" wait_for job "status 0"
-  sleep 0.3
   expect "SIGTSTP and fg: stty -a as before" diff "$D/before" "$D/after"
 fi
 

@@ -13,11 +13,9 @@ BIN=${KINFOLIO_BIN:?}
 make_work_dir
 tmux_server conventions
 
-# Two people: Lee has her birthday today, Smith does not.
-today_day=$(date +%-d)
-today_month=$(date +%-m)
-printf 'Lee|Ann|%s|%s|1990\nSmith|John|1|1|1970\n' "$today_day" "$today_month" |
-  make_book "$WORK/book.dat"
+# Two people: the reports run on 5 March 2026, Lee's birthday; Smith's is weeks away.
+report_day='2026-03-05 12:00:00'
+printf 'Lee|Ann|5|3|1990\nSmith|John|1|1|1970\n' | make_book "$WORK/book.dat"
 
 # Starts session `name` running kinfolio with the given environment words and arguments in a
 # copy of the book; the exit code goes to $WORK/name/rc.
@@ -28,6 +26,29 @@ start() {
   cp "$WORK/book.dat" "$WORK/$name/book.dat"
   # shellcheck disable=SC2086 # the environment is a list of words
   start_in_pane "$name" "$WORK/$name" env $environment "$BIN" "$@" "/F$WORK/$name/book.dat"
+}
+
+# Like start, with the program's clock starting at $report_day (at_time).
+start_on_report_day() {
+  local name=$1 environment=$2
+  shift 2
+  mkdir -p "$WORK/$name"
+  cp "$WORK/book.dat" "$WORK/$name/book.dat"
+  # shellcheck disable=SC2086 # the environment is a list of words
+  start_in_pane "$name" "$WORK/$name" env $environment sh "$KF_LIB_DIR/at_time.sh" 20 "$report_day" \
+    "$BIN" "$@" "/F$WORK/$name/book.dat"
+}
+
+# Waits up to 5 s until the program of the session has read COUNT more bytes than BEFORE
+# (rchar of /proc/PID/io: the interactive mode reads nothing but its terminal while it waits).
+bytes_read() { sed -n 's/^rchar: //p' "/proc/$(cat "$WORK/$1/pid")/io"; }
+wait_for_read() {
+  local session=$1 before=$2 count=$3 i
+  for i in $(seq 50); do
+    [ "$(bytes_read "$session")" -ge $((before + count)) ] && return 0
+    sleep 0.1
+  done
+  return 1
 }
 
 # Waits up to 5 s for the program of the session to end with exit code 0 (or the one given) and
@@ -123,7 +144,7 @@ report_colours() { # session: the SGR colour sequences on the captured report
 for case in coloured:"" empty:"NO_COLOR=" plain:"NO_COLOR=1"; do
   name=${case%%:*}
   s=report_$name
-  start "$s" "TERM=xterm-256color ${case#*:}"
+  start_on_report_day "$s" "TERM=xterm-256color ${case#*:}"
   if wait_for_text "$s" "1 birthday found."; then
     expect "report ($name): today's birthday" wait_for_text "$s" "    Ann Lee, Happy "
     colours=$(report_colours "$s")
@@ -154,9 +175,10 @@ if wait_for_text "$s" "002 Records" 2; then
   expect "one column short still shows the notice" \
     wait_for_text "$s" "Kinfolio needs a terminal of at least 80x24; this one is 79x24."
   # NEXT and EXIT typed behind the notice would show Lee and leave FIND.
+  before=$(bytes_read "$s")
   send_keys "$s" N
   send_keys "$s" E
-  sleep 0.3
+  expect "the keys typed behind the notice are read" wait_for_read "$s" "$before" 2
   tmx resize-window -t "$s" -x 80 -y 24
   expect "at 80x24 the frame is back" \
     wait_for_text "$s" "╔════ MERIDELLANTHORPE'S ADDRESS & BIRTHDAY REMINDER PROGRAM. [VER. 1.0] ══════╗" 1

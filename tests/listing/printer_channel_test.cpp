@@ -42,8 +42,21 @@ class PrinterChannelTest : public ::testing::Test {
     previous_ = signal(SIGPIPE, SIG_IGN);
   }
   ~PrinterChannelTest() override {
+    // A job given up because the run is to end leaves its spooler running on its own: here the
+    // test ends each one it started.
+    std::ifstream pids(folder_ / "pids");
+    for (pid_t pid = 0; pids >> pid;) kill(pid, SIGKILL);
     signal(SIGPIPE, previous_);
     fs::remove_all(folder_);
+  }
+
+  // A spooler script that notes its process id, so that the test can end it, then runs `body`.
+  std::string Spooler(const std::string& name, const std::string& body) {
+    const fs::path script = folder_ / name;
+    std::ofstream(script) << "#!/bin/sh\necho $$ >>" << (folder_ / "pids").string() << "\n"
+                          << body << "\n";
+    fs::permissions(script, fs::perms::owner_all);
+    return "|" + script.string();
   }
 
   fs::path folder_;
@@ -184,16 +197,13 @@ class TypedInput {
 // at the keys before it: a printer that takes nothing (the write waits) and a spooler that reads
 // everything and never exits (the wait for its exit).
 TEST_F(PrinterChannelTest, TheAbortKeyEndsAStalledJobAtOnce) {
-  const fs::path spooler = folder_ / "spooler";
-  { std::ofstream(spooler) << "#!/bin/sh\ncat >/dev/null\nexec sleep 30\n"; }
-  fs::permissions(spooler, fs::perms::owner_all);
   struct Case {
     std::string name;
     std::string setting;
   };
   const std::vector<Case> cases = {
-      {"a printer that takes nothing", "|sleep 30"},
-      {"a spooler that never exits", "|" + spooler.string()},
+      {"a printer that takes nothing", Spooler("stalled", "exec sleep 30")},
+      {"a spooler that never exits", Spooler("endless", "cat >/dev/null\nexec sleep 30")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
