@@ -1,37 +1,13 @@
 #include "app/exchange_command.h"
 
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "app/start.h"
-#include "common/data_file_messages.h"
-#include "exchange/csv.h"
-#include "exchange/icalendar.h"
-#include "exchange/import_plan.h"
-#include "exchange/vcard.h"
 #include "platform/program_end.h"
-#include "platform/record_file.h"
-#include "platform/services.h"
-#include "store/book.h"
 #include "store/book_file.h"
-#include "store/rings.h"
+#include "transfer/transfer.h"
 
 namespace kinfolio {
 
 namespace {
-
-enum class Format { kVCard, kCsv, kCalendar };
-
-struct ExchangeCommand {
-  bool Import = false;
-  Format Kind = Format::kVCard;
-  std::string_view File;  // the file to import
-  bool DryRun = false;
-};
-
-// The largest file an import reads: far more than the cards of 255 people, photographs included.
-constexpr std::size_t kMaxImportBytes = 8 * 1024 * 1024;
 
 constexpr std::string_view kUnknownOption = "Kinfolio: [804] - Option unknown.";
 constexpr std::string_view kNeedsFile = "Kinfolio: --import needs the name of a file to read.";
@@ -44,16 +20,9 @@ constexpr std::string_view kDryRunOnlyImport = "Kinfolio: --dry-run goes with --
   platform::EndProgram(platform::ExitStatus::kUsage);
 }
 
-std::optional<Format> FormatNamed(std::string_view name, bool import) {
-  if (name == "vcard") return Format::kVCard;
-  if (name == "csv") return Format::kCsv;
-  if (name == "ics" && !import) return Format::kCalendar;
-  return std::nullopt;
-}
-
 // Reads the command line of an export or import, or refuses it.
-ExchangeCommand ParseExchangeCommand(std::span<const std::string_view> arguments) {
-  ExchangeCommand command;
+transfer::TransferCommand ParseExchangeCommand(std::span<const std::string_view> arguments) {
+  transfer::TransferCommand command;
   bool have_command = false;
   bool want_file = false;
   DataFileName.clear();
@@ -66,7 +35,7 @@ ExchangeCommand ParseExchangeCommand(std::span<const std::string_view> arguments
     const bool is_export = argument.starts_with("--export=");
     const bool is_import = argument.starts_with("--import=");
     if (is_export || is_import) {
-      const std::optional<Format> format = FormatNamed(argument.substr(9), is_import);
+      const transfer::Format* format = transfer::FormatNamed(argument.substr(9), is_import);
       if (!format) {
         Refuse(kUnknownOption, argument);
       }
@@ -75,7 +44,7 @@ ExchangeCommand ParseExchangeCommand(std::span<const std::string_view> arguments
       }
       have_command = true;
       command.Import = is_import;
-      command.Kind = *format;
+      command.Kind = format;
       want_file = is_import;
     } else if (argument == "--dry-run") {
       command.DryRun = true;
@@ -97,94 +66,6 @@ ExchangeCommand ParseExchangeCommand(std::span<const std::string_view> arguments
   return command;
 }
 
-// The people of the loaded book in name order.
-std::vector<DataItem> PeopleInNameOrder() {
-  std::vector<DataItem> people;
-  people.reserve(Header().LiveCount);
-  SlotNo slot = RingHead(BookOrder::kByName);
-  for (int i = 0; i < Header().LiveCount; ++i) {
-    people.push_back(Item(slot));
-    slot = RingNext(BookOrder::kByName, slot);
-  }
-  return people;
-}
-
-void RunExport(Format format) {
-  FatalExitOnError(OpenBook(platform::FileAccess::kReadOnly));
-  const BookStatus status = ReadBook(BookUse::kReport);
-  if (status != BookStatus::kEmpty) FatalExitOnError(status);
-  const std::vector<DataItem> people =
-      status == BookStatus::kEmpty ? std::vector<DataItem>{} : PeopleInNameOrder();
-  CloseBook();
-  std::string out;
-  switch (format) {
-    case Format::kVCard:
-      out = exchange::WriteVCards(people);
-      break;
-    case Format::kCsv:
-      out = exchange::WriteCsv(people);
-      break;
-    case Format::kCalendar: {
-      const platform::Date today = platform::Sys().clock->Today();
-      out = exchange::WriteCalendar(
-          people, {static_cast<std::uint8_t>(today.day), static_cast<std::uint8_t>(today.month),
-                   static_cast<std::uint16_t>(today.year)});
-      break;
-    }
-  }
-  if (!platform::Sys().line->WriteData(out)) {
-    platform::FatalExit("Kinfolio: the export could not be written to standard output.");
-  }
-}
-
-[[noreturn]] void RefuseFile(const ExchangeCommand& command, std::string_view why) {
-  platform::FatalExit("Kinfolio: nothing imported from " + std::string(command.File) + ": " +
-                      std::string(why) + ".");
-}
-
-void RunImport(const ExchangeCommand& command) {
-  // The file is read and understood as a whole before the book is opened, so a file that fails
-  // leaves even a missing book missing.
-  std::string bytes;
-  switch (platform::ReadWholeFile(command.File, kMaxImportBytes, bytes)) {
-    case platform::WholeFileStatus::kOk:
-      break;
-    case platform::WholeFileStatus::kCannotOpen:
-      RefuseFile(command, "it cannot be opened");
-    case platform::WholeFileStatus::kTooLarge:
-      RefuseFile(command, "it is larger than 8 MiB");
-    case platform::WholeFileStatus::kReadFailed:
-      RefuseFile(command, "it cannot be read");
-  }
-  const exchange::ReadResult read =
-      command.Kind == Format::kVCard ? exchange::ReadVCards(bytes) : exchange::ReadCsv(bytes);
-  if (!read.Ok()) RefuseFile(command, read.Error);
-
-  FatalExitOnError(OpenBook(platform::FileAccess::kReadWrite));
-  FatalExitOnError(LockBook());
-  FatalExitOnError(ReadBook(BookUse::kEditing));
-  const exchange::ImportPlan plan = exchange::PlanImport(PeopleInNameOrder(), read.Contacts);
-  for (const std::string& line : plan.Lines) {
-    platform::Sys().line->WriteError("Kinfolio: " + line + "\n");
-  }
-  if (!command.DryRun && !plan.Added.empty()) {
-    // Linked last to first: a file in name order (as exports are) then puts each person in
-    // front of the ring's head at once instead of walking to its end, and people with equal
-    // name keys keep the order of the file.
-    for (auto person = plan.Added.rbegin(); person != plan.Added.rend(); ++person) {
-      const SlotNo slot = AllocateSlot();
-      Item(slot) = *person;
-      MarkTouched(Item(slot));
-      LinkItem(slot);
-    }
-    FatalExitOnError(WriteBook());
-    CloseBook();
-  } else {
-    CloseAndEraseIfEmptied();
-  }
-  platform::Sys().line->Write(exchange::SummaryLine(plan) + "\n");
-}
-
 }  // namespace
 
 bool IsExchangeCommand(std::span<const std::string_view> arguments) {
@@ -198,13 +79,9 @@ bool IsExchangeCommand(std::span<const std::string_view> arguments) {
 }
 
 void RunExchangeCommand(std::span<const std::string_view> arguments) {
-  const ExchangeCommand command = ParseExchangeCommand(arguments);
+  const transfer::TransferCommand command = ParseExchangeCommand(arguments);
   if (DataFileName.empty()) EnvironmentDataFileName();
-  if (command.Import) {
-    RunImport(command);
-  } else {
-    RunExport(command.Kind);
-  }
+  transfer::RunTransfer(command);
 }
 
 }  // namespace kinfolio

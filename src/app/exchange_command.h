@@ -1,6 +1,6 @@
 #pragma once
-// The export and import commands: the book as vCard, CSV or iCalendar on standard output, and
-// people of a vCard or CSV file added to the book.
+// The command line of the export and import commands, which the transfer mode runs: the book as
+// vCard, CSV or iCalendar on standard output, and people of a vCard or CSV file added to the book.
 
 #include <span>
 #include <string_view>

@@ -1,6 +1,7 @@
 #include "interactive/book_session.h"
 
 #include "common/data_file_messages.h"
+#include "common/editing_book.h"
 #include "common/windows.h"
 #include "platform/program_end.h"
 #include "screen/keys.h"
@@ -35,10 +36,7 @@ void InstallInteractiveShutdown() {
 }
 
 void LoadBookInteractive() {
-  EndOnError(OpenBook(platform::FileAccess::kReadWrite));
-  EndOnError(LockBook());
-  EndOnError(CheckBookCanBeSaved());
-  EndOnError(ReadBook(BookUse::kEditing));
+  EndOnError(LoadBookForEditing());
 }
 
 void SaveBook() {

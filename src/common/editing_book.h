@@ -1,0 +1,15 @@
+#pragma once
+// The one way a mode that changes the book loads it: the interactive mode, the import and the
+// sync all run the same sequence, so that each refuses the same books before any work is done.
+
+#include "store/book_file.h"
+
+namespace kinfolio {
+
+// Opens DataFileName read-write (creating it when missing), takes its lock (removing the new
+// files of killed saves), makes sure a save can create its new file beside it, and loads it.
+// Returns the first failure (904, 907, 903, 900, 905), kOk with the book in the item table
+// otherwise; an empty or new file gives an empty book.
+BookStatus LoadBookForEditing();
+
+}  // namespace kinfolio
