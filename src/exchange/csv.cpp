@@ -8,18 +8,6 @@ namespace kinfolio::exchange {
 
 namespace {
 
-// The columns, in the order the header row names them.
-constexpr std::array<std::string_view, 9> kColumns = {
-    "Last name",  "First name", "Street",   "Suburb",  "Postcode",
-    "Home phone", "Work phone", "Birthday", "Message",
-};
-
-constexpr std::array<std::string Contact::*, 9> kFields = {
-    &Contact::Lastname,  &Contact::Firstname, &Contact::Street,
-    &Contact::Suburb,    &Contact::Postcode,  &Contact::HomePhone,
-    &Contact::WorkPhone, &Contact::Birthday,  &Contact::Message,
-};
-
 void AppendField(std::string& out, std::string_view field) {
   if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
     out += field;
@@ -115,16 +103,17 @@ std::optional<std::vector<Record>> SplitRecords(std::string_view text, std::stri
 std::string WriteCsv(const std::vector<DataItem>& items) {
   std::string out;
   out.reserve(100 + items.size() * 200);
-  for (std::size_t c = 0; c < kColumns.size(); ++c) {
-    if (c > 0) out += ',';
-    out += kColumns[c];
+  // One column for each field, named as the field is.
+  for (const PersonFieldInfo& field : kPersonFieldTable) {
+    if (field.Field != kPersonFieldTable.front().Field) out += ',';
+    out += field.Name;
   }
   out += "\r\n";
   for (const DataItem& item : items) {
     const Contact contact = ContactOf(item);
-    for (std::size_t c = 0; c < kFields.size(); ++c) {
-      if (c > 0) out += ',';
-      AppendField(out, contact.*kFields[c]);
+    for (const PersonFieldInfo& field : kPersonFieldTable) {
+      if (field.Field != kPersonFieldTable.front().Field) out += ',';
+      AppendField(out, contact[field.Field]);
     }
     out += "\r\n";
   }
@@ -142,15 +131,15 @@ ReadResult ReadCsv(std::string_view file) {
   }
   const Record& header = records->front();
   // For each column of the file, the field it fills, or nothing.
-  std::vector<std::string Contact::*> targets(header.Fields.size(), nullptr);
+  std::vector<std::optional<PersonField>> targets(header.Fields.size());
   bool has_name = false;
   for (std::size_t column = 0; column < header.Fields.size(); ++column) {
-    for (std::size_t known = 0; known < kColumns.size(); ++known) {
-      if (!SameName(header.Fields[column], kColumns[known])) continue;
+    for (const PersonFieldInfo& known : kPersonFieldTable) {
+      if (!SameName(header.Fields[column], known.Name)) continue;
       bool taken = false;
-      for (const auto target : targets) taken = taken || target == kFields[known];
-      if (!taken) targets[column] = kFields[known];
-      has_name = has_name || known < 2;
+      for (const auto target : targets) taken = taken || target == known.Field;
+      if (!taken) targets[column] = known.Field;
+      has_name = has_name || known.Required;
     }
   }
   if (!has_name) {
@@ -169,7 +158,7 @@ ReadResult ReadCsv(std::string_view file) {
     }
     Contact contact;
     for (std::size_t column = 0; column < targets.size(); ++column) {
-      if (targets[column]) contact.*targets[column] = record.Fields[column];
+      if (targets[column]) contact[*targets[column]] = record.Fields[column];
     }
     result.Contacts.push_back(std::move(contact));
   }

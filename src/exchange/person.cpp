@@ -50,24 +50,52 @@ std::string Shown(std::string_view utf8) {
 
 // The name a problem line gives the person, as the file had it.
 std::string PersonName(const Contact& contact) {
-  if (contact.Firstname.empty()) return Shown(contact.Lastname);
-  if (contact.Lastname.empty()) return Shown(contact.Firstname);
-  return Shown(contact.Firstname + " " + contact.Lastname);
+  const std::string& last = contact[PersonField::kLastname];
+  const std::string& first = contact[PersonField::kFirstname];
+  if (first.empty()) return Shown(last);
+  if (last.empty()) return Shown(first);
+  return Shown(first + " " + last);
 }
 
-template <std::size_t N>
-void FitText(PascalText<N>& field, std::string_view label, std::string_view utf8,
+bool IsText(const PersonFieldInfo& info) {
+  return info.Kind == FieldKind::kText || info.Kind == FieldKind::kPhone;
+}
+
+void FitText(DataItem& item, const PersonFieldInfo& info, std::string_view utf8,
              std::vector<std::string>& problems) {
   const BookText text = Utf8ToBookText(utf8);
-  field = text.Bytes;
-  const std::string label_text(label);
+  info.StoreText(item, text.Bytes);
+  const std::string label_text(info.Name);
+  const std::string_view stored = info.TextOf(item);
   if (!text.Exact) {
     problems.push_back(label_text + " has letters code page 437 lacks, stored as " +
-                       Quoted(field.View()));
+                       Quoted(stored));
   }
-  if (text.Bytes.size() > N) {
-    problems.push_back(label_text + " cut to " + std::to_string(N) + " characters, " +
-                       Quoted(field.View()));
+  if (text.Bytes.size() > info.Capacity) {
+    problems.push_back(label_text + " cut to " + std::to_string(info.Capacity) + " characters, " +
+                       Quoted(stored));
+  }
+}
+
+void FitPostcode(DataItem& item, std::string_view text, std::vector<std::string>& problems) {
+  item.Postcode = 0;
+  if (text.empty()) return;
+  if (text.size() <= 6 && AllDigits(text)) {
+    item.Postcode = Number(text);
+  } else {
+    problems.push_back("Postcode \"" + Shown(text) +
+                       "\" is not a number up to 999999, stored as 0");
+  }
+}
+
+void FitBirthday(DataItem& item, std::string_view text, std::vector<std::string>& problems) {
+  if (const std::optional<BirthDate> date = ParseBirthday(text)) {
+    item.DayOfBirth = date->Day;
+    item.MonthOfBirth = date->Month;
+    item.YearOfBirth = date->Year;
+  } else {
+    problems.push_back("Birthday \"" + Shown(text) +
+                       "\" is not a date the book can hold, stored as unknown");
   }
 }
 
@@ -129,16 +157,23 @@ std::string FullName(const DataItem& item) {
 
 Contact ContactOf(const DataItem& item) {
   Contact contact;
-  contact.Lastname = Cp437ToUtf8(item.Lastname.View());
-  contact.Firstname = Cp437ToUtf8(item.Firstname.View());
-  contact.Street = Cp437ToUtf8(item.Street.View());
-  contact.Suburb = Cp437ToUtf8(item.Suburb.View());
-  const std::int32_t postcode = item.Postcode;
-  if (postcode != 0) contact.Postcode = std::to_string(postcode);
-  contact.HomePhone = Cp437ToUtf8(item.HomePhone.View());
-  contact.WorkPhone = Cp437ToUtf8(item.WorkPhone.View());
-  contact.Birthday = BirthdayText(item.GetBirthDate(), DateForm::kExtended);
-  contact.Message = Cp437ToUtf8(item.Message.View());
+  ForEachPersonField([&](const PersonFieldInfo& info) {
+    std::string& text = contact[info.Field];
+    switch (info.Kind) {
+      case FieldKind::kText:
+      case FieldKind::kPhone:
+        text = Cp437ToUtf8(info.TextOf(item));
+        break;
+      case FieldKind::kPostcode:
+        if (const std::int32_t postcode = item.Postcode; postcode != 0) {
+          text = std::to_string(postcode);
+        }
+        break;
+      case FieldKind::kBirthDate:
+        text = BirthdayText(item.GetBirthDate(), DateForm::kExtended);
+        break;
+    }
+  });
   return contact;
 }
 
@@ -146,32 +181,14 @@ FittedPerson FitContact(const Contact& contact) {
   FittedPerson person;
   DataItem& item = person.Item;
   std::vector<std::string>& problems = person.Problems;
-  FitText(item.Lastname, "Last name", contact.Lastname, problems);
-  FitText(item.Firstname, "First name", contact.Firstname, problems);
-  FitText(item.Street, "Street", contact.Street, problems);
-  FitText(item.Suburb, "Suburb", contact.Suburb, problems);
-  FitText(item.HomePhone, "Home phone", contact.HomePhone, problems);
-  FitText(item.WorkPhone, "Work phone", contact.WorkPhone, problems);
-  FitText(item.Message, "Message", contact.Message, problems);
-
-  item.Postcode = 0;
-  if (!contact.Postcode.empty()) {
-    if (contact.Postcode.size() <= 6 && AllDigits(contact.Postcode)) {
-      item.Postcode = Number(contact.Postcode);
-    } else {
-      problems.push_back("Postcode \"" + Shown(contact.Postcode) +
-                         "\" is not a number up to 999999, stored as 0");
-    }
-  }
-
-  if (const std::optional<BirthDate> date = ParseBirthday(contact.Birthday)) {
-    item.DayOfBirth = date->Day;
-    item.MonthOfBirth = date->Month;
-    item.YearOfBirth = date->Year;
-  } else {
-    problems.push_back("Birthday \"" + Shown(contact.Birthday) +
-                       "\" is not a date the book can hold, stored as unknown");
-  }
+  // The texts first, then the numbers, each in the order of the fields.
+  ForEachPersonField([&](const PersonFieldInfo& info) {
+    if (IsText(info)) FitText(item, info, contact[info.Field], problems);
+  });
+  ForEachPersonField([&](const PersonFieldInfo& info) {
+    if (info.Kind == FieldKind::kPostcode) FitPostcode(item, contact[info.Field], problems);
+    if (info.Kind == FieldKind::kBirthDate) FitBirthday(item, contact[info.Field], problems);
+  });
   if (!problems.empty()) {
     const std::string who = PersonName(contact) + ": ";
     for (std::string& problem : problems) problem.insert(0, who);

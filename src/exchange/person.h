@@ -8,21 +8,13 @@
 #include <vector>
 
 #include "store/book.h"
+#include "store/person_fields.h"
 
 namespace kinfolio::exchange {
 
-// A person as an exchange file carries them: UTF-8 texts, the birthday as written there.
-struct Contact {
-  std::string Lastname{};
-  std::string Firstname{};
-  std::string Street{};
-  std::string Suburb{};
-  std::string Postcode{};
-  std::string HomePhone{};
-  std::string WorkPhone{};
-  std::string Birthday{};
-  std::string Message{};
-};
+// A person as an exchange file carries them: one UTF-8 text for each field (kPersonFieldTable),
+// the postcode and the birthday as written there.
+using Contact = PerField<std::string>;
 
 // What reading a whole file gave: every person in it, or why the file cannot be read.
 struct ReadResult {

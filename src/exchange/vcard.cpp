@@ -16,32 +16,29 @@ namespace {
 
 // ---- Writing ----
 
-std::string EscapedUtf8(std::string_view cp437) {
-  return EscapeText(Cp437ToUtf8(cp437));
-}
-
 void WriteCard(std::string& out, const DataItem& item, const std::string& uuid) {
+  const Contact person = ContactOf(item);
+  const auto text = [&person](PersonField field) { return EscapeText(person[field]); };
+  const auto has = [&person](PersonField field) { return !person[field].empty(); };
   AppendFolded(out, "BEGIN:VCARD");
   AppendFolded(out, "VERSION:4.0");
   AppendFolded(out, "UID:urn:uuid:" + uuid);
   AppendFolded(out, "FN:" + EscapeText(FullName(item)));
-  AppendFolded(out, "N:" + EscapedUtf8(item.Lastname.View()) + ";" +
-                        EscapedUtf8(item.Firstname.View()) + ";;;");
-  const std::int32_t postcode = item.Postcode;
-  if (!item.Street.View().empty() || !item.Suburb.View().empty() || postcode != 0) {
-    AppendFolded(out, "ADR;TYPE=home:;;" + EscapedUtf8(item.Street.View()) + ";" +
-                          EscapedUtf8(item.Suburb.View()) + ";;" +
-                          (postcode != 0 ? std::to_string(postcode) : "") + ";");
+  AppendFolded(out,
+               "N:" + text(PersonField::kLastname) + ";" + text(PersonField::kFirstname) + ";;;");
+  if (has(PersonField::kStreet) || has(PersonField::kSuburb) || has(PersonField::kPostcode)) {
+    AppendFolded(out, "ADR;TYPE=home:;;" + text(PersonField::kStreet) + ";" +
+                          text(PersonField::kSuburb) + ";;" + person[PersonField::kPostcode] + ";");
   }
-  if (!item.HomePhone.View().empty()) {
-    AppendFolded(out, "TEL;TYPE=home:" + EscapedUtf8(item.HomePhone.View()));
+  if (has(PersonField::kHomePhone)) {
+    AppendFolded(out, "TEL;TYPE=home:" + text(PersonField::kHomePhone));
   }
-  if (!item.WorkPhone.View().empty()) {
-    AppendFolded(out, "TEL;TYPE=work:" + EscapedUtf8(item.WorkPhone.View()));
+  if (has(PersonField::kWorkPhone)) {
+    AppendFolded(out, "TEL;TYPE=work:" + text(PersonField::kWorkPhone));
   }
   const std::string birthday = BirthdayText(item.GetBirthDate(), DateForm::kBasic);
   if (!birthday.empty()) AppendFolded(out, "BDAY:" + birthday);
-  if (!item.Message.View().empty()) AppendFolded(out, "NOTE:" + EscapedUtf8(item.Message.View()));
+  if (has(PersonField::kMessage)) AppendFolded(out, "NOTE:" + text(PersonField::kMessage));
   AppendFolded(out, "END:VCARD");
 }
 
@@ -344,18 +341,19 @@ class CardReader {
     Contact contact;
     if (n_) {
       const std::vector<std::string> parts = Components(DecodedValue(*n_));
-      contact.Lastname = Component(parts, 0);
-      contact.Firstname = Component(parts, 1);
+      contact[PersonField::kLastname] = Component(parts, 0);
+      contact[PersonField::kFirstname] = Component(parts, 1);
     }
-    if (contact.Lastname.empty() && contact.Firstname.empty() && fn_) {
+    if (contact[PersonField::kLastname].empty() && contact[PersonField::kFirstname].empty() &&
+        fn_) {
       // A card with only a formatted name: the last word is taken as the last name.
       const std::string full = Unescaped(DecodedValue(*fn_));
       const std::size_t blank = full.rfind(' ');
       if (blank == std::string::npos) {
-        contact.Lastname = full;
+        contact[PersonField::kLastname] = full;
       } else {
-        contact.Firstname = full.substr(0, blank);
-        contact.Lastname = full.substr(blank + 1);
+        contact[PersonField::kFirstname] = full.substr(0, blank);
+        contact[PersonField::kLastname] = full.substr(blank + 1);
       }
     }
     const std::optional<Property>& address =
@@ -363,17 +361,17 @@ class CardReader {
     if (address) {
       const std::vector<std::string> parts = Components(DecodedValue(*address));
       for (const std::size_t street_part : {2, 1, 0}) {
-        contact.Street = Component(parts, street_part);
-        if (!contact.Street.empty()) break;
+        contact[PersonField::kStreet] = Component(parts, street_part);
+        if (!contact[PersonField::kStreet].empty()) break;
       }
-      contact.Suburb = Component(parts, 3);
-      contact.Postcode = Component(parts, 5);
+      contact[PersonField::kSuburb] = Component(parts, 3);
+      contact[PersonField::kPostcode] = Component(parts, 5);
     }
     const std::optional<Property>& home = home_phone_ ? home_phone_ : other_phone_;
-    if (home) contact.HomePhone = PhoneText(*home);
-    if (work_phone_) contact.WorkPhone = PhoneText(*work_phone_);
-    if (birthday_) contact.Birthday = BirthdayValue(*birthday_);
-    if (note_) contact.Message = Unescaped(DecodedValue(*note_));
+    if (home) contact[PersonField::kHomePhone] = PhoneText(*home);
+    if (work_phone_) contact[PersonField::kWorkPhone] = PhoneText(*work_phone_);
+    if (birthday_) contact[PersonField::kBirthDate] = BirthdayValue(*birthday_);
+    if (note_) contact[PersonField::kMessage] = Unescaped(DecodedValue(*note_));
     return contact;
   }
 

@@ -14,8 +14,8 @@ void AddItems() {
   ShowKeyHelp(kFormKeyHelp);
   ItemForm form;
   FieldSlot current = slot::kLastname;
-  ClearFormFields(0, 10);
-  while (EditItemForm(form, current, 0, 10) != key::kEsc) {
+  ClearFormFields(slot::kFirst, slot::kLast);
+  while (EditItemForm(form, current, slot::kFirst, slot::kLast) != key::kEsc) {
     if (!ValidateItemForm(form, current)) continue;
     // The book can fill up while ADD runs; a 256th item has no slot.
     if (Header().LiveCount >= kMaxItems) {
@@ -29,10 +29,10 @@ void AddItems() {
     ShowRecordCount();
     ModifiedFlag = true;
     form = ItemForm{};
-    ClearFormFields(0, 10);
+    ClearFormFields(slot::kFirst, slot::kLast);
     current = slot::kLastname;
   }
-  ClearFormFields(0, 10);
+  ClearFormFields(slot::kFirst, slot::kLast);
   SelectWindow(StatusWindow);
 }
 

@@ -29,7 +29,7 @@ void BrowseItems() {
   bool show_item = true;
   do {
     MarkTouched(Item(current));
-    if (show_item) ShowItem(Item(current), 0, 10);
+    if (show_item) ShowItem(Item(current), slot::kFirst, slot::kLast);
     ChooseMenuItem(StatusWindow, kFindMenu, choice, draw_menu);
     switch (choice) {
       case kNext:
@@ -75,7 +75,7 @@ void BrowseItems() {
     }
   } while (choice != kExit && Header().LiveCount > 0);
   ClearKeyIndicator();
-  ClearFormFields(0, 10);
+  ClearFormFields(slot::kFirst, slot::kLast);
 }
 
 }  // namespace kinfolio

@@ -21,20 +21,15 @@ const CharSet& FieldCharacters(FieldSlot slot) {
   return *Field(slot).Keys;
 }
 
-// The text of the form that the field of this slot edits.
-std::string& FormText(ItemForm& form, FieldSlot slot) {
-  return form.*Field(slot).Text;
-}
-
 // The item form's fields for the form runner; each edits its text of `form`.
 class ItemFormFields : public FormFields {
  public:
   explicit ItemFormFields(ItemForm& form) : form_(form) {}
   const FormBox& Box(int field) const override { return Field(Slot(field)); }
   const CharSet& Allowed(int field) const override { return FieldCharacters(Slot(field)); }
-  std::string Text(int field) const override { return FormText(form_, Slot(field)); }
+  std::string Text(int field) const override { return form_[Slot(field)]; }
   bool Take(int field, std::string text) override {
-    FormText(form_, Slot(field)) = std::move(text);
+    form_[Slot(field)] = std::move(text);
     return true;
   }
 
@@ -50,14 +45,16 @@ bool ReadNumber(std::string_view text, std::int32_t& value) {
   return code == 0;
 }
 
+// The value the box of this slot shows for `item`.
+std::string BoxText(const DataItem& item, FieldSlot slot) {
+  return FieldText(item, Field(slot).Field, Field(slot).Part);
+}
+
 }  // namespace
 
 ItemForm FormOf(const DataItem& item) {
   ItemForm form;
-  for (int s = 0; s < kFormFieldCount; ++s) {
-    const auto slot = static_cast<FieldSlot>(s);
-    FormText(form, slot) = kPersonFieldTable[slot].Text(item);
-  }
+  for (FieldSlot s = slot::kFirst; s <= slot::kLast; ++s) form[s] = BoxText(item, s);
   return form;
 }
 
@@ -65,7 +62,7 @@ void ShowItem(const DataItem& item, FieldSlot first, FieldSlot last) {
   SelectWindow(ItemWindow);
   for (int s = first; s <= last && s < kFormFieldCount; ++s) {
     const auto slot = static_cast<FieldSlot>(s);
-    ShowInBox(Field(slot), kPersonFieldTable[slot].Text(item));
+    ShowInBox(Field(slot), BoxText(item, slot));
   }
   SelectWindow(StatusWindow);
 }
@@ -92,16 +89,17 @@ bool ValidateItemForm(ItemForm& form, FieldSlot& go_on) {
     go_on = slot;
     return false;
   };
-  if (IsBlankText(form.Lastname)) return refuse(message::kNamesMissing, slot::kLastname);
-  if (IsBlankText(form.Firstname)) return refuse(message::kNamesMissing, slot::kFirstname);
+  if (IsBlankText(form[slot::kLastname])) return refuse(message::kNamesMissing, slot::kLastname);
+  if (IsBlankText(form[slot::kFirstname])) return refuse(message::kNamesMissing, slot::kFirstname);
   std::int32_t postcode = 0;
-  if (!PostcodeFromText(form.PostcodeText, postcode)) {
+  if (!PostcodeFromText(form[slot::kPostcode], postcode)) {
     return refuse(message::kInvalidPostcode, slot::kPostcode);
   }
   std::uint8_t day = 0;
   std::uint8_t month = 0;
   std::uint16_t year = 0;
-  if (!BirthDateFromText(form.DayText, form.MonthText, form.YearText, day, month, year)) {
+  if (!BirthDateFromText(form[slot::kDayOfBirth], form[slot::kMonthOfBirth],
+                         form[slot::kYearOfBirth], day, month, year)) {
     return refuse(message::kInvalidBirthDate, slot::kMonthOfBirth);
   }
   if (IsFutureBirthDate(day, month, year)) {
@@ -149,10 +147,9 @@ bool IsFutureBirthDate(std::uint8_t day, std::uint8_t month, std::uint16_t year)
 void StoreItemForm(const ItemForm& form, SlotNo slot) {
   DataItem& item = Item(slot);
   MarkTouched(item);
-  for (int s = 0; s < kFormFieldCount; ++s) {
-    const auto field = static_cast<FieldSlot>(s);
-    const PersonField& stored = kPersonFieldTable[field];
-    if (stored.StoreText != nullptr) stored.StoreText(item, form.*Field(field).Text);
+  for (FieldSlot s = slot::kFirst; s <= slot::kLast; ++s) {
+    const PersonFieldInfo& stored = FieldInfo(Field(s).Field);
+    if (stored.StoreText != nullptr) stored.StoreText(item, form[s]);
   }
   item.Postcode = form.Postcode;
   item.DayOfBirth = form.Day;

@@ -17,7 +17,7 @@
 
 namespace kinfolio {
 
-// Index 0..10 into kFormFieldTable.
+// Index 0..10 into kFormFieldTable: the form's boxes, the date of birth taking three.
 using FieldSlot = std::uint8_t;
 
 namespace slot {
@@ -32,59 +32,93 @@ inline constexpr FieldSlot kMonthOfBirth = 7;
 inline constexpr FieldSlot kDayOfBirth = 8;
 inline constexpr FieldSlot kYearOfBirth = 9;
 inline constexpr FieldSlot kMessage = 10;
+// The whole form.
+inline constexpr FieldSlot kFirst = kLastname;
+inline constexpr FieldSlot kLast = kMessage;
 }  // namespace slot
 
-inline constexpr int kFormFieldCount = kPersonFieldCount;
+inline constexpr int kFormFieldCount = slot::kLast + 1;
 
-// The working record of a form in use; the numbers are set by ValidateItemForm.
+// The working record of a form in use: the text of each box, keyed by its slot; the numbers are
+// set by ValidateItemForm.
 struct ItemForm {
-  std::string Lastname;
-  std::string Firstname;
-  std::string Street;
-  std::string Suburb;
-  std::string PostcodeText;
+  std::array<std::string, kFormFieldCount> Texts{};
   std::int32_t Postcode = 0;
-  std::string HomePhone;
-  std::string WorkPhone;
-  std::string DayText;
   std::uint8_t Day = 0;
-  std::string MonthText;
   std::uint8_t Month = 0;
-  std::string YearText;
   std::uint16_t Year = 0;
-  std::string Message;
+
+  std::string& operator[](FieldSlot slot) { return Texts[slot]; }
+  const std::string& operator[](FieldSlot slot) const { return Texts[slot]; }
 };
 
-// One field of the form; column and row are relative to the ItemWindow's inner area. The slot's
-// entry in kPersonFieldTable gives its length and its stored value.
+// One box of the form; column and row are relative to the ItemWindow's inner area. Its label,
+// its length and the characters it takes come from the person's field (and, for the date of
+// birth, the part) that it shows.
 struct FormField : FormBox {
-  const CharSet* Keys = &kTextKeys;       // the characters it takes
-  std::string ItemForm::*Text = nullptr;  // what the field edits
+  const CharSet* Keys = &kTextKeys;  // the characters it takes
+  PersonField Field = PersonField::kLastname;
+  DatePart Part = DatePart::kNone;  // which part of the date of birth; kNone for the rest
 };
 
 namespace form_field {
-constexpr FormField At(int column, int row, FieldSlot slot, std::string_view label,
-                       const CharSet& keys, std::string ItemForm::*text) {
-  return {{static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row),
-           kPersonFieldTable[slot].Length, label},
-          &keys,
-          text};
+
+constexpr const CharSet& KeysOf(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::kPostcode:
+      return kDigitKeys;
+    case FieldKind::kBirthDate:
+      return kDateKeys;
+    case FieldKind::kText:
+    case FieldKind::kPhone:
+      break;
+  }
+  return kTextKeys;
 }
+
+constexpr FormField At(int column, int row, PersonField field, DatePart part = DatePart::kNone) {
+  const PersonFieldInfo& info = FieldInfo(field);
+  const bool date = part != DatePart::kNone;
+  return {{static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row),
+           date ? PartInfo(part).Digits : info.Capacity, date ? PartInfo(part).Label : info.Label},
+          &KeysOf(info.Kind),
+          field,
+          part};
+}
+
 }  // namespace form_field
 
 inline constexpr std::array<FormField, kFormFieldCount> kFormFieldTable = {{
-    form_field::At(19, 2, slot::kLastname, "Lastname: ", kTextKeys, &ItemForm::Lastname),
-    form_field::At(54, 2, slot::kFirstname, "Firstname: ", kTextKeys, &ItemForm::Firstname),
-    form_field::At(19, 4, slot::kStreet, "Street: ", kTextKeys, &ItemForm::Street),
-    form_field::At(19, 6, slot::kSuburb, "Suburb: ", kTextKeys, &ItemForm::Suburb),
-    form_field::At(19, 8, slot::kPostcode, "Postcode: ", kDigitKeys, &ItemForm::PostcodeText),
-    form_field::At(19, 10, slot::kHomePhone, "Home Phone: ", kTextKeys, &ItemForm::HomePhone),
-    form_field::At(54, 10, slot::kWorkPhone, "Work Phone: ", kTextKeys, &ItemForm::WorkPhone),
-    form_field::At(19, 12, slot::kMonthOfBirth, "MonthOfBirth: ", kDateKeys, &ItemForm::MonthText),
-    form_field::At(42, 12, slot::kDayOfBirth, "DayOfBirth: ", kDateKeys, &ItemForm::DayText),
-    form_field::At(65, 12, slot::kYearOfBirth, "YearOfBirth: ", kDateKeys, &ItemForm::YearText),
-    form_field::At(19, 14, slot::kMessage, "Message: ", kTextKeys, &ItemForm::Message),
+    form_field::At(19, 2, PersonField::kLastname),
+    form_field::At(54, 2, PersonField::kFirstname),
+    form_field::At(19, 4, PersonField::kStreet),
+    form_field::At(19, 6, PersonField::kSuburb),
+    form_field::At(19, 8, PersonField::kPostcode),
+    form_field::At(19, 10, PersonField::kHomePhone),
+    form_field::At(54, 10, PersonField::kWorkPhone),
+    form_field::At(19, 12, PersonField::kBirthDate, DatePart::kMonth),
+    form_field::At(42, 12, PersonField::kBirthDate, DatePart::kDay),
+    form_field::At(65, 12, PersonField::kBirthDate, DatePart::kYear),
+    form_field::At(19, 14, PersonField::kMessage),
 }};
+
+// The slot of the box that shows `field` (its month for the date of birth).
+constexpr FieldSlot SlotOf(PersonField field, DatePart part = DatePart::kNone) {
+  for (FieldSlot s = 0; s < kFormFieldCount; ++s) {
+    if (kFormFieldTable[s].Field == field &&
+        (part == DatePart::kNone || kFormFieldTable[s].Part == part)) {
+      return s;
+    }
+  }
+  return slot::kFirst;
+}
+
+static_assert(SlotOf(PersonField::kLastname) == slot::kLastname &&
+              SlotOf(PersonField::kPostcode) == slot::kPostcode &&
+              SlotOf(PersonField::kBirthDate, DatePart::kMonth) == slot::kMonthOfBirth &&
+              SlotOf(PersonField::kBirthDate, DatePart::kDay) == slot::kDayOfBirth &&
+              SlotOf(PersonField::kBirthDate, DatePart::kYear) == slot::kYearOfBirth &&
+              SlotOf(PersonField::kMessage) == slot::kMessage);
 
 // A form holding the item's fields as the boxes show them.
 ItemForm FormOf(const DataItem& item);

@@ -107,8 +107,8 @@ bool ReadPart(std::string_view text, std::int32_t& value, bool& any) {
 void SearchByName(ItemForm& form, FieldSlot field, SlotNo& current, BookOrder& order, bool& found) {
   ShowKeyHelp(kNameSearchHelp);
   if (EditItemForm(form, field, field, field) != key::kF2) return;
-  found = field == slot::kLastname ? FindByLastname(form.Lastname, current)
-                                   : FindByFirstname(form.Firstname, current);
+  found = field == slot::kLastname ? FindByLastname(form[slot::kLastname], current)
+                                   : FindByFirstname(form[slot::kFirstname], current);
   if (!found) ShowError(message::kNotFound, true);
   order = BookOrder::kByName;
 }
@@ -131,7 +131,10 @@ void SearchByBirthday(ItemForm& form, SlotNo& current, BookOrder& order, bool& f
     return;
   }
   DatePattern pattern;
-  if (!ParseDatePattern(form.DayText, form.MonthText, form.YearText, pattern)) return;
+  if (!ParseDatePattern(form[slot::kDayOfBirth], form[slot::kMonthOfBirth],
+                        form[slot::kYearOfBirth], pattern)) {
+    return;
+  }
   found = FindByBirthDate(pattern, current);
   if (found) {
     order = BookOrder::kByBirthday;
@@ -146,7 +149,7 @@ void SearchItem(SlotNo& current, BookOrder& order) {
   int choice = kLastname;
   bool found = false;
   do {
-    ClearFormFields(0, 10);
+    ClearFormFields(slot::kFirst, slot::kLast);
     ChooseMenuItem(StatusWindow, kSearchMenu, choice, true);
     ItemForm form;
     switch (choice) {
@@ -163,7 +166,7 @@ void SearchItem(SlotNo& current, BookOrder& order) {
         break;
     }
   } while (choice != kExit && !found);
-  ClearFormFields(0, 10);
+  ClearFormFields(slot::kFirst, slot::kLast);
 }
 
 bool ParseDatePattern(std::string_view day_text, std::string_view month_text,

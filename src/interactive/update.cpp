@@ -19,11 +19,12 @@ void UpdateItem(SlotNo current) {
   ShowKeyHelp(kFormKeyHelp);
   FieldSlot at = slot::kLastname;
   bool accepted = false;
-  while (!accepted && EditItemForm(form, at, 0, 10) != key::kEsc) {
+  while (!accepted && EditItemForm(form, at, slot::kFirst, slot::kLast) != key::kEsc) {
     accepted = ValidateItemForm(form, at);
   }
   if (accepted) {
-    const bool moves = form.Lastname != old_lastname || form.Firstname != old_firstname ||
+    const bool moves = form[slot::kLastname] != old_lastname ||
+                       form[slot::kFirstname] != old_firstname ||
                        BirthDate{form.Day, form.Month, form.Year} != old_date;
     if (moves) {
       // Out of both rings and in again at its new places; the slot comes straight back off the

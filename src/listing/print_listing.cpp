@@ -30,13 +30,28 @@ constexpr std::string_view kReadyQuestion =
 
 // The title, the empty line after it, the empty line before the footing and the footing.
 constexpr int kFrameLines = 4;
+constexpr int kLabelWidth = 12;
 constexpr int kValueWidth = 25;
 constexpr int kBirthdayLine = 8;
 
-// Labels of the eight printed lines of an item block; a ninth, empty line follows them.
-constexpr std::array<std::string_view, 8> kItemBlockLabels{
-    "LASTNAME:   ", "FIRSTNAME:  ", "STREET:     ", "SUBURB:     ",
-    "POSTCODE:   ", "HOME PHONE: ", "WORK PHONE: ", "BIRTHDAY:   "};
+// The fields of the eight printed lines of an item block (all but the message); a ninth, empty
+// line follows them.
+constexpr std::array<PersonField, kBirthdayLine> kItemBlockFields{
+    PersonField::kLastname,  PersonField::kFirstname, PersonField::kStreet,
+    PersonField::kSuburb,    PersonField::kPostcode,  PersonField::kHomePhone,
+    PersonField::kWorkPhone, PersonField::kBirthDate};
+static_assert(kItemBlockFields[kBirthdayLine - 1] == PersonField::kBirthDate);
+
+PersonField BlockField(int line) {
+  return kItemBlockFields[static_cast<std::size_t>(line - 1)];
+}
+
+// The label of block line 1..8: the form's label in capitals, "LASTNAME:   ".
+std::string ItemBlockLabel(int line) {
+  std::string_view label = FieldInfo(BlockField(line)).Label;
+  while (label.ends_with(' ')) label.remove_suffix(1);
+  return FitText(UpperText(label), kLabelWidth);
+}
 
 // Width of one block (label 12, value 25, blanks 2) and its height with the empty line.
 constexpr int kBlockWidth = 39;
@@ -87,10 +102,7 @@ int BlocksAcross(const PageSetup& setup) {
 
 // The value on block line 1..8 of an item, not yet fitted to the block.
 std::string ItemBlockValue(const DataItem& item, int line) {
-  // Lines 1 to 7 are the person's first seven fields, from the last name to the work phone.
-  if (line >= 1 && line < kBirthdayLine) {
-    return kPersonFieldTable[static_cast<std::size_t>(line - 1)].Text(item);
-  }
+  if (BlockField(line) != PersonField::kBirthDate) return FieldText(item, BlockField(line));
   const BirthDate date = item.GetBirthDate();
   return date.IsUnknown() ? "Not Defined" : LongDateText(date);
 }
@@ -126,7 +138,7 @@ void PrintItemLine(PrintJob& job, int line, int blocks, SlotNo first) {
   SlotNo slot = first;
   for (int block = 1;; ++block) {
     const DataItem& item = Item(slot);
-    text += kItemBlockLabels[static_cast<std::size_t>(line - 1)];
+    text += ItemBlockLabel(line);
     text += FitText(ItemBlockValue(item, line), kValueWidth);
     text += "  ";
     if (!PrintLine(job, text, false)) return;

@@ -1,9 +1,12 @@
 #include "listing/screen_listing.h"
 
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "common/windows.h"
 #include "listing/pager.h"
+#include "store/person_fields.h"
 #include "text/text.h"
 
 namespace kinfolio {
@@ -18,16 +21,26 @@ constexpr int kHeadingForeground = 6;  // brown on light grey
 constexpr int kPageForeground = 5;     // magenta on light grey
 constexpr int kHeadingBackground = 15;
 
-// Blanks, last name, first name and home phone, each column followed by two blanks.
-std::string NameColumns(std::string_view lastname, std::string_view firstname,
-                        std::string_view phone) {
+// The columns before the birthday, each as wide as its field holds; the phone column is
+// headed by the kind of number alone.
+struct Column {
+  PersonField Field;
+  std::string_view Heading;
+};
+constexpr std::array<Column, 3> kColumns{{
+    {PersonField::kLastname, "LASTNAME"},
+    {PersonField::kFirstname, "FIRSTNAME"},
+    {PersonField::kHomePhone, "PHONE"},
+}};
+
+// Two blanks, then each column's text fitted to its width and followed by two blanks.
+template <typename TextOf>
+std::string NameColumns(TextOf text_of) {
   std::string text = "  ";
-  text += FitText(lastname, 20);
-  text += "  ";
-  text += FitText(firstname, 15);
-  text += "  ";
-  text += FitText(phone, 15);
-  text += "  ";
+  for (const Column& column : kColumns) {
+    text += FitText(text_of(column), FieldInfo(column.Field).Capacity);
+    text += "  ";
+  }
   return text;
 }
 
@@ -46,7 +59,7 @@ void ShowListingHeading(std::uint8_t& page_number, std::uint8_t& row_counter) {
   ++page_number;
   SetColours(kHeadingForeground, kHeadingBackground);
   screen.GotoXY(1, 1);
-  screen.Write(NameColumns("LASTNAME", "FIRSTNAME", "PHONE") + "BIRTHDAY  ");
+  screen.Write(NameColumns([](const Column& column) { return column.Heading; }) + "BIRTHDAY  ");
   SetColours(kPageForeground, kHeadingBackground);
   screen.Write("Page:" + std::to_string(page_number) + "  ");
   UseWindowColours(ListingWindow);
@@ -58,7 +71,9 @@ void ShowListingRow(std::uint8_t& page_number, std::uint8_t& row_counter, SlotNo
   const DataItem& item = Item(slot);
   platform::ScreenBuffer& screen = Screen();
   screen.GotoXY(1, row_counter);
-  screen.Write(NameColumns(item.Lastname, item.Firstname, item.HomePhone) + ShortBirthday(item));
+  screen.Write(
+      NameColumns([&item](const Column& column) { return FieldText(item, column.Field); }) +
+      ShortBirthday(item));
   row_counter = static_cast<std::uint8_t>((row_counter + 1) % kRowCycle);
 }
 

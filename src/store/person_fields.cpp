@@ -2,22 +2,20 @@
 
 #include <string>
 
-namespace kinfolio::person_field {
+namespace kinfolio {
 
-std::string PostcodeText(const DataItem& item) {
-  return std::to_string(static_cast<std::int32_t>(item.Postcode));
+std::string FieldText(const DataItem& item, PersonField field, DatePart part) {
+  const PersonFieldInfo& info = FieldInfo(field);
+  switch (info.Kind) {
+    case FieldKind::kText:
+    case FieldKind::kPhone:
+      return std::string(info.TextOf(item));
+    case FieldKind::kPostcode:
+      return std::to_string(static_cast<std::int32_t>(item.Postcode));
+    case FieldKind::kBirthDate:
+      return part == DatePart::kNone ? std::string() : PartInfo(part).TextOf(item.GetBirthDate());
+  }
+  return {};
 }
 
-std::string MonthText(const DataItem& item) {
-  return MonthDigits(item.GetBirthDate());
-}
-
-std::string DayText(const DataItem& item) {
-  return DayDigits(item.GetBirthDate());
-}
-
-std::string YearText(const DataItem& item) {
-  return YearDigits(item.GetBirthDate());
-}
-
-}  // namespace kinfolio::person_field
+}  // namespace kinfolio

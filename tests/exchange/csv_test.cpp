@@ -35,12 +35,12 @@ TEST(CsvRead, ColumnsByNameInAnyOrderAndCase) {
   const ReadResult read = ReadCsv(file);
   ASSERT_TRUE(read.Ok()) << read.Error;
   ASSERT_EQ(read.Contacts.size(), 2u);
-  EXPECT_EQ(read.Contacts[0].Lastname, "Lee");
-  EXPECT_EQ(read.Contacts[0].Firstname, "Ann");
-  EXPECT_EQ(read.Contacts[0].Birthday, "1985-04-12");
-  EXPECT_EQ(read.Contacts[0].Message, "two\nlines, and \"quotes\"");
-  EXPECT_EQ(read.Contacts[1].Birthday, "--02-29");
-  EXPECT_TRUE(read.Contacts[1].Street.empty());
+  EXPECT_EQ(read.Contacts[0][PersonField::kLastname], "Lee");
+  EXPECT_EQ(read.Contacts[0][PersonField::kFirstname], "Ann");
+  EXPECT_EQ(read.Contacts[0][PersonField::kBirthDate], "1985-04-12");
+  EXPECT_EQ(read.Contacts[0][PersonField::kMessage], "two\nlines, and \"quotes\"");
+  EXPECT_EQ(read.Contacts[1][PersonField::kBirthDate], "--02-29");
+  EXPECT_TRUE(read.Contacts[1][PersonField::kStreet].empty());
 }
 
 TEST(CsvRead, RefusesAFileThatIsNotItsTableAsAWhole) {

@@ -12,6 +12,11 @@ namespace kinfolio::exchange {
 namespace {
 
 using testing::FullPeople;
+using testing::MakeContact;
+
+constexpr PersonField kLast = PersonField::kLastname;
+constexpr PersonField kFirst = PersonField::kFirstname;
+constexpr PersonField kBirth = PersonField::kBirthDate;
 using testing::PersonBytes;
 using testing::PersonItem;
 
@@ -44,11 +49,11 @@ TEST(ImportPlan, SkipsPeopleTheBookHoldsAndCountsThoseWithoutRoom) {
   }
   book.push_back(PersonItem("Lee", "Ann", 12, 4, 1985));
   const std::vector<Contact> file = {
-      {.Lastname = "Lee", .Firstname = "Ann", .Birthday = "19850412"},  // in the book
-      {.Lastname = "Lee", .Firstname = "Ann", .Birthday = "--0412"},    // another date
-      {.Lastname = "Lee", .Firstname = "Ann", .Birthday = "--04-12"},   // the one before
-      {.Lastname = "Kim", .Firstname = "Bo"},                           // no room left
-      {.Street = "nobody's street"},
+      MakeContact({{kLast, "Lee"}, {kFirst, "Ann"}, {kBirth, "19850412"}}),  // in the book
+      MakeContact({{kLast, "Lee"}, {kFirst, "Ann"}, {kBirth, "--0412"}}),    // another date
+      MakeContact({{kLast, "Lee"}, {kFirst, "Ann"}, {kBirth, "--04-12"}}),   // the one before
+      MakeContact({{kLast, "Kim"}, {kFirst, "Bo"}}),                         // no room left
+      MakeContact({{PersonField::kStreet, "nobody's street"}}),
   };
   const ImportPlan plan = PlanImport(book, file);
   EXPECT_EQ(SummaryLine(plan), "1 added, 2 skipped, 0 cut, 2 not added");
@@ -59,14 +64,14 @@ TEST(ImportPlan, SkipsPeopleTheBookHoldsAndCountsThoseWithoutRoom) {
 }
 
 TEST(ImportPlan, SaysWhatDidNotFitAndStillAddsThePerson) {
-  const std::vector<Contact> file = {{
-      .Lastname = "Ólafsson-Þórðardóttir-Long",
-      .Firstname = "Anna",
-      .Postcode = "SW1A 1AA",
-      .HomePhone = "+44 20 7946 0958 ext 12",
-      .Birthday = "circa 1800",
-      .Message = "5 €",
-  }};
+  const std::vector<Contact> file = {MakeContact({
+      {kLast, "Ólafsson-Þórðardóttir-Long"},
+      {kFirst, "Anna"},
+      {PersonField::kPostcode, "SW1A 1AA"},
+      {PersonField::kHomePhone, "+44 20 7946 0958 ext 12"},
+      {kBirth, "circa 1800"},
+      {PersonField::kMessage, "5 €"},
+  })};
   const ImportPlan plan = PlanImport({}, file);
   EXPECT_EQ(SummaryLine(plan), "1 added, 0 skipped, 1 cut, 0 not added");
   const std::vector<std::string> expected = {

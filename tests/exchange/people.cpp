@@ -78,4 +78,11 @@ std::string PersonBytes(const DataItem& item) {
   return bytes;
 }
 
+exchange::Contact MakeContact(
+    std::initializer_list<std::pair<PersonField, std::string_view>> texts) {
+  exchange::Contact contact;
+  for (const auto& [field, text] : texts) contact[field] = text;
+  return contact;
+}
+
 }  // namespace kinfolio::testing

@@ -1,9 +1,13 @@
 #pragma once
 // Books of people for the exchange tests.
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "exchange/person.h"
 #include "store/book.h"
 
 namespace kinfolio::testing {
@@ -16,6 +20,10 @@ std::vector<DataItem> FullPeople();
 // One person with the given texts (code page 437) and date; the other fields empty.
 DataItem PersonItem(std::string_view last, std::string_view first, int day = 0, int month = 0,
                     int year = 0);
+
+// A contact with the given texts; the other fields empty.
+exchange::Contact MakeContact(
+    std::initializer_list<std::pair<PersonField, std::string_view>> texts);
 
 // The bytes of an item without its ring links and record kind, for comparing people.
 std::string PersonBytes(const DataItem& item);

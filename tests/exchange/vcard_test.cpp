@@ -153,20 +153,20 @@ TEST(VCardRead, PhoneCardsOfVersion30) {
   ASSERT_TRUE(read.Ok()) << read.Error;
   ASSERT_EQ(read.Contacts.size(), 2u);
   const Contact& anna = read.Contacts[0];
-  EXPECT_EQ(anna.Lastname, "Ólafsson");
-  EXPECT_EQ(anna.Firstname, "Anna María");
-  EXPECT_EQ(anna.HomePhone, "+354 555 0101");
-  EXPECT_EQ(anna.WorkPhone, "+354 555 0202");
-  EXPECT_EQ(anna.Street, "Laugavegur 12, 2. hæð");
-  EXPECT_EQ(anna.Suburb, "Reykjavík");
-  EXPECT_EQ(anna.Postcode, "101");
-  EXPECT_EQ(anna.Birthday, "--03-17");
-  EXPECT_EQ(anna.Message, "Met at the fair, 2019\nBring cake");
+  EXPECT_EQ(anna[PersonField::kLastname], "Ólafsson");
+  EXPECT_EQ(anna[PersonField::kFirstname], "Anna María");
+  EXPECT_EQ(anna[PersonField::kHomePhone], "+354 555 0101");
+  EXPECT_EQ(anna[PersonField::kWorkPhone], "+354 555 0202");
+  EXPECT_EQ(anna[PersonField::kStreet], "Laugavegur 12, 2. hæð");
+  EXPECT_EQ(anna[PersonField::kSuburb], "Reykjavík");
+  EXPECT_EQ(anna[PersonField::kPostcode], "101");
+  EXPECT_EQ(anna[PersonField::kBirthDate], "--03-17");
+  EXPECT_EQ(anna[PersonField::kMessage], "Met at the fair, 2019\nBring cake");
   const Contact& bob = read.Contacts[1];
-  EXPECT_EQ(bob.Lastname, "Smith");  // from FN when there is no N
-  EXPECT_EQ(bob.Firstname, "Bob");
-  EXPECT_EQ(bob.HomePhone, "555 1234");
-  EXPECT_EQ(ParseBirthday(bob.Birthday), (BirthDate{31, 1, 1970}));
+  EXPECT_EQ(bob[PersonField::kLastname], "Smith");  // from FN when there is no N
+  EXPECT_EQ(bob[PersonField::kFirstname], "Bob");
+  EXPECT_EQ(bob[PersonField::kHomePhone], "555 1234");
+  EXPECT_EQ(ParseBirthday(bob[PersonField::kBirthDate]), (BirthDate{31, 1, 1970}));
 }
 
 // Version 2.1 as older phones and mail programs write it: bare parameters, quoted-printable
@@ -196,18 +196,19 @@ TEST(VCardRead, Version21QuotedPrintableAndCharsets) {
   ASSERT_TRUE(read.Ok()) << read.Error;
   ASSERT_EQ(read.Contacts.size(), 2u);
   const Contact& jorg = read.Contacts[0];
-  EXPECT_EQ(jorg.Lastname, "Müller");
-  EXPECT_EQ(jorg.Firstname, "Jörg");
-  EXPECT_EQ(jorg.HomePhone, "030 1234");
-  EXPECT_EQ(jorg.WorkPhone, "030 9876");
-  EXPECT_EQ(jorg.Street, "Hauptstraße 5");
-  EXPECT_EQ(jorg.Suburb, "Köln");
-  EXPECT_EQ(jorg.Postcode, "50667");
-  EXPECT_EQ(jorg.Message, "Ein langer Text, der weitergeht\r\nund endet");
-  EXPECT_EQ(jorg.Birthday, "19641205");
-  EXPECT_EQ(read.Contacts[1].Lastname, "François");
-  EXPECT_EQ(read.Contacts[1].Firstname, "René");
-  EXPECT_EQ(read.Contacts[1].HomePhone, "06 12 34 56 78");  // a mobile when there is no home
+  EXPECT_EQ(jorg[PersonField::kLastname], "Müller");
+  EXPECT_EQ(jorg[PersonField::kFirstname], "Jörg");
+  EXPECT_EQ(jorg[PersonField::kHomePhone], "030 1234");
+  EXPECT_EQ(jorg[PersonField::kWorkPhone], "030 9876");
+  EXPECT_EQ(jorg[PersonField::kStreet], "Hauptstraße 5");
+  EXPECT_EQ(jorg[PersonField::kSuburb], "Köln");
+  EXPECT_EQ(jorg[PersonField::kPostcode], "50667");
+  EXPECT_EQ(jorg[PersonField::kMessage], "Ein langer Text, der weitergeht\r\nund endet");
+  EXPECT_EQ(jorg[PersonField::kBirthDate], "19641205");
+  EXPECT_EQ(read.Contacts[1][PersonField::kLastname], "François");
+  EXPECT_EQ(read.Contacts[1][PersonField::kFirstname], "René");
+  EXPECT_EQ(read.Contacts[1][PersonField::kHomePhone],
+            "06 12 34 56 78");  // a mobile when there is no home
 }
 
 TEST(VCardRead, VersionFourValues) {
@@ -217,8 +218,8 @@ TEST(VCardRead, VersionFourValues) {
       "BDAY:--0412\r\nEND:VCARD\r\n";
   const ReadResult read = ReadVCards(file);
   ASSERT_TRUE(read.Ok()) << read.Error;
-  EXPECT_EQ(read.Contacts.at(0).HomePhone, "+61-3-9555-1234");
-  EXPECT_EQ(read.Contacts.at(0).Birthday, "--0412");
+  EXPECT_EQ(read.Contacts.at(0)[PersonField::kHomePhone], "+61-3-9555-1234");
+  EXPECT_EQ(read.Contacts.at(0)[PersonField::kBirthDate], "--0412");
 }
 
 TEST(VCardRead, RefusesAFileThatIsNotCardsAsAWhole) {

@@ -12,12 +12,12 @@ using ItemFormTest = InteractiveTest;
 
 ItemForm ValidForm() {
   ItemForm form;
-  form.Lastname = "Smith";
-  form.Firstname = "John";
-  form.PostcodeText = "2000";
-  form.DayText = "07";
-  form.MonthText = "03";
-  form.YearText = "1986";
+  form[slot::kLastname] = "Smith";
+  form[slot::kFirstname] = "John";
+  form[slot::kPostcode] = "2000";
+  form[slot::kDayOfBirth] = "07";
+  form[slot::kMonthOfBirth] = "03";
+  form[slot::kYearOfBirth] = "1986";
   return form;
 }
 
@@ -36,35 +36,50 @@ TEST_F(ItemFormTest, ValidationReportsTheFirstFailureAndTheFieldToGoOnAt) {
   constexpr std::string_view k012 = "[012] - This birthday has not occurred yet";
   const ValidationCase kCases[] = {
       {"valid", [](ItemForm&) {}, "", 0},
-      {"both names empty", [](ItemForm& f) { f.Lastname = f.Firstname = ""; }, k007, 0},
-      {"lastname blanks", [](ItemForm& f) { f.Lastname = "   "; }, k007, 0},
+      {"both names empty", [](ItemForm& f) { f[slot::kLastname] = f[slot::kFirstname] = ""; }, k007,
+       0},
+      {"lastname blanks", [](ItemForm& f) { f[slot::kLastname] = "   "; }, k007, 0},
       {"firstname empty, bad postcode",
        [](ItemForm& f) {
-         f.Firstname = "";
-         f.PostcodeText = "1000000";
+         f[slot::kFirstname] = "";
+         f[slot::kPostcode] = "1000000";
        },
        k007, 1},
-      {"firstname a tab is not blank", [](ItemForm& f) { f.Firstname = "\t"; }, "", 0},
-      {"postcode too large", [](ItemForm& f) { f.PostcodeText = "1000000"; }, k004, 4},
-      {"postcode with a star", [](ItemForm& f) { f.PostcodeText = "12*"; }, k004, 4},
+      {"firstname a tab is not blank", [](ItemForm& f) { f[slot::kFirstname] = "\t"; }, "", 0},
+      {"postcode too large", [](ItemForm& f) { f[slot::kPostcode] = "1000000"; }, k004, 4},
+      {"postcode with a star", [](ItemForm& f) { f[slot::kPostcode] = "12*"; }, k004, 4},
       {"postcode and date bad",
        [](ItemForm& f) {
-         f.PostcodeText = "1000000";
-         f.DayText = "";
+         f[slot::kPostcode] = "1000000";
+         f[slot::kDayOfBirth] = "";
        },
        k004, 4},
-      {"empty day", [](ItemForm& f) { f.DayText = ""; }, k002, 7},
-      {"empty month", [](ItemForm& f) { f.MonthText = ""; }, k002, 7},
-      {"empty year", [](ItemForm& f) { f.YearText = ""; }, k002, 7},
-      {"star in the year", [](ItemForm& f) { f.YearText = "*"; }, k002, 7},
-      {"31 April", [](ItemForm& f) { f.DayText = "31", f.MonthText = "4"; }, k002, 7},
-      {"tomorrow", [](ItemForm& f) { f.DayText = "16", f.MonthText = "6", f.YearText = "2026"; },
+      {"empty day", [](ItemForm& f) { f[slot::kDayOfBirth] = ""; }, k002, 7},
+      {"empty month", [](ItemForm& f) { f[slot::kMonthOfBirth] = ""; }, k002, 7},
+      {"empty year", [](ItemForm& f) { f[slot::kYearOfBirth] = ""; }, k002, 7},
+      {"star in the year", [](ItemForm& f) { f[slot::kYearOfBirth] = "*"; }, k002, 7},
+      {"31 April", [](ItemForm& f) { f[slot::kDayOfBirth] = "31", f[slot::kMonthOfBirth] = "4"; },
+       k002, 7},
+      {"tomorrow",
+       [](ItemForm& f) {
+         f[slot::kDayOfBirth] = "16", f[slot::kMonthOfBirth] = "6", f[slot::kYearOfBirth] = "2026";
+       },
        k012, 7},
       {"later this year, smaller day",
-       [](ItemForm& f) { f.DayText = "1", f.MonthText = "7", f.YearText = "2026"; }, k012, 7},
-      {"today", [](ItemForm& f) { f.DayText = "15", f.MonthText = "6", f.YearText = "2026"; }, "",
-       0},
-      {"unknown date", [](ItemForm& f) { f.DayText = f.MonthText = f.YearText = "0"; }, "", 0},
+       [](ItemForm& f) {
+         f[slot::kDayOfBirth] = "1", f[slot::kMonthOfBirth] = "7", f[slot::kYearOfBirth] = "2026";
+       },
+       k012, 7},
+      {"today",
+       [](ItemForm& f) {
+         f[slot::kDayOfBirth] = "15", f[slot::kMonthOfBirth] = "6", f[slot::kYearOfBirth] = "2026";
+       },
+       "", 0},
+      {"unknown date",
+       [](ItemForm& f) {
+         f[slot::kDayOfBirth] = f[slot::kMonthOfBirth] = f[slot::kYearOfBirth] = "0";
+       },
+       "", 0},
   };
   for (const ValidationCase& c : kCases) {
     SCOPED_TRACE(std::string(c.name));
@@ -91,14 +106,14 @@ TEST_F(ItemFormTest, ValidationReportsTheFirstFailureAndTheFieldToGoOnAt) {
 
 TEST_F(ItemFormTest, ValidationFillsTheNumbers) {
   ItemForm form = ValidForm();
-  form.PostcodeText = "000123";
+  form[slot::kPostcode] = "000123";
   FieldSlot go_on = 0;
   ASSERT_TRUE(ValidateItemForm(form, go_on));
   EXPECT_EQ(form.Postcode, 123);
   EXPECT_EQ(form.Day, 7);
   EXPECT_EQ(form.Month, 3);
   EXPECT_EQ(form.Year, 1986);
-  form.PostcodeText = "";
+  form[slot::kPostcode] = "";
   ASSERT_TRUE(ValidateItemForm(form, go_on));
   EXPECT_EQ(form.Postcode, 0);
 }
@@ -148,10 +163,10 @@ TEST_F(ItemFormTest, MovementKeysWrapAroundTheForm) {
   sys.keyboard.Script({Key::Tab, "L", Key::Up, "M", Key::Enter, Key::CtrlX, "S", Key::CtrlE,
                        Key::Down, Key::Down, "X", Key::F2});
   EXPECT_EQ(EditItemForm(form, slot::kMessage, 0, 10), key::kF2);
-  EXPECT_EQ(form.Lastname, "L");
-  EXPECT_EQ(form.Message, "M");
-  EXPECT_EQ(form.Street, "X");
-  EXPECT_EQ(form.Firstname, "S");
+  EXPECT_EQ(form[slot::kLastname], "L");
+  EXPECT_EQ(form[slot::kMessage], "M");
+  EXPECT_EQ(form[slot::kStreet], "X");
+  EXPECT_EQ(form[slot::kFirstname], "S");
   EXPECT_EQ(Shown(slot::kStreet), "X");
   EXPECT_FALSE(sys.screen.CursorVisible());
   EXPECT_EQ(sys.screen.Window(), (platform::Rect{1, 1, 80, 25}));
@@ -159,12 +174,12 @@ TEST_F(ItemFormTest, MovementKeysWrapAroundTheForm) {
 
 TEST_F(ItemFormTest, OneFieldRangeStaysOnItsField) {
   ItemForm form;
-  form.DayText = "kept";
+  form[slot::kDayOfBirth] = "kept";
   sys.keyboard.Script({"1", Key::Tab, "2", Key::Up, Key::Enter, "3", Key::Esc});
   EXPECT_EQ(EditItemForm(form, slot::kMonthOfBirth, slot::kMonthOfBirth, slot::kMonthOfBirth),
             key::kEsc);
-  EXPECT_EQ(form.MonthText, "3") << "every visit starts by replacing the field";
-  EXPECT_EQ(form.DayText, "kept");
+  EXPECT_EQ(form[slot::kMonthOfBirth], "3") << "every visit starts by replacing the field";
+  EXPECT_EQ(form[slot::kDayOfBirth], "kept");
 }
 
 TEST_F(ItemFormTest, ShowItemAndClear) {
@@ -208,11 +223,11 @@ TEST_F(ItemFormTest, StoreCopiesTheFormAndKeepsTheLinks) {
   item.RecordKind = 9;
   const auto links = std::array{item.BirthdayNext, item.BirthdayPrev, item.NameNext, item.NamePrev};
   ItemForm form = ValidForm();
-  form.Street = " 1 High St ";
-  form.Suburb = "Town";
-  form.HomePhone = "555";
-  form.WorkPhone = "556";
-  form.Message = "hello";
+  form[slot::kStreet] = " 1 High St ";
+  form[slot::kSuburb] = "Town";
+  form[slot::kHomePhone] = "555";
+  form[slot::kWorkPhone] = "556";
+  form[slot::kMessage] = "hello";
   FieldSlot go_on = 0;
   ASSERT_TRUE(ValidateItemForm(form, go_on));
   StoreItemForm(form, a);
