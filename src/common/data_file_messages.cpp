@@ -19,6 +19,7 @@ std::string DataFileMessage(BookStatus status) {
     case BookStatus::kOk:
       return {};
     case BookStatus::kEmpty:
+    case BookStatus::kMissing:
       return Named("Kinfolio: [800] - Data file empty. [");
     case BookStatus::kReadFailed:
       return "Kinfolio: [900] - DOS could'nt read record.";

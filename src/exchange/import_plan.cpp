@@ -2,14 +2,16 @@
 
 #include <cstddef>
 #include <unordered_set>
+#include <utility>
 
 namespace kinfolio::exchange {
 
 ImportPlan PlanImport(const std::vector<DataItem>& book, const std::vector<Contact>& contacts) {
   ImportPlan plan;
   const std::size_t room = book.size() < kMaxItems ? kMaxItems - book.size() : 0;
-  std::unordered_set<std::string> known;
-  for (const DataItem& item : book) known.insert(PersonKey(item));
+  std::unordered_set<std::string> in_book;
+  for (const DataItem& item : book) in_book.insert(PersonKey(item));
+  std::unordered_set<std::string> in_file;  // the people of the file added so far
   bool full = false;
   int number = 0;
   for (const Contact& contact : contacts) {
@@ -20,15 +22,21 @@ ImportPlan PlanImport(const std::vector<DataItem>& book, const std::vector<Conta
       ++plan.NotAdded;
       continue;
     }
-    if (!known.insert(PersonKey(person.Item)).second) {
+    std::string key = PersonKey(person.Item);
+    if (in_book.contains(key) || in_file.contains(key)) {
+      plan.Lines.push_back(PersonName(contact) + (in_book.contains(key)
+                                                      ? ": skipped, already in the book"
+                                                      : ": skipped, already earlier in the file"));
       ++plan.Skipped;
       continue;
     }
     if (plan.Added.size() >= room) {
       full = true;
+      plan.Lines.push_back(PersonName(contact) + ": not added, the book is full");
       ++plan.NotAdded;
       continue;
     }
+    in_file.insert(std::move(key));
     if (!person.Problems.empty()) ++plan.Cut;
     plan.Lines.insert(plan.Lines.end(), person.Problems.begin(), person.Problems.end());
     plan.Added.push_back(person.Item);

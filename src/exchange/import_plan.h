@@ -10,11 +10,13 @@
 namespace kinfolio::exchange {
 
 struct ImportPlan {
-  std::vector<DataItem> Added;     // in the order of the file
-  std::vector<std::string> Lines;  // for standard error, one per problem
-  int Skipped = 0;                 // already in the book (or earlier in the file)
-  int Cut = 0;                     // added, with at least one field not as the file had it
-  int NotAdded = 0;                // no room left in the book, or no name at all
+  std::vector<DataItem> Added;  // in the order of the file
+  // For standard error, one per problem, in the order of the file: each person skipped or not
+  // added by name ("Ann Lee: skipped, already in the book"), each field that did not fit.
+  std::vector<std::string> Lines;
+  int Skipped = 0;   // already in the book (or earlier in the file)
+  int Cut = 0;       // added, with at least one field not as the file had it
+  int NotAdded = 0;  // no room left in the book, or no name at all
 };
 
 // Fits each contact and takes those the book does not hold yet while there is room for them.

@@ -48,15 +48,6 @@ std::string Shown(std::string_view utf8) {
   return out;
 }
 
-// The name a problem line gives the person, as the file had it.
-std::string PersonName(const Contact& contact) {
-  const std::string& last = contact[PersonField::kLastname];
-  const std::string& first = contact[PersonField::kFirstname];
-  if (first.empty()) return Shown(last);
-  if (last.empty()) return Shown(first);
-  return Shown(first + " " + last);
-}
-
 bool IsText(const PersonFieldInfo& info) {
   return info.Kind == FieldKind::kText || info.Kind == FieldKind::kPhone;
 }
@@ -100,6 +91,14 @@ void FitBirthday(DataItem& item, std::string_view text, std::vector<std::string>
 }
 
 }  // namespace
+
+std::string PersonName(const Contact& contact) {
+  const std::string& last = contact[PersonField::kLastname];
+  const std::string& first = contact[PersonField::kFirstname];
+  if (first.empty()) return Shown(last);
+  if (last.empty()) return Shown(first);
+  return Shown(first + " " + last);
+}
 
 std::optional<BirthDate> ParseBirthday(std::string_view text) {
   if (const std::size_t time = text.find('T'); time != std::string_view::npos) {

@@ -30,6 +30,10 @@ struct FittedPerson {
   std::vector<std::string> Problems;  // "Ann Lee: Street cut to 25 characters"
 };
 
+// The name a line on standard error gives a person, as the file has it ("Ann Lee", or the one
+// name there is), with control characters shown as "?".
+std::string PersonName(const Contact& contact);
+
 // Fits a contact into a book item: texts in code page 437 and cut to their fields, the postcode
 // a number up to 999999 (else 0), the birthday a date the book holds (else unknown).
 FittedPerson FitContact(const Contact& contact);

@@ -24,6 +24,10 @@ std::string ErrorText(std::string_view bytes);
 
 class PosixLineConsole : public LineConsole {
  public:
+  // `output_was_closed`: standard output was closed when the program started and holds only a
+  // stand-in on /dev/null, so that no file takes its number; WriteData then fails.
+  explicit PosixLineConsole(bool output_was_closed = false)
+      : output_was_closed_(output_was_closed) {}
   void Write(std::string_view bytes) override;
   void WriteError(std::string_view bytes) override;
   bool WriteData(std::string_view bytes) override;
@@ -35,6 +39,7 @@ class PosixLineConsole : public LineConsole {
  private:
   bool ColoursOn();
   std::optional<bool> colours_on_;
+  bool output_was_closed_;
 };
 
 }  // namespace kinfolio::platform

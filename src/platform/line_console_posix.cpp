@@ -69,6 +69,8 @@ void PosixLineConsole::WriteError(std::string_view bytes) {
 }
 
 bool PosixLineConsole::WriteData(std::string_view bytes) {
+  // A product written to the stand-in would be lost without a word.
+  if (output_was_closed_) return false;
   return WriteAll(STDOUT_FILENO, bytes);
 }
 

@@ -41,29 +41,33 @@ class ProcessTerminator : public Terminator {
 
 // Opens /dev/null on each of standard input, output and error that is closed, so that no file
 // the program opens later (the book above all) can take one of their numbers and receive what
-// is written there.
-void FillClosedStandardDescriptors() {
+// is written there. True when standard output was closed: an export's product must not go to
+// the stand-in.
+bool FillClosedStandardDescriptors() {
+  bool output_was_closed = false;
   for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == STDOUT_FILENO) output_was_closed = true;
     const int null = open("/dev/null", O_RDWR | O_NOCTTY);
     if (null >= 0 && null != fd) {
       dup2(null, fd);
       close(null);
     }
   }
+  return output_was_closed;
 }
 
 }  // namespace
 
 void InstallRealServices() {
-  FillClosedStandardDescriptors();
+  const bool output_was_closed = FillClosedStandardDescriptors();
   static ScreenBuffer screen;
   static ModuleTerminal terminal;
   static ModuleKeyboard keyboard(terminal);
   static TerminalBell bell(terminal);
   static BellSpeaker speaker(bell, keyboard);
   static LocalClock clock;
-  static PosixLineConsole line;
+  static PosixLineConsole line(output_was_closed);
   static ProcessTerminator terminator;
   Services& sys = Sys();
   sys.screen = &screen;

@@ -199,12 +199,15 @@ RecordFile::~RecordFile() {
   }
 }
 
-bool RecordFile::Open(std::string_view name, std::size_t record_size, FileAccess access) {
+bool RecordFile::Open(std::string_view name, std::size_t record_size, FileAccess access,
+                      IfMissing if_missing) {
   Close();
   name_.assign(name);
   created_ = false;
+  missing_ = false;
   record_size_ = record_size > 0 ? record_size : 1;
   access_ = access;
+  if_missing_ = if_missing;
   // Anything but a regular file is refused before it is opened, and again after (it may have
   // been swapped in between). O_NONBLOCK keeps a FIFO from blocking the open.
   struct stat before {};
@@ -215,6 +218,10 @@ bool RecordFile::Open(std::string_view name, std::size_t record_size, FileAccess
   bool created = false;
   if (fd < 0) {
     if (errno != ENOENT) return false;
+    if (if_missing == IfMissing::kFail) {
+      missing_ = true;
+      return false;
+    }
     // There is no file: create it where the name leads (through a dangling symbolic link too),
     // and only if it still does not exist.
     const std::optional<std::string> real = RealPath(name_);
@@ -248,7 +255,7 @@ LockStatus RecordFile::Lock() {
     if (::fstat(fd_, &ours) != 0) return LockStatus::kFailed;
     if (::stat(name_.c_str(), &named) == 0 && SameFile(ours, named)) return LockStatus::kLocked;
     const std::string name = name_;
-    if (!Open(name, record_size_, access_)) return LockStatus::kFailed;
+    if (!Open(name, record_size_, access_, if_missing_)) return LockStatus::kFailed;
   }
   return LockStatus::kFailed;
 }

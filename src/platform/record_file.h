@@ -35,6 +35,9 @@ void SetFileCalls(FileCalls* calls);
 
 enum class FileAccess { kReadWrite, kReadOnly };
 
+// What RecordFile::Open does where the name leads to no file.
+enum class IfMissing { kCreate, kFail };
+
 enum class LockStatus {
   kLocked,
   kHeldElsewhere,  // another open file description holds the lock
@@ -56,14 +59,17 @@ class RecordFile {
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
-  // Opens the existing regular file `name`, or creates it empty (mode 0600) when there is none.
-  // Never truncates. False when the file exists but cannot be opened with `access`, when the
-  // name leads to anything but a regular file (which is then never read), or when the creation
-  // fails.
-  bool Open(std::string_view name, std::size_t record_size, FileAccess access);
+  // Opens the existing regular file `name`, or creates it empty (mode 0600) when there is none
+  // and `if_missing` is kCreate. Never truncates. False when the file exists but cannot be
+  // opened with `access`, when the name leads to anything but a regular file (which is then
+  // never read), when there is none and it is not to be created, or when the creation fails.
+  bool Open(std::string_view name, std::size_t record_size, FileAccess access,
+            IfMissing if_missing = IfMissing::kCreate);
   bool IsOpen() const { return fd_ >= 0; }
   // True when the last Open found no file and created it.
   bool Created() const { return created_; }
+  // True when the last Open found no file and was not to create one.
+  bool Missing() const { return missing_; }
   const std::string& Name() const { return name_; }
 
   // Takes an exclusive advisory lock (flock) without waiting; it lasts until Close.
@@ -87,8 +93,10 @@ class RecordFile {
   int fd_ = -1;
   std::size_t record_size_ = 1;
   FileAccess access_ = FileAccess::kReadWrite;
+  IfMissing if_missing_ = IfMissing::kCreate;
   std::string name_;
   bool created_ = false;
+  bool missing_ = false;
 };
 
 // True when the descriptor `fd` is a file that a RecordFile of this process has open, under

@@ -18,6 +18,12 @@ volatile std::sig_atomic_t end_signal = 0;
 volatile std::sig_atomic_t terminal_gone = 0;
 volatile std::sig_atomic_t continued = 0;
 
+// What an end signal does after it is noted: nothing more (kNoteOnly), or it ends the process
+// from the handler, with 128 + its number (kEndWithSignal) or with end_status (kEndWithStatus).
+enum : std::sig_atomic_t { kNoteOnly, kEndWithSignal, kEndWithStatus };
+volatile std::sig_atomic_t end_action = kNoteOnly;
+volatile std::sig_atomic_t end_status = 0;
+
 // What the crash handler gives back; written only while rescue_armed is 0.
 volatile std::sig_atomic_t rescue_armed = 0;
 termios rescue_settings{};
@@ -34,6 +40,8 @@ extern "C" void OnEndSignal(int signal_number) {
   end_requested = 1;
   end_signal = signal_number;
   if (signal_number == SIGHUP) terminal_gone = 1;
+  if (end_action == kEndWithSignal) _exit(128 + signal_number);
+  if (end_action == kEndWithStatus) _exit(end_status);
 }
 
 extern "C" void OnContinueSignal(int /*signal_number*/) {
@@ -85,6 +93,19 @@ void InstallSignalHandlers() {
 void InstallEndSignalHandlers() {
   // No SA_RESTART: a waiting read returns with EINTR at once.
   for (const int signal_number : kEndSignals) Install(signal_number, OnEndSignal, 0);
+}
+
+void NoteEndSignals() {
+  end_action = kNoteOnly;
+}
+
+void EndAtOnceOnSignal() {
+  end_action = kEndWithSignal;
+}
+
+void EndAtOnceOnSignal(ExitStatus status) {
+  end_status = static_cast<std::sig_atomic_t>(status);
+  end_action = kEndWithStatus;
 }
 
 bool EndRequested() {

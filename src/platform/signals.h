@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+#include "platform/services.h"
+
 struct termios;
 
 namespace kinfolio::platform {
@@ -16,6 +18,15 @@ void InstallSignalHandlers();
 
 // Installs the handlers of SIGHUP, SIGTERM, SIGINT and SIGQUIT again (ncurses puts in its own).
 void InstallEndSignalHandlers();
+
+// What an end signal does besides being noted, for a run without a screen to give back (the
+// export and the import). NoteEndSignals, the start's choice: nothing more. EndAtOnceOnSignal:
+// it ends the process at once, from inside its handler and without the exit handlers, with
+// 128 + the signal's number, or with `status`; for the stretches of a run where nothing is left
+// half done, so that no stuck read or write can hold up the end.
+void NoteEndSignals();
+void EndAtOnceOnSignal();
+void EndAtOnceOnSignal(ExitStatus status);
 
 // True once SIGHUP, SIGTERM, SIGINT or SIGQUIT has arrived.
 bool EndRequested();

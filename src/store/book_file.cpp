@@ -70,9 +70,10 @@ BookStatus ReadForEditing(std::uint64_t records) {
 
 }  // namespace
 
-BookStatus OpenBook(platform::FileAccess access) {
+BookStatus OpenBook(platform::FileAccess access, platform::IfMissing if_missing) {
   book_loaded = false;
-  return DataFile.Open(DataFileName, kRecordSize, access) ? BookStatus::kOk : BookStatus::kNoAccess;
+  if (DataFile.Open(DataFileName, kRecordSize, access, if_missing)) return BookStatus::kOk;
+  return DataFile.Missing() ? BookStatus::kMissing : BookStatus::kNoAccess;
 }
 
 BookStatus LockBook() {

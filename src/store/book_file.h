@@ -20,6 +20,7 @@ enum class BookStatus {
   kNoAccess,      // the file could not be opened or locked, or is not a regular file (904)
   kDamaged,       // the header or the rings do not hold together (905)
   kInUse,         // another interactive run holds the lock (907)
+  kMissing,       // there is no file, and none was to be made (800, as for an empty file)
 };
 
 inline constexpr std::size_t kMaxDataFileName = 79;
@@ -29,8 +30,10 @@ inline std::string DataFileName;
 // The one data file of the run, opened once and closed by the mode's exit handler.
 inline platform::RecordFile DataFile;
 
-// Opens DataFileName, creating it empty when there is none; never truncates.
-BookStatus OpenBook(platform::FileAccess access);
+// Opens DataFileName, creating it empty when there is none unless `if_missing` is kFail (then
+// kMissing); never truncates.
+BookStatus OpenBook(platform::FileAccess access,
+                    platform::IfMissing if_missing = platform::IfMissing::kCreate);
 // Takes the exclusive lock of an interactive run and removes the new files of killed saves.
 BookStatus LockBook();
 // Makes sure that a save will be able to create its new file beside the data file (an empty

@@ -10,6 +10,7 @@
 #include "platform/program_end.h"
 #include "platform/record_file.h"
 #include "platform/services.h"
+#include "platform/signals.h"
 #include "store/book.h"
 #include "store/book_file.h"
 #include "store/rings.h"
@@ -39,8 +40,11 @@ BirthDate Today() {
           static_cast<std::uint16_t>(today.year)};
 }
 
+// An export only reads: a missing book is not made (800), and an end signal ends it at once
+// whatever it is doing, a write into a pipe nobody reads included.
 void RunExport(const Format& format) {
-  FatalExitOnError(OpenBook(platform::FileAccess::kReadOnly));
+  platform::EndAtOnceOnSignal();
+  FatalExitOnError(OpenBook(platform::FileAccess::kReadOnly, platform::IfMissing::kFail));
   const BookStatus status = ReadBook(BookUse::kReport);
   if (status != BookStatus::kEmpty) FatalExitOnError(status);
   const std::vector<DataItem> people =
@@ -56,9 +60,8 @@ void RunExport(const Format& format) {
                       std::string(why) + ".");
 }
 
-void RunImport(const TransferCommand& command) {
-  // The file is read and understood as a whole before the book is opened, so a file that fails
-  // leaves even a missing book missing.
+// The people of the whole file, or the end of the run.
+exchange::ReadResult ReadImportFile(const TransferCommand& command) {
   std::string bytes;
   switch (platform::ReadWholeFile(command.File, kMaxImportBytes, bytes)) {
     case platform::WholeFileStatus::kOk:
@@ -70,29 +73,82 @@ void RunImport(const TransferCommand& command) {
     case platform::WholeFileStatus::kReadFailed:
       RefuseFile(command, "it cannot be read");
   }
-  const exchange::ReadResult read = command.Kind->Read(bytes);
+  exchange::ReadResult read = command.Kind->Read(bytes);
   if (!read.Ok()) RefuseFile(command, read.Error);
+  return read;
+}
 
-  FatalExitOnError(LoadBookForEditing());
-  const exchange::ImportPlan plan = exchange::PlanImport(PeopleInNameOrder(), read.Contacts);
+void WriteLines(const exchange::ImportPlan& plan) {
   for (const std::string& line : plan.Lines) {
     platform::Sys().line->WriteError("Kinfolio: " + line + "\n");
   }
-  if (!command.DryRun && !plan.Added.empty()) {
-    // Linked last to first: a file in name order (as exports are) then puts each person in
-    // front of the ring's head at once instead of walking to its end, and people with equal
-    // name keys keep the order of the file.
-    for (auto person = plan.Added.rbegin(); person != plan.Added.rend(); ++person) {
-      const SlotNo slot = AllocateSlot();
-      Item(slot) = *person;
-      MarkTouched(Item(slot));
-      LinkItem(slot);
-    }
-    FatalExitOnError(WriteBook());
-    CloseBook();
+}
+
+// What an import would do, told without doing it: the book is opened read-only and not
+// locked, and nothing is made, swept, written or erased; a missing book is an empty one.
+void DryRun(const exchange::ReadResult& read) {
+  const BookStatus status = OpenBook(platform::FileAccess::kReadOnly, platform::IfMissing::kFail);
+  if (status == BookStatus::kMissing) {
+    ResetItemTable();
   } else {
-    CloseAndEraseIfEmptied();
+    FatalExitOnError(status);
+    FatalExitOnError(ReadBook(BookUse::kEditing));
   }
+  const exchange::ImportPlan plan = exchange::PlanImport(PeopleInNameOrder(), read.Contacts);
+  CloseBook();
+  WriteLines(plan);
+  platform::Sys().line->Write(exchange::SummaryLine(plan) + "\n");
+}
+
+// Adds the people of the plan to the loaded book and saves it, or, when there is nobody to add,
+// erases a book file the run made; the book is closed either way.
+BookStatus SaveImport(const exchange::ImportPlan& plan) {
+  if (plan.Added.empty()) {
+    CloseAndEraseIfEmptied();
+    return BookStatus::kOk;
+  }
+  // Linked last to first: a file in name order (as exports are) then puts each person in front
+  // of the ring's head at once instead of walking to its end, and people with equal name keys
+  // keep the order of the file.
+  for (auto person = plan.Added.rbegin(); person != plan.Added.rend(); ++person) {
+    const SlotNo slot = AllocateSlot();
+    Item(slot) = *person;
+    MarkTouched(Item(slot));
+    LinkItem(slot);
+  }
+  const BookStatus status = WriteBook();
+  CloseBook();
+  return status;
+}
+
+// The file is read and understood as a whole before the book is opened, so a file that fails
+// leaves even a missing book missing. Until then, and in a dry run, nothing is half done and an
+// end signal ends the run at once (128 + its number). From the load to the save a signal is
+// only noted: before the save it ends the run with the book as it was; once the save has
+// started the save completes. The lines are written after the save, with the book closed, so
+// that a standard error nobody reads cannot hold the book; a signal then ends the run at once
+// with the status of the save.
+void RunImport(const TransferCommand& command) {
+  platform::EndAtOnceOnSignal();
+  const exchange::ReadResult read = ReadImportFile(command);
+  if (command.DryRun) {
+    DryRun(read);
+    return;
+  }
+  platform::NoteEndSignals();
+  FatalExitOnError(LoadBookForEditing());
+  const exchange::ImportPlan plan = exchange::PlanImport(PeopleInNameOrder(), read.Contacts);
+  if (platform::EndRequested()) {
+    CloseAndEraseIfEmptied();
+    platform::EndProgram(platform::SignalExitStatus(platform::EndSignal()));
+  }
+  const BookStatus saved = SaveImport(plan);
+  const platform::ExitStatus status =
+      saved == BookStatus::kOk ? platform::ExitStatus::kSuccess : platform::ExitStatus::kError;
+  platform::EndAtOnceOnSignal(status);
+  if (platform::EndRequested() && saved == BookStatus::kOk) platform::EndProgram(status);
+  WriteLines(plan);
+  FatalExitOnError(saved);
   platform::Sys().line->Write(exchange::SummaryLine(plan) + "\n");
 }
 

@@ -59,8 +59,29 @@ TEST(ImportPlan, SkipsPeopleTheBookHoldsAndCountsThoseWithoutRoom) {
   EXPECT_EQ(SummaryLine(plan), "1 added, 2 skipped, 0 cut, 2 not added");
   ASSERT_EQ(plan.Added.size(), 1u);
   EXPECT_EQ(plan.Added[0].YearOfBirth, 0);
-  EXPECT_EQ(plan.Lines, (std::vector<std::string>{"person 5 of the file has no name",
+  EXPECT_EQ(plan.Lines, (std::vector<std::string>{"Ann Lee: skipped, already in the book",
+                                                  "Ann Lee: skipped, already earlier in the file",
+                                                  "Bo Kim: not added, the book is full",
+                                                  "person 5 of the file has no name",
                                                   "the book is full at 255 people"}));
+}
+
+// Into an empty book a file of 258 people: the three beyond 255 are each named, also one that
+// comes twice, and nobody is skipped for being like a person who was left out.
+TEST(ImportPlan, NamesEveryPersonLeftOutBeyondTheFullBook) {
+  std::vector<Contact> file;
+  for (int i = 0; i < kMaxItems; ++i) {
+    file.push_back(MakeContact({{kLast, "P" + std::to_string(i)}, {kFirst, "X"}}));
+  }
+  file.push_back(MakeContact({{kLast, "Smith"}, {kFirst, "John"}}));
+  file.push_back(MakeContact({{kLast, "Sm\x01ith"}}));  // a control character is shown as "?"
+  file.push_back(MakeContact({{kLast, "Smith"}, {kFirst, "John"}}));
+  const ImportPlan plan = PlanImport({}, file);
+  EXPECT_EQ(SummaryLine(plan), "255 added, 0 skipped, 0 cut, 3 not added");
+  EXPECT_EQ(plan.Lines,
+            (std::vector<std::string>{
+                "John Smith: not added, the book is full", "Sm?ith: not added, the book is full",
+                "John Smith: not added, the book is full", "the book is full at 255 people"}));
 }
 
 TEST(ImportPlan, SaysWhatDidNotFitAndStillAddsThePerson) {
