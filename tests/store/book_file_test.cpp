@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/data_file_messages.h"
 #include "common/windows.h"
 #include "interactive/book_session.h"
 #include "platform/program_end.h"
@@ -295,6 +296,22 @@ TEST_F(BookFileTest, ReportTakesNoLock) {
   ASSERT_TRUE(other.Open(DataFileName, kRecordSize, platform::FileAccess::kReadWrite));
   ASSERT_EQ(other.Lock(), platform::LockStatus::kLocked);
   EXPECT_EQ(StartReport(), std::nullopt) << sys.line.err;
+}
+
+// A book opened only if it is there (the export, the dry run) is missing, not inaccessible, and
+// no file is made; one that is there opens as ever.
+TEST_F(BookFileTest, ABookThatMustBeThereIsMissingAndNoneIsMade) {
+  for (const platform::FileAccess access :
+       {platform::FileAccess::kReadOnly, platform::FileAccess::kReadWrite}) {
+    EXPECT_EQ(OpenBook(access, platform::IfMissing::kFail), BookStatus::kMissing);
+    EXPECT_FALSE(DataFile.IsOpen());
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{});
+  }
+  EXPECT_EQ(DataFileMessage(BookStatus::kMissing), Named("Kinfolio: [800] - Data file empty. ["));
+  WriteFileBytes(DataFileName, GoodBook());
+  ASSERT_EQ(OpenBook(platform::FileAccess::kReadOnly, platform::IfMissing::kFail), BookStatus::kOk);
+  EXPECT_EQ(ReadBook(BookUse::kReport), BookStatus::kOk);
+  EXPECT_EQ(Header().LiveCount, 3);
 }
 
 TEST_F(BookFileTest, NewBookIsCreatedEmptyAndErasedAtTheEnd) {
