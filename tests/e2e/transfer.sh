@@ -53,6 +53,7 @@ ended_by() {
   wait "$2"
   rc=$?
   ms=$((($(date +%s%N) - start) / 1000000))
+  times="${times:-}$ms "
   kill "$dog" 2>/dev/null
   wait "$dog" 2>/dev/null
 }
@@ -95,7 +96,6 @@ for signal in INT TERM HUP; do
   fi
   exec 4<&-
 done
-echo "measured: the last stuck export ended $ms ms after its signal"
 
 # An import into a missing book from a FIFO nobody has opened yet: the open waits; SIGTERM ends
 # it, and no book is made.
@@ -146,6 +146,7 @@ else
   fail "a dry run never got stuck on its standard error"
 fi
 exec 5<&-
+echo "measured: the stuck runs ended ${times}ms after their signals"
 
 # --- An export only reads.
 
