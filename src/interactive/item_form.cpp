@@ -6,6 +6,7 @@
 #include "common/windows.h"
 #include "interactive/messages.h"
 #include "platform/services.h"
+#include "store/book_view.h"
 #include "text/text.h"
 
 namespace kinfolio {
@@ -144,17 +145,21 @@ bool IsFutureBirthDate(std::uint8_t day, std::uint8_t month, std::uint16_t year)
   return day > today.day;
 }
 
-void StoreItemForm(const ItemForm& form, SlotNo slot) {
-  DataItem& item = Item(slot);
-  MarkTouched(item);
+DataItem PersonOf(const ItemForm& form) {
+  DataItem person;
   for (FieldSlot s = slot::kFirst; s <= slot::kLast; ++s) {
     const PersonFieldInfo& stored = FieldInfo(Field(s).Field);
-    if (stored.StoreText != nullptr) stored.StoreText(item, form[s]);
+    if (stored.StoreText != nullptr) stored.StoreText(person, form[s]);
   }
-  item.Postcode = form.Postcode;
-  item.DayOfBirth = form.Day;
-  item.MonthOfBirth = form.Month;
-  item.YearOfBirth = form.Year;
+  person.Postcode = form.Postcode;
+  person.DayOfBirth = form.Day;
+  person.MonthOfBirth = form.Month;
+  person.YearOfBirth = form.Year;
+  return person;
+}
+
+void StoreItemForm(const ItemForm& form, SlotNo slot) {
+  TheBook().StoreFields(slot, PersonOf(form));
 }
 
 }  // namespace kinfolio

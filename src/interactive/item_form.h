@@ -152,6 +152,8 @@ bool BirthDateFromText(std::string_view day_text, std::string_view month_text,
                        std::uint16_t& year);
 // True when the date is later than today.
 bool IsFutureBirthDate(std::uint8_t day, std::uint8_t month, std::uint16_t year);
+// The person a validated form holds.
+DataItem PersonOf(const ItemForm& form);
 // Copies a validated form into the item at `slot`; the ring links stay as they are.
 void StoreItemForm(const ItemForm& form, SlotNo slot);
 

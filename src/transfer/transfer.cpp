@@ -12,7 +12,7 @@
 #include "platform/services.h"
 #include "store/book.h"
 #include "store/book_file.h"
-#include "store/rings.h"
+#include "store/book_view.h"
 
 namespace kinfolio::transfer {
 
@@ -23,14 +23,7 @@ constexpr std::size_t kMaxImportBytes = 8 * 1024 * 1024;
 
 // The people of the loaded book in name order.
 std::vector<DataItem> PeopleInNameOrder() {
-  std::vector<DataItem> people;
-  people.reserve(Header().LiveCount);
-  SlotNo slot = RingHead(BookOrder::kByName);
-  for (int i = 0; i < Header().LiveCount; ++i) {
-    people.push_back(Item(slot));
-    slot = RingNext(BookOrder::kByName, slot);
-  }
-  return people;
+  return TheBook().People(BookOrder::kByName);
 }
 
 BirthDate Today() {
@@ -83,10 +76,7 @@ void RunImport(const TransferCommand& command) {
     // front of the ring's head at once instead of walking to its end, and people with equal
     // name keys keep the order of the file.
     for (auto person = plan.Added.rbegin(); person != plan.Added.rend(); ++person) {
-      const SlotNo slot = AllocateSlot();
-      Item(slot) = *person;
-      MarkTouched(Item(slot));
-      LinkItem(slot);
+      TheBook().Add(*person);
     }
     FatalExitOnError(WriteBook());
     CloseBook();

@@ -22,7 +22,7 @@ struct Person {
   std::string_view work_phone = "";
 };
 
-// Adds a person the way ADD does: a slot, a cleared item (RecordKind 0) holding the person's
+// Adds a person the way ADD does (BookView::Add): a slot, a cleared item (RecordKind 0) holding the person's
 // fields, and both rings.
 SlotNo AddPerson(const Person& person);
 
