@@ -67,7 +67,8 @@ void RunImport(const TransferCommand& command) {
   if (!read.Ok()) RefuseFile(command, read.Error);
 
   FatalExitOnError(LoadBookForEditing());
-  const exchange::ImportPlan plan = exchange::PlanImport(PeopleInNameOrder(), read.Contacts);
+  const exchange::ImportPlan plan =
+      exchange::PlanImport(PeopleInNameOrder(), read.Contacts, Today());
   for (const std::string& line : plan.Lines) {
     platform::Sys().line->WriteError("Kinfolio: " + line + "\n");
   }
