@@ -35,13 +35,16 @@ bool SameBytes(const DataItem& a, const DataItem& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// The last day the book can hold: no date of birth is refused as one after today.
+constexpr BirthDate kLastDay{31, 12, 9999};
+
 void Check(const ReadResult& read, std::string (*write)(const std::vector<DataItem>&),
            ReadResult (*read_again)(std::string_view)) {
   if (!read.Ok()) {
     Require(read.Contacts.empty());
     return;
   }
-  const ImportPlan plan = PlanImport({}, read.Contacts);
+  const ImportPlan plan = PlanImport({}, read.Contacts, kLastDay);
   Require(plan.Added.size() + plan.Skipped + plan.NotAdded == read.Contacts.size());
   Require(plan.Added.size() <= static_cast<std::size_t>(kMaxItems));
   for (const DataItem& item : plan.Added) {
@@ -59,7 +62,7 @@ void Check(const ReadResult& read, std::string (*write)(const std::vector<DataIt
   const ReadResult again = read_again(write(plan.Added));
   if (plan.Added.empty()) return;
   Require(again.Ok());
-  const ImportPlan second = PlanImport({}, again.Contacts);
+  const ImportPlan second = PlanImport({}, again.Contacts, kLastDay);
   Require(second.Lines.empty());
   Require(second.Added.size() == plan.Added.size());
   for (std::size_t i = 0; i < plan.Added.size(); ++i) {

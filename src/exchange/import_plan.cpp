@@ -4,9 +4,12 @@
 #include <unordered_set>
 #include <utility>
 
+#include "store/check_person.h"
+
 namespace kinfolio::exchange {
 
-ImportPlan PlanImport(const std::vector<DataItem>& book, const std::vector<Contact>& contacts) {
+ImportPlan PlanImport(const std::vector<DataItem>& book, const std::vector<Contact>& contacts,
+                      const BirthDate& today) {
   ImportPlan plan;
   const std::size_t room = book.size() < kMaxItems ? kMaxItems - book.size() : 0;
   std::unordered_set<std::string> in_book;
@@ -19,6 +22,12 @@ ImportPlan PlanImport(const std::vector<DataItem>& book, const std::vector<Conta
     FittedPerson person = FitContact(contact);
     if (person.Item.Lastname.View().empty() && person.Item.Firstname.View().empty()) {
       plan.Lines.push_back("person " + std::to_string(number) + " of the file has no name");
+      ++plan.NotAdded;
+      continue;
+    }
+    // Only people the form would take: the book could not update the others.
+    if (const PersonCheck check = CheckPerson(EntryOf(person.Item), today); !check.Ok()) {
+      plan.Lines.push_back(person.Name + ": not added, " + std::string(check.Message));
       ++plan.NotAdded;
       continue;
     }

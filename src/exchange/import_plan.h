@@ -16,12 +16,14 @@ struct ImportPlan {
   std::vector<std::string> Lines;
   int Skipped = 0;   // already in the book (or earlier in the file)
   int Cut = 0;       // added, with at least one field not as the file had it
-  int NotAdded = 0;  // no room left in the book, or no name at all
+  int NotAdded = 0;  // no room left in the book, no name at all, or refused by the form's check
 };
 
-// Fits each contact and takes those the book does not hold yet while there is room for them.
-// `book` holds the people in the book now.
-ImportPlan PlanImport(const std::vector<DataItem>& book, const std::vector<Contact>& contacts);
+// Fits each contact and takes those the book does not hold yet while there is room for them, if
+// the form would take them (CheckPerson, with `today` the latest date of birth); the others are
+// named. `book` holds the people in the book now.
+ImportPlan PlanImport(const std::vector<DataItem>& book, const std::vector<Contact>& contacts,
+                      const BirthDate& today);
 
 // "<n> added, <n> skipped, <n> cut, <n> not added"
 std::string SummaryLine(const ImportPlan& plan);

@@ -2,10 +2,12 @@
 
 #include <charconv>
 #include <cstdint>
+#include <utility>
 
 #include "exchange/letters.h"
 #include "store/birth_date.h"
 #include "text/cp437.h"
+#include "text/text.h"
 
 namespace kinfolio::exchange {
 
@@ -48,8 +50,19 @@ std::string Shown(std::string_view utf8) {
   return out;
 }
 
-bool IsText(const PersonFieldInfo& info) {
-  return info.Kind == FieldKind::kText || info.Kind == FieldKind::kPhone;
+// The first name as the exporters write it.
+std::string_view ExportedFirstname(const DataItem& item) {
+  const std::string_view first = item.Firstname.View();
+  return first == kOneNameFirstname ? std::string_view() : first;
+}
+
+// A contact with one name only: the name as the last name, kOneNameFirstname as the first.
+Contact WithBothNames(Contact contact) {
+  std::string& last = contact[PersonField::kLastname];
+  std::string& first = contact[PersonField::kFirstname];
+  if (IsBlankText(last) && !IsBlankText(first)) std::swap(last, first);
+  if (!IsBlankText(last) && IsBlankText(first)) first = kOneNameFirstname;
+  return contact;
 }
 
 void FitText(DataItem& item, const PersonFieldInfo& info, std::string_view utf8,
@@ -68,14 +81,55 @@ void FitText(DataItem& item, const PersonFieldInfo& info, std::string_view utf8,
   }
 }
 
+// A postcode is a number: leading zeros are lost, and the line says so; a text that is not a
+// number up to 999999 is stored as 0.
 void FitPostcode(DataItem& item, std::string_view text, std::vector<std::string>& problems) {
   item.Postcode = 0;
   if (text.empty()) return;
   if (text.size() <= 6 && AllDigits(text)) {
     item.Postcode = Number(text);
+    if (text.size() > 1 && text.front() == '0') {
+      problems.push_back("Postcode \"" + Shown(text) + "\" stored as the number " +
+                         std::to_string(Number(text)) + ", without its leading zeros");
+    }
   } else {
     problems.push_back("Postcode \"" + Shown(text) +
                        "\" is not a number up to 999999, stored as 0");
+  }
+}
+
+// The number without its blanks, dots and dashes.
+std::string Compact(std::string_view number) {
+  std::string out;
+  for (const char c : number) {
+    if (c != ' ' && c != '.' && c != '-') out += c;
+  }
+  return out;
+}
+
+// A telephone number is never cut, which would make another number: one too long is written
+// without its blanks, dots and dashes, and when it is still too long the field stays empty.
+void FitPhone(DataItem& item, const PersonFieldInfo& info, std::string_view utf8,
+              std::vector<std::string>& problems) {
+  const BookText text = Utf8ToBookText(utf8);
+  const std::string label(info.Name);
+  std::string number = text.Bytes;
+  if (number.size() > info.Capacity) {
+    number = Compact(number);
+    if (number.size() > info.Capacity) {
+      info.StoreText(item, "");
+      problems.push_back(label + " \"" + Shown(utf8) + "\" is longer than " +
+                         std::to_string(info.Capacity) +
+                         " characters even without blanks, dots and dashes, left empty");
+      return;
+    }
+    problems.push_back(label + " written without blanks, dots and dashes to fit " +
+                       std::to_string(info.Capacity) + " characters, " + Quoted(number));
+  }
+  info.StoreText(item, number);
+  if (!text.Exact) {
+    problems.push_back(label + " has letters code page 437 lacks, stored as " +
+                       Quoted(info.TextOf(item)));
   }
 }
 
@@ -137,7 +191,7 @@ std::string BirthdayText(const BirthDate& date, DateForm form) {
 std::string PersonKey(const DataItem& item) {
   std::string key(item.Lastname.View());
   key += '\x1f';
-  key += item.Firstname.View();
+  key += ExportedFirstname(item);
   key += '\x1f';
   key += static_cast<char>(item.DayOfBirth);
   key += static_cast<char>(item.MonthOfBirth);
@@ -147,7 +201,7 @@ std::string PersonKey(const DataItem& item) {
 }
 
 std::string FullName(const DataItem& item) {
-  const std::string first = Cp437ToUtf8(item.Firstname.View());
+  const std::string first = Cp437ToUtf8(ExportedFirstname(item));
   const std::string last = Cp437ToUtf8(item.Lastname.View());
   if (first.empty()) return last;
   if (last.empty()) return first;
@@ -161,7 +215,8 @@ Contact ContactOf(const DataItem& item) {
     switch (info.Kind) {
       case FieldKind::kText:
       case FieldKind::kPhone:
-        text = Cp437ToUtf8(info.TextOf(item));
+        text = Cp437ToUtf8(info.Field == PersonField::kFirstname ? ExportedFirstname(item)
+                                                                 : info.TextOf(item));
         break;
       case FieldKind::kPostcode:
         if (const std::int32_t postcode = item.Postcode; postcode != 0) {
@@ -176,20 +231,23 @@ Contact ContactOf(const DataItem& item) {
   return contact;
 }
 
-FittedPerson FitContact(const Contact& contact) {
+FittedPerson FitContact(const Contact& file_contact) {
+  const Contact contact = WithBothNames(file_contact);
   FittedPerson person;
+  person.Name = PersonName(file_contact);
   DataItem& item = person.Item;
   std::vector<std::string>& problems = person.Problems;
   // The texts first, then the numbers, each in the order of the fields.
   ForEachPersonField([&](const PersonFieldInfo& info) {
-    if (IsText(info)) FitText(item, info, contact[info.Field], problems);
+    if (info.Kind == FieldKind::kText) FitText(item, info, contact[info.Field], problems);
+    if (info.Kind == FieldKind::kPhone) FitPhone(item, info, contact[info.Field], problems);
   });
   ForEachPersonField([&](const PersonFieldInfo& info) {
     if (info.Kind == FieldKind::kPostcode) FitPostcode(item, contact[info.Field], problems);
     if (info.Kind == FieldKind::kBirthDate) FitBirthday(item, contact[info.Field], problems);
   });
   if (!problems.empty()) {
-    const std::string who = PersonName(contact) + ": ";
+    const std::string who = person.Name + ": ";
     for (std::string& problem : problems) problem.insert(0, who);
   }
   return person;

@@ -27,6 +27,7 @@ struct ReadResult {
 // A person made ready for the book, with one line for each field that did not fit as it was.
 struct FittedPerson {
   DataItem Item;
+  std::string Name;                   // as the file has it, for the lines: "Ann Lee"
   std::vector<std::string> Problems;  // "Ann Lee: Street cut to 25 characters"
 };
 
@@ -34,8 +35,14 @@ struct FittedPerson {
 // name there is), with control characters shown as "?".
 std::string PersonName(const Contact& contact);
 
-// Fits a contact into a book item: texts in code page 437 and cut to their fields, the postcode
-// a number up to 999999 (else 0), the birthday a date the book holds (else unknown).
+// The first name of a person who has one name only (a one-name card, a company): the name is
+// their last name, and this single hyphen, which the form takes, their first. The exporters
+// write it back as no first name.
+inline constexpr std::string_view kOneNameFirstname = "-";
+
+// Fits a contact into a book item: texts in code page 437 and cut to their fields (one name
+// alone becomes the last name, with kOneNameFirstname), the postcode a number up to 999999 (else
+// 0), the birthday a date the book holds (else unknown).
 FittedPerson FitContact(const Contact& contact);
 
 // The birthday forms of vCard and ISO 8601: YYYYMMDD, YYYY-MM-DD, --MMDD, --MM-DD (no year), each
@@ -49,14 +56,15 @@ enum class DateForm { kExtended, kBasic };
 std::string BirthdayText(const BirthDate& date, DateForm form);
 
 // The last name, first name and birth date as one text: two people with the same key are the
-// same person to an import.
+// same person to an import. A first name of kOneNameFirstname counts as none.
 std::string PersonKey(const DataItem& item);
 
-// "Firstname Lastname" in UTF-8, either alone when the other is empty.
+// "Firstname Lastname" in UTF-8, either alone when the other is empty (kOneNameFirstname counts
+// as empty).
 std::string FullName(const DataItem& item);
 
 // The people's fields as UTF-8 texts, the postcode empty when 0, the birthday in the extended
-// form.
+// form, a first name of kOneNameFirstname empty.
 Contact ContactOf(const DataItem& item);
 
 }  // namespace kinfolio::exchange

@@ -5,8 +5,7 @@
 #include "interactive/main_screen.h"
 #include "interactive/messages.h"
 #include "screen/message.h"
-#include "store/book.h"
-#include "store/rings.h"
+#include "store/book_view.h"
 
 namespace kinfolio {
 
@@ -18,16 +17,13 @@ void AddItems() {
   while (EditItemForm(form, current, slot::kFirst, slot::kLast) != key::kEsc) {
     if (!ValidateItemForm(form, current)) continue;
     // The book can fill up while ADD runs; a 256th item has no slot.
-    if (Header().LiveCount >= kMaxItems) {
+    if (TheBook().IsFull()) {
       ShowError(message::kBookFull, true);
       current = slot::kLastname;
       continue;
     }
-    const SlotNo slot = AllocateSlot();
-    StoreItemForm(form, slot);
-    LinkItem(slot);
+    TheBook().Add(PersonOf(form));
     ShowRecordCount();
-    ModifiedFlag = true;
     form = ItemForm{};
     ClearFormFields(slot::kFirst, slot::kLast);
     current = slot::kLastname;

@@ -6,8 +6,8 @@
 #include "platform/program_end.h"
 #include "screen/keys.h"
 #include "screen/message.h"
-#include "store/book.h"
 #include "store/book_file.h"
+#include "store/book_view.h"
 
 namespace kinfolio {
 
@@ -21,7 +21,7 @@ void EndOnError(BookStatus status) {
 // Exit handler of interactive mode: saves a changed book, erases the file of a book the run
 // emptied (or created and left empty), blanks the screen and shows the cursor again.
 void InteractiveShutdown() {
-  if (ModifiedFlag && Header().LiveCount > 0) SaveBook();
+  if (TheBook().Changed() && !TheBook().IsEmpty()) SaveBook();
   CloseAndEraseIfEmptied();
   SelectWindow(StatusWindow);
   CloseWindow(StatusWindow);
@@ -46,7 +46,7 @@ void SaveBook() {
 void InteractiveFatalExit(std::string_view message) {
   ShowError(message, true);
   // The interactive exit handler must not write the book back after a fatal error.
-  ModifiedFlag = false;
+  TheBook().SetChanged(false);
   platform::EndProgram(platform::ExitStatus::kError);
 }
 

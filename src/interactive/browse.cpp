@@ -7,8 +7,7 @@
 #include "interactive/search.h"
 #include "interactive/update.h"
 #include "screen/message.h"
-#include "store/book.h"
-#include "store/rings.h"
+#include "store/book_view.h"
 
 namespace kinfolio {
 
@@ -23,22 +22,23 @@ constexpr std::string_view kDeleteQuestion = "Delete current record [y/n]? ";
 void BrowseItems() {
   BookOrder order = BookOrder::kByName;
   ShowKeyIndicator(order);
-  SlotNo current = RingHead(order);
+  BookView& book = TheBook();
+  SlotNo current = book.First(order);
   int choice = kNext;
   bool draw_menu = true;
   bool show_item = true;
   do {
-    MarkTouched(Item(current));
-    if (show_item) ShowItem(Item(current), slot::kFirst, slot::kLast);
+    const DataItem& person = book.Visit(current);
+    if (show_item) ShowItem(person, slot::kFirst, slot::kLast);
     ChooseMenuItem(StatusWindow, kFindMenu, choice, draw_menu);
     switch (choice) {
       case kNext:
-        current = RingNext(order, current);
+        current = book.Next(order, current);
         draw_menu = false;
         show_item = true;
         break;
       case kLast:
-        current = RingPrevious(order, current);
+        current = book.Previous(order, current);
         draw_menu = false;
         show_item = true;
         break;
@@ -55,10 +55,10 @@ void BrowseItems() {
         break;
       case kDelete:
         show_item = false;
-        if (Header().FreeCount >= kMaxFreeSlots) {
+        if (!book.CanRemove()) {
           ShowError(message::kCannotDelete, true);
         } else if (AskYesNo(kDeleteQuestion)) {
-          RemoveItem(current, order);
+          current = book.Remove(current, order);
           ShowRecordCount();
           show_item = true;
         }
@@ -73,7 +73,7 @@ void BrowseItems() {
       default:
         break;
     }
-  } while (choice != kExit && Header().LiveCount > 0);
+  } while (choice != kExit && !book.IsEmpty());
   ClearKeyIndicator();
   ClearFormFields(slot::kFirst, slot::kLast);
 }

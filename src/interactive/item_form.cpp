@@ -4,9 +4,8 @@
 #include <utility>
 
 #include "common/windows.h"
-#include "interactive/messages.h"
 #include "platform/services.h"
-#include "text/text.h"
+#include "store/book_view.h"
 
 namespace kinfolio {
 
@@ -38,11 +37,10 @@ class ItemFormFields : public FormFields {
   ItemForm& form_;
 };
 
-// ParseNumber without its error position: true on success.
-bool ReadNumber(std::string_view text, std::int32_t& value) {
-  std::int16_t code = 0;
-  ParseNumber(text, value, code);
-  return code == 0;
+BirthDate Today() {
+  const platform::Date today = platform::Sys().clock->Today();
+  return {static_cast<std::uint8_t>(today.day), static_cast<std::uint8_t>(today.month),
+          static_cast<std::uint16_t>(today.year)};
 }
 
 // The value the box of this slot shows for `item`.
@@ -83,78 +81,51 @@ KeyCode EditItemForm(ItemForm& form, FieldSlot start, FieldSlot first, FieldSlot
   return key;
 }
 
+PersonEntry EntryOf(const ItemForm& form) {
+  PersonEntry entry;
+  for (FieldSlot s = slot::kFirst; s <= slot::kLast; ++s) {
+    if (Field(s).Part == DatePart::kNone) entry.Texts[Field(s).Field] = form[s];
+  }
+  entry.DayText = form[slot::kDayOfBirth];
+  entry.MonthText = form[slot::kMonthOfBirth];
+  entry.YearText = form[slot::kYearOfBirth];
+  return entry;
+}
+
 bool ValidateItemForm(ItemForm& form, FieldSlot& go_on) {
-  const auto refuse = [&go_on](std::string_view text, FieldSlot slot) {
-    ShowError(text, true);
-    go_on = slot;
-    return false;
-  };
-  if (IsBlankText(form[slot::kLastname])) return refuse(message::kNamesMissing, slot::kLastname);
-  if (IsBlankText(form[slot::kFirstname])) return refuse(message::kNamesMissing, slot::kFirstname);
-  std::int32_t postcode = 0;
-  if (!PostcodeFromText(form[slot::kPostcode], postcode)) {
-    return refuse(message::kInvalidPostcode, slot::kPostcode);
-  }
-  std::uint8_t day = 0;
-  std::uint8_t month = 0;
-  std::uint16_t year = 0;
-  if (!BirthDateFromText(form[slot::kDayOfBirth], form[slot::kMonthOfBirth],
-                         form[slot::kYearOfBirth], day, month, year)) {
-    return refuse(message::kInvalidBirthDate, slot::kMonthOfBirth);
-  }
-  if (IsFutureBirthDate(day, month, year)) {
-    return refuse(message::kFutureBirthday, slot::kMonthOfBirth);
-  }
-  form.Postcode = postcode;
-  form.Day = day;
-  form.Month = month;
-  form.Year = year;
-  return true;
-}
-
-bool PostcodeFromText(std::string_view text, std::int32_t& value) {
-  value = 0;
-  if (text.empty()) return true;
-  std::int32_t number = 0;
-  if (!ReadNumber(text, number) || number < 0 || number > 999999) return false;
-  value = number;
-  return true;
-}
-
-bool BirthDateFromText(std::string_view day_text, std::string_view month_text,
-                       std::string_view year_text, std::uint8_t& day, std::uint8_t& month,
-                       std::uint16_t& year) {
-  std::int32_t day_value = 0;
-  std::int32_t month_value = 0;
-  std::int32_t year_value = 0;
-  if (!ReadNumber(day_text, day_value) || !ReadNumber(month_text, month_value) ||
-      !ReadNumber(year_text, year_value)) {
+  const PersonCheck check = CheckPerson(EntryOf(form), Today());
+  if (!check.Ok()) {
+    ShowError(check.Message, true);
+    go_on = SlotOf(check.Field,
+                   check.Field == PersonField::kBirthDate ? DatePart::kMonth : DatePart::kNone);
     return false;
   }
-  day = static_cast<std::uint8_t>(day_value & 0xFF);
-  month = static_cast<std::uint8_t>(month_value & 0xFF);
-  year = static_cast<std::uint16_t>(year_value & 0xFFFF);
-  return BirthDate{day, month, year}.IsValid();
+  form.Postcode = check.Person.Postcode;
+  form.Day = check.Person.DayOfBirth;
+  form.Month = check.Person.MonthOfBirth;
+  form.Year = check.Person.YearOfBirth;
+  return true;
 }
 
 bool IsFutureBirthDate(std::uint8_t day, std::uint8_t month, std::uint16_t year) {
-  const platform::Date today = platform::Sys().clock->Today();
-  if (year != today.year) return year > today.year;
-  if (month != today.month) return month > today.month;
-  return day > today.day;
+  return IsAfter({day, month, year}, Today());
+}
+
+DataItem PersonOf(const ItemForm& form) {
+  DataItem person;
+  for (FieldSlot s = slot::kFirst; s <= slot::kLast; ++s) {
+    const PersonFieldInfo& stored = FieldInfo(Field(s).Field);
+    if (stored.StoreText != nullptr) stored.StoreText(person, form[s]);
+  }
+  person.Postcode = form.Postcode;
+  person.DayOfBirth = form.Day;
+  person.MonthOfBirth = form.Month;
+  person.YearOfBirth = form.Year;
+  return person;
 }
 
 void StoreItemForm(const ItemForm& form, SlotNo slot) {
-  DataItem& item = Item(slot);
-  MarkTouched(item);
-  for (FieldSlot s = slot::kFirst; s <= slot::kLast; ++s) {
-    const PersonFieldInfo& stored = FieldInfo(Field(s).Field);
-    if (stored.StoreText != nullptr) stored.StoreText(item, form[s]);
-  }
-  item.Postcode = form.Postcode;
-  item.DayOfBirth = form.Day;
-  item.MonthOfBirth = form.Month;
-  item.YearOfBirth = form.Year;
+  TheBook().StoreFields(slot, PersonOf(form));
 }
 
 }  // namespace kinfolio

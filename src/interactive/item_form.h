@@ -13,6 +13,7 @@
 #include "screen/message.h"
 #include "store/birth_date.h"
 #include "store/book.h"
+#include "store/check_person.h"
 #include "store/person_fields.h"
 
 namespace kinfolio {
@@ -141,17 +142,15 @@ void ShowItem(const DataItem& item, FieldSlot first, FieldSlot last);
 void ClearFormFields(FieldSlot first, FieldSlot last);
 // Lets the user edit fields first..last, beginning at `start`; returns F2 or Esc.
 KeyCode EditItemForm(ItemForm& form, FieldSlot start, FieldSlot first, FieldSlot last);
-// Checks the form in order; at the first failure shows its message, names in `go_on` the slot
-// at which the user goes on and returns false. On success fills the form's numbers.
+// The form's texts as a person to check.
+PersonEntry EntryOf(const ItemForm& form);
+// Checks the form with CheckPerson; at the first failure shows its message, names in `go_on` the
+// slot at which the user goes on and returns false. On success fills the form's numbers.
 bool ValidateItemForm(ItemForm& form, FieldSlot& go_on);
-// An empty text is 0; otherwise a number 0..999999.
-bool PostcodeFromText(std::string_view text, std::int32_t& value);
-// Reads the three texts (none may be empty) and checks the date.
-bool BirthDateFromText(std::string_view day_text, std::string_view month_text,
-                       std::string_view year_text, std::uint8_t& day, std::uint8_t& month,
-                       std::uint16_t& year);
 // True when the date is later than today.
 bool IsFutureBirthDate(std::uint8_t day, std::uint8_t month, std::uint16_t year);
+// The person a validated form holds.
+DataItem PersonOf(const ItemForm& form);
 // Copies a validated form into the item at `slot`; the ring links stay as they are.
 void StoreItemForm(const ItemForm& form, SlotNo slot);
 

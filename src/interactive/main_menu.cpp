@@ -14,7 +14,7 @@
 #include "platform/services.h"
 #include "screen/keys.h"
 #include "screen/message.h"
-#include "store/book.h"
+#include "store/book_view.h"
 
 namespace kinfolio {
 
@@ -32,21 +32,21 @@ void RunMainMenu(ListCommand list) {
     ChooseMenuItem(StatusWindow, kMainMenu, choice, true);
     switch (choice) {
       case kAdd:
-        if (Header().LiveCount >= kMaxItems) {
+        if (TheBook().IsFull()) {
           ShowError(message::kBookFull, true);
         } else {
           AddItems();
         }
         break;
       case kFind:
-        if (Header().LiveCount == 0) {
+        if (TheBook().IsEmpty()) {
           ShowError(message::kEmptyBook, true);
         } else {
           BrowseItems();
         }
         break;
       case kList:
-        if (Header().LiveCount == 0) {
+        if (TheBook().IsEmpty()) {
           ShowError(message::kEmptyBook, true);
         } else {
           if (list()) {
@@ -74,7 +74,7 @@ void RunInteractiveMode(ListCommand list) {
   DrawMainScreen();
   LoadBookInteractive();
   ShowRecordCount();
-  ModifiedFlag = false;
+  TheBook().SetChanged(false);
   RunMainMenu(list);
 }
 

@@ -8,7 +8,7 @@
 #include "common/windows.h"
 #include "interactive/item_form.h"
 #include "platform/services.h"
-#include "store/book.h"
+#include "store/book_view.h"
 #include "text/text.h"
 
 namespace kinfolio {
@@ -76,7 +76,7 @@ void ShowToday() {
 }
 
 void ShowRecordCount() {
-  const std::uint8_t count = Header().LiveCount;
+  const auto count = static_cast<std::uint8_t>(TheBook().Count());
   std::string text = " ";
   text += NumberText(count, 3);
   text += count == 1 ? " Record  " : " Records ";

@@ -6,6 +6,7 @@
 #include "common/windows.h"
 #include "interactive/item_form.h"
 #include "interactive/messages.h"
+#include "store/book_view.h"
 #include "text/cp437.h"
 #include "text/text.h"
 
@@ -27,15 +28,18 @@ std::string Prefix(std::string_view name, std::size_t n) {
 bool FindByLastname(std::string_view typed, SlotNo& current) {
   const std::string key = FoldText(typed);
   const std::size_t n = key.size();
-  const auto prefix = [n](SlotNo slot) { return Prefix(Item(slot).Lastname.View(), n); };
+  BookView& book = TheBook();
+  const auto prefix = [n, &book](SlotNo slot) {
+    return Prefix(book.Person(slot).Lastname.View(), n);
+  };
 
-  const SlotNo after = RingNext(BookOrder::kByName, current);
-  MarkTouched(Item(after));
-  const SlotNo start = prefix(after) <= key ? after : RingHead(BookOrder::kByName);
+  const SlotNo after = book.Next(BookOrder::kByName, current);
+  book.Visit(after);
+  const SlotNo start = prefix(after) <= key ? after : book.First(BookOrder::kByName);
   std::bitset<256> visited;
   SlotNo at = start;
   while (true) {
-    MarkTouched(Item(at));
+    book.Visit(at);
     visited.set(at);
     const std::string here = prefix(at);
     if (here == key) {
@@ -43,7 +47,7 @@ bool FindByLastname(std::string_view typed, SlotNo& current) {
       return true;
     }
     const SlotNo next =
-        key < here ? RingHead(BookOrder::kByName) : RingNext(BookOrder::kByName, at);
+        key < here ? book.First(BookOrder::kByName) : book.Next(BookOrder::kByName, at);
     if (visited.test(next)) return false;
     at = next;
   }
@@ -53,15 +57,15 @@ bool FindByLastname(std::string_view typed, SlotNo& current) {
 // item that `matches`; true with `current` on it when there is one.
 template <typename Match>
 bool FindAfter(SlotNo& current, BookOrder order, Match matches) {
-  const SlotNo start = RingNext(order, current);
+  BookView& book = TheBook();
+  const SlotNo start = book.Next(order, current);
   SlotNo at = start;
   for (int steps = 0; steps < kMaxItems; ++steps) {
-    MarkTouched(Item(at));
-    if (matches(Item(at))) {
+    if (matches(book.Visit(at))) {
       current = at;
       return true;
     }
-    at = RingNext(order, at);
+    at = book.Next(order, at);
     if (at == start) break;
   }
   return false;

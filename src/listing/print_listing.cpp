@@ -12,7 +12,7 @@
 #include "screen/keys.h"
 #include "screen/message.h"
 #include "screen/window.h"
-#include "store/book.h"
+#include "store/book_view.h"
 #include "store/person_fields.h"
 #include "text/text.h"
 
@@ -137,13 +137,13 @@ void PrintItemLine(PrintJob& job, int line, int blocks, SlotNo first) {
   std::string text = Blanks(job.Setup.LeftMargin);
   SlotNo slot = first;
   for (int block = 1;; ++block) {
-    const DataItem& item = Item(slot);
+    const DataItem& item = TheBook().Person(slot);
     text += ItemBlockLabel(line);
     text += FitText(ItemBlockValue(item, line), kValueWidth);
     text += "  ";
     if (!PrintLine(job, text, false)) return;
     if (block == blocks) break;
-    slot = RingNext(job.Order, slot);
+    slot = TheBook().Next(job.Order, slot);
     if (slot == job.StartSlot) break;
     text.clear();
   }
@@ -159,7 +159,7 @@ void PrintItemLine(PrintJob& job, int line, int blocks, SlotNo first) {
 // Moves `current` on by `count` items, stopping at the start slot.
 void AdvanceSlots(const PrintJob& job, SlotNo& current, int count) {
   do {
-    current = RingNext(job.Order, current);
+    current = TheBook().Next(job.Order, current);
     --count;
   } while (count > 0 && current != job.StartSlot);
 }
@@ -220,13 +220,13 @@ void PrintListing(BookOrder order) {
 
   const int block_rows = BlockRows(job.Setup);
   const int blocks_across = BlocksAcross(job.Setup);
-  job.StartSlot = RingHead(order);
+  job.StartSlot = TheBook().First(order);
   SlotNo current = job.StartSlot;
   std::uint8_t page_number = 1;
 
   SelectWindow(TitleWindow);
   RunPaged(StatusWindow, TitleWindow, [&](bool&, bool&) {
-    MarkTouched(Item(current));
+    TheBook().Visit(current);
     PrintPage(job, page_number, current, block_rows, blocks_across);
     // A printer error ends the listing after its page.
     return job.PrinterFailed || current == job.StartSlot;

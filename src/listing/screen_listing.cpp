@@ -6,6 +6,7 @@
 
 #include "common/windows.h"
 #include "listing/pager.h"
+#include "store/book_view.h"
 #include "store/person_fields.h"
 #include "text/text.h"
 
@@ -68,7 +69,7 @@ void ShowListingHeading(std::uint8_t& page_number, std::uint8_t& row_counter) {
 
 void ShowListingRow(std::uint8_t& page_number, std::uint8_t& row_counter, SlotNo slot) {
   if (row_counter == 0) ShowListingHeading(page_number, row_counter);
-  const DataItem& item = Item(slot);
+  const DataItem& item = TheBook().Person(slot);
   platform::ScreenBuffer& screen = Screen();
   screen.GotoXY(1, row_counter);
   screen.Write(
@@ -81,18 +82,19 @@ void ShowListing(BookOrder order) {
   DefineWindow(ListingWindow, kProgramTitle, kListingLayout, false);
   OpenWindow(ListingWindow);
 
-  const SlotNo start = RingHead(order);
+  BookView& book = TheBook();
+  const SlotNo start = book.First(order);
   SlotNo current = start;
   std::uint8_t page_number = 0;
   std::uint8_t row_counter = 0;
   RunPaged(StatusWindow, ListingWindow, [&](bool& stop_flag, bool& pause_flag) {
-    MarkTouched(Item(current));
+    book.Visit(current);
     ShowListingRow(page_number, row_counter, current);
     if (row_counter == 0) {  // the page is full: hold it
       TogglePause(pause_flag, StatusWindow, ListingWindow);
       PollPagerKeys(stop_flag, pause_flag, StatusWindow, ListingWindow);
     }
-    current = RingNext(order, current);
+    current = book.Next(order, current);
     return current == start;
   });
 

@@ -8,8 +8,7 @@
 #include "reminder/report_book.h"
 #include "screen/keys.h"
 #include "store/birth_date.h"
-#include "store/book.h"
-#include "store/rings.h"
+#include "store/book_view.h"
 #include "text/text.h"
 
 namespace kinfolio {
@@ -53,11 +52,11 @@ int DayNumberIn(const BirthDate& date, int year) {
 }
 
 SlotNo LastOfRing() {
-  return RingPrevious(BookOrder::kByBirthday, RingHead(BookOrder::kByBirthday));
+  return TheBook().Previous(BookOrder::kByBirthday, TheBook().First(BookOrder::kByBirthday));
 }
 
 int DayNumberOf(SlotNo slot, int year) {
-  return DayNumberIn(Item(slot).GetBirthDate(), year);
+  return DayNumberIn(TheBook().Person(slot).GetBirthDate(), year);
 }
 
 // Walks the birthday ring from `start` to the first item after day `day` of `year`, or to the
@@ -66,10 +65,10 @@ int DayNumberOf(SlotNo slot, int year) {
 SlotNo WalkPast(int day, int year, SlotNo start) {
   const SlotNo last = LastOfRing();
   SlotNo current = start;
-  MarkTouched(Item(current));
+  TheBook().Visit(current);
   while (DayNumberOf(current, year) <= day && current != last) {
-    current = RingNext(BookOrder::kByBirthday, current);
-    MarkTouched(Item(current));
+    current = TheBook().Next(BookOrder::kByBirthday, current);
+    TheBook().Visit(current);
   }
   return current;
 }
@@ -138,7 +137,7 @@ void WritePersonLine(const DataItem& item, int today, int year) {
 // Walks the birthday ring from its head to the first item on or after day `today` of `year`;
 // false when the ring's last item comes before it (`slot` is then that last item).
 bool FindFirstFrom(int today, int year, SlotNo& slot) {
-  slot = WalkPast(today - 1, year, RingHead(BookOrder::kByBirthday));
+  slot = WalkPast(today - 1, year, TheBook().First(BookOrder::kByBirthday));
   return DayNumberOf(slot, year) >= today;
 }
 
@@ -151,7 +150,7 @@ bool FindLastUpTo(int last_day, int year, SlotNo start, SlotNo& slot) {
     return true;
   }
   if (current == start) return false;
-  slot = RingPrevious(BookOrder::kByBirthday, current);
+  slot = TheBook().Previous(BookOrder::kByBirthday, current);
   return true;
 }
 
@@ -162,17 +161,17 @@ void ReportRange(SlotNo first, SlotNo last, int today, int year) {
   platform::LineConsole& line = *platform::Sys().line;
   std::uint8_t count = 0;
   line.SetColours(kLineColour, kBlack);
-  const SlotNo stop = RingNext(BookOrder::kByBirthday, last);
+  const SlotNo stop = TheBook().Next(BookOrder::kByBirthday, last);
   SlotNo current = first;
   // A sound ring reaches `stop` within one round; the bound only guards the walk.
   for (int step = 0; step < kMaxItems; ++step) {
-    const DataItem& item = Item(current);
+    const DataItem& item = TheBook().Person(current);
     if (!item.GetBirthDate().IsUnknown()) {
       ++count;
       if (count % kLinesPerPause == 0 && line.CanPause()) PauseForEnter();
       WritePersonLine(item, today, year);
     }
-    current = RingNext(BookOrder::kByBirthday, current);
+    current = TheBook().Next(BookOrder::kByBirthday, current);
     if (current == stop) break;
   }
   std::string summary = std::to_string(count);
@@ -208,7 +207,7 @@ void ReminderReport(std::uint8_t days_ahead) {
   }
   // The days after the year end are those of the next year.
   const int last_day = today + n - kYearEnd;
-  const SlotNo head = RingHead(BookOrder::kByBirthday);
+  const SlotNo head = TheBook().First(BookOrder::kByBirthday);
   if (FindFirstFrom(today, year, first)) {
     if (!FindLastUpTo(last_day, year + 1, head, last)) last = LastOfRing();
     ReportRange(first, last, today, year);

@@ -5,7 +5,7 @@ namespace kinfolio {
 namespace {
 ItemTable table;
 // A release onto a full stack (only the release-and-allocate pair of an update does that) keeps
-// its slot here for the allocation that follows at once.
+// its slot here for the allocation that follows at once, in whichever table.
 SlotNo beyond_full_stack = 0;
 }  // namespace
 
@@ -26,8 +26,8 @@ void ResetItemTable() {
   ModifiedFlag = false;
 }
 
-SlotNo AllocateSlot() {
-  BookHeader& header = table.Header;
+SlotNo AllocateSlot(ItemTable& book) {
+  BookHeader& header = book.Header;
   ++header.LiveCount;
   if (header.FreeCount > 0) {
     --header.FreeCount;
@@ -37,8 +37,8 @@ SlotNo AllocateSlot() {
   return header.LiveCount;
 }
 
-void ReleaseSlot(SlotNo slot) {
-  BookHeader& header = table.Header;
+void ReleaseSlot(ItemTable& book, SlotNo slot) {
+  BookHeader& header = book.Header;
   --header.LiveCount;
   if (header.FreeCount == kMaxFreeSlots) {
     beyond_full_stack = slot;
@@ -46,6 +46,14 @@ void ReleaseSlot(SlotNo slot) {
     header.FreeSlots[header.FreeCount] = slot;
   }
   ++header.FreeCount;
+}
+
+SlotNo AllocateSlot() {
+  return AllocateSlot(table);
+}
+
+void ReleaseSlot(SlotNo slot) {
+  ReleaseSlot(table, slot);
 }
 
 }  // namespace kinfolio

@@ -140,8 +140,10 @@ inline bool ModifiedFlag = false;
 void ResetItemTable();
 
 // Counts one more item and returns its slot: the last freed one, else the next never-used one.
-SlotNo AllocateSlot();
+SlotNo AllocateSlot(ItemTable& table);
+SlotNo AllocateSlot();  // of the process-wide table
 // Counts one item less and pushes its (already unlinked) slot on the free-slot stack.
-void ReleaseSlot(SlotNo slot);
+void ReleaseSlot(ItemTable& table, SlotNo slot);
+void ReleaseSlot(SlotNo slot);  // of the process-wide table
 
 }  // namespace kinfolio

@@ -51,51 +51,51 @@ bool DateNotAfter(const DataItem& a, const DataItem& b) {
 
 // Puts `fresh` in front of the first item it is not after, or at the end of the ring. The walk
 // is bounded by the size of the table.
-void InsertIntoRing(SlotNo fresh, const Ring& ring,
+void InsertIntoRing(ItemTable& table, SlotNo fresh, const Ring& ring,
                     bool (*not_after)(const DataItem&, const DataItem&)) {
-  BookHeader& header = Header();
+  BookHeader& header = table.Header;
   const SlotNo head = header.*ring.head;
   SlotNo current = head;
   SlotNo previous = 0;
   bool found = false;
   for (int steps = 0; steps < kMaxItems; ++steps) {
-    MarkTouched(Item(current));
-    if (not_after(Item(fresh), Item(current))) {
+    MarkTouched(table[current]);
+    if (not_after(table[fresh], table[current])) {
       found = true;
       break;
     }
     previous = current;
-    current = Item(current).*ring.next;
+    current = table[current].*ring.next;
     if (current == head) break;
   }
   SlotNo p = 0;
   SlotNo x = 0;
   if (found) {
-    p = Item(current).*ring.prev;
+    p = table[current].*ring.prev;
     x = current;
-    MarkTouched(Item(p));
+    MarkTouched(table[p]);
     if (current == head) header.*ring.head = fresh;
   } else {
     p = previous;
-    x = Item(p).*ring.next;
-    MarkTouched(Item(x));
+    x = table[p].*ring.next;
+    MarkTouched(table[x]);
   }
-  Item(p).*ring.next = fresh;
-  Item(fresh).*ring.next = x;
-  Item(fresh).*ring.prev = p;
-  Item(x).*ring.prev = fresh;
+  table[p].*ring.next = fresh;
+  table[fresh].*ring.next = x;
+  table[fresh].*ring.prev = p;
+  table[x].*ring.prev = fresh;
 }
 
 // Joins the neighbours of `slot` in one ring to each other, moving the head on when it is `slot`.
 // The links of `slot` itself are kept.
-void UnlinkFromRing(SlotNo slot, const Ring& ring) {
-  const SlotNo prev = Item(slot).*ring.prev;
-  const SlotNo next = Item(slot).*ring.next;
-  MarkTouched(Item(prev));
-  Item(prev).*ring.next = next;
-  MarkTouched(Item(next));
-  Item(next).*ring.prev = prev;
-  if (Header().*ring.head == slot) Header().*ring.head = next;
+void UnlinkFromRing(ItemTable& table, SlotNo slot, const Ring& ring) {
+  const SlotNo prev = table[slot].*ring.prev;
+  const SlotNo next = table[slot].*ring.next;
+  MarkTouched(table[prev]);
+  table[prev].*ring.next = next;
+  MarkTouched(table[next]);
+  table[next].*ring.prev = prev;
+  if (table.Header.*ring.head == slot) table.Header.*ring.head = next;
 }
 
 }  // namespace
@@ -104,16 +104,28 @@ BookOrder OtherOrder(BookOrder order) {
   return order == BookOrder::kByName ? BookOrder::kByBirthday : BookOrder::kByName;
 }
 
+SlotNo RingHead(const ItemTable& table, BookOrder order) {
+  return table.Header.*RingOf(order).head;
+}
+
+SlotNo RingNext(const ItemTable& table, BookOrder order, SlotNo slot) {
+  return table[slot].*RingOf(order).next;
+}
+
+SlotNo RingPrevious(const ItemTable& table, BookOrder order, SlotNo slot) {
+  return table[slot].*RingOf(order).prev;
+}
+
 SlotNo RingHead(BookOrder order) {
-  return Header().*RingOf(order).head;
+  return RingHead(Items(), order);
 }
 
 SlotNo RingNext(BookOrder order, SlotNo slot) {
-  return Item(slot).*RingOf(order).next;
+  return RingNext(Items(), order, slot);
 }
 
 SlotNo RingPrevious(BookOrder order, SlotNo slot) {
-  return Item(slot).*RingOf(order).prev;
+  return RingPrevious(Items(), order, slot);
 }
 
 bool BirthDateNotAfter(const BirthDate& a, const BirthDate& b) {
@@ -129,9 +141,9 @@ std::string NameKey(SlotNo slot) {
   return FoldText(key);
 }
 
-void LinkItem(SlotNo slot) {
-  BookHeader& header = Header();
-  DataItem& item = Item(slot);
+void LinkItem(ItemTable& table, SlotNo slot) {
+  BookHeader& header = table.Header;
+  DataItem& item = table[slot];
   MarkTouched(item);
   if (header.LiveCount == 1) {
     header.BirthdayHead = slot;
@@ -139,17 +151,24 @@ void LinkItem(SlotNo slot) {
     item.BirthdayNext = item.BirthdayPrev = item.NameNext = item.NamePrev = slot;
     return;
   }
-  InsertIntoRing(slot, kBirthdayRing, DateNotAfter);
-  InsertIntoRing(slot, kNameRing, NameKeyNotAbove);
+  InsertIntoRing(table, slot, kBirthdayRing, DateNotAfter);
+  InsertIntoRing(table, slot, kNameRing, NameKeyNotAbove);
+}
+
+void LinkItem(SlotNo slot) {
+  LinkItem(Items(), slot);
+}
+
+SlotNo RemoveFromBook(ItemTable& table, SlotNo slot, BookOrder order) {
+  MarkTouched(table[slot]);
+  UnlinkFromRing(table, slot, kBirthdayRing);
+  UnlinkFromRing(table, slot, kNameRing);
+  ReleaseSlot(table, slot);
+  return RingNext(table, order, slot);
 }
 
 void RemoveItem(SlotNo& current, BookOrder order) {
-  const SlotNo s = current;
-  MarkTouched(Item(s));
-  UnlinkFromRing(s, kBirthdayRing);
-  UnlinkFromRing(s, kNameRing);
-  ReleaseSlot(s);
-  current = RingNext(order, s);
+  current = RemoveFromBook(Items(), current, order);
   ModifiedFlag = true;
 }
 

@@ -13,7 +13,7 @@
 #include "platform/signals.h"
 #include "store/book.h"
 #include "store/book_file.h"
-#include "store/rings.h"
+#include "store/book_view.h"
 
 namespace kinfolio::transfer {
 
@@ -24,14 +24,7 @@ constexpr std::size_t kMaxImportBytes = 8 * 1024 * 1024;
 
 // The people of the loaded book in name order.
 std::vector<DataItem> PeopleInNameOrder() {
-  std::vector<DataItem> people;
-  people.reserve(Header().LiveCount);
-  SlotNo slot = RingHead(BookOrder::kByName);
-  for (int i = 0; i < Header().LiveCount; ++i) {
-    people.push_back(Item(slot));
-    slot = RingNext(BookOrder::kByName, slot);
-  }
-  return people;
+  return TheBook().People(BookOrder::kByName);
 }
 
 BirthDate Today() {
@@ -94,7 +87,8 @@ void DryRun(const exchange::ReadResult& read) {
     FatalExitOnError(status);
     FatalExitOnError(ReadBook(BookUse::kEditing));
   }
-  const exchange::ImportPlan plan = exchange::PlanImport(PeopleInNameOrder(), read.Contacts);
+  const exchange::ImportPlan plan =
+      exchange::PlanImport(PeopleInNameOrder(), read.Contacts, Today());
   CloseBook();
   WriteLines(plan);
   platform::Sys().line->Write(exchange::SummaryLine(plan) + "\n");
@@ -111,10 +105,7 @@ BookStatus SaveImport(const exchange::ImportPlan& plan) {
   // of the ring's head at once instead of walking to its end, and people with equal name keys
   // keep the order of the file.
   for (auto person = plan.Added.rbegin(); person != plan.Added.rend(); ++person) {
-    const SlotNo slot = AllocateSlot();
-    Item(slot) = *person;
-    MarkTouched(Item(slot));
-    LinkItem(slot);
+    TheBook().Add(*person);
   }
   const BookStatus status = WriteBook();
   CloseBook();
@@ -137,7 +128,8 @@ void RunImport(const TransferCommand& command) {
   }
   platform::NoteEndSignals();
   FatalExitOnError(LoadBookForEditing());
-  const exchange::ImportPlan plan = exchange::PlanImport(PeopleInNameOrder(), read.Contacts);
+  const exchange::ImportPlan plan =
+      exchange::PlanImport(PeopleInNameOrder(), read.Contacts, Today());
   if (platform::EndRequested()) {
     CloseAndEraseIfEmptied();
     platform::EndProgram(platform::SignalExitStatus(platform::EndSignal()));

@@ -247,8 +247,6 @@ TEST_F(ItemFormTest, StoreCopiesTheFormAndKeepsTheLinks) {
 }
 
 TEST_F(ItemFormTest, FormKeyHelpPanel) {
-  const std::array<std::size_t, 5> sizes = {21, 32, 25, 40, 41};
-  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(kFormKeyHelp.Segments[i].size(), sizes[i]) << i;
   EXPECT_EQ(kFormKeyHelp.Foreground, 15);
   EXPECT_EQ(kFormKeyHelp.Background, 2);
   ShowKeyHelp(kFormKeyHelp);

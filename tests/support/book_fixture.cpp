@@ -1,13 +1,11 @@
 #include "support/book_fixture.h"
 
-#include "store/rings.h"
+#include "store/book_view.h"
 
 namespace kinfolio::testing {
 
 SlotNo AddPerson(const Person& person) {
-  const SlotNo slot = AllocateSlot();
-  DataItem& item = Item(slot);
-  item = DataItem{};
+  DataItem item;
   item.Lastname = person.last;
   item.Firstname = person.first;
   item.DayOfBirth = static_cast<std::uint8_t>(person.day);
@@ -18,7 +16,10 @@ SlotNo AddPerson(const Person& person) {
   item.Suburb = person.suburb;
   item.Postcode = person.postcode;
   item.WorkPhone = person.work_phone;
-  LinkItem(slot);
+  // Adding does not change the flag the fixture's book starts with.
+  const bool changed = TheBook().Changed();
+  const SlotNo slot = TheBook().Add(item);
+  TheBook().SetChanged(changed);
   return slot;
 }
 

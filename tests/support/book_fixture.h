@@ -22,8 +22,8 @@ struct Person {
   std::string_view work_phone = "";
 };
 
-// Adds a person the way ADD does: a slot, a cleared item (RecordKind 0) holding the person's
-// fields, and both rings.
+// Adds a person the way ADD does (BookView::Add): a slot, a cleared item (RecordKind 0)
+// holding the person's fields, and both rings. The book's changed flag stays as it was.
 SlotNo AddPerson(const Person& person);
 
 }  // namespace kinfolio::testing
