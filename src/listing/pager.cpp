@@ -1,5 +1,7 @@
 #include "listing/pager.h"
 
+#include <string>
+
 #include "platform/services.h"
 #include "screen/keys.h"
 #include "text/text.h"
@@ -64,15 +66,19 @@ void RunPaged(const TextWindow& status, const TextWindow& content,
   } while (!stop_flag && !complete);
 }
 
-void WaitForAnyKey(const TextWindow& status, const TextWindow& content) {
+void WaitForAnyKey(const TextWindow& status, const TextWindow& content, std::string_view note) {
   platform::ScreenBuffer& screen = Screen();
   const int row = LastRow(status);
+  // The row's last cell is never written, so that the screen cannot scroll.
+  const int width = status.InnerRight - status.InnerLeft;
   SelectWindow(status);
   screen.GotoXY(1, row);
   SetColours(kExitForeground, kExitBackground);
-  screen.Write(Blanks(status.InnerRight - status.InnerLeft));
+  screen.Write(Blanks(width));
   screen.GotoXY(1, row);
-  screen.Write("Hit any key to continue");
+  std::string text = "Hit any key to continue";
+  if (!note.empty()) text.append("  ").append(note);
+  screen.Write(text.substr(0, static_cast<std::size_t>(width)));
   GetKey();
   CloseWindow(content);
   CloseWindow(status);

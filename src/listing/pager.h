@@ -6,6 +6,7 @@
 // `stop_flag` becomes true on Esc and is never cleared by the pager.
 
 #include <functional>
+#include <string_view>
 
 #include "screen/window.h"
 
@@ -31,7 +32,8 @@ void AwaitPagerKey();
 void RunPaged(const TextWindow& status, const TextWindow& content,
               const std::function<bool(bool& stop_flag, bool& pause_flag)>& step);
 
-// Shows "Hit any key to continue", waits for one key, then blanks `content` and the whole screen.
-void WaitForAnyKey(const TextWindow& status, const TextWindow& content);
+// Shows "Hit any key to continue", followed by `note` (such as a spooler's answer) as far as the
+// row holds it, waits for one key, then blanks `content` and the whole screen.
+void WaitForAnyKey(const TextWindow& status, const TextWindow& content, std::string_view note = {});
 
 }  // namespace kinfolio

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/windows.h"
 #include "listing/pager.h"
@@ -27,6 +28,7 @@ constexpr std::string_view kLengthError = "[010] - Actual page length too small 
 constexpr std::string_view kWidthError = "[011] - Actual page width too small for an item";
 constexpr std::string_view kReadyQuestion =
     "Turn printer on & allign page. When ready press Y to start, N will abort? ";
+constexpr std::string_view kFormFeed = "\f";
 
 // The title, the empty line after it, the empty line before the footing and the footing.
 constexpr int kFrameLines = 4;
@@ -66,9 +68,16 @@ struct PrintJob {
   bool PrinterFailed = false;
   // Set at the first write, so that the job is ended on the printer.
   bool PrinterUsed = false;
-  // Lines printed so far on the current page.
-  std::uint8_t PageLineCount = 0;
+  // Blanks at the end of the text sent so far on the current line: they are sent only when more
+  // text follows on the line, so that no printed line ends in a blank.
+  std::size_t HeldBlanks = 0;
 };
+
+// The job's title in a spooler's queue (a PDF queue names its file after it).
+std::string_view JobTitle(BookOrder order) {
+  return order == BookOrder::kByName ? "Kinfolio: name sorted list"
+                                     : "Kinfolio: day-month sorted list";
+}
 
 std::string FootingText(BookOrder order, std::uint8_t page_number) {
   const std::string n = std::to_string(page_number);
@@ -107,12 +116,20 @@ std::string ItemBlockValue(const DataItem& item, int line) {
   return date.IsUnknown() ? "Not Defined" : LongDateText(date);
 }
 
-// Sends `text`, then CR LF when `end_of_line`; false once the printer has failed, at this write
-// or an earlier one of the job. The first failure is reported; after it nothing more is sent.
+// Sends `text`, then CR LF when `end_of_line`, holding back the blanks at the end of the line;
+// false once the printer has failed, at this write or an earlier one of the job. The first
+// failure is reported; after it nothing more is sent.
 [[nodiscard]] bool PrintLine(PrintJob& job, std::string_view text, bool end_of_line) {
   if (job.PrinterFailed) return false;
-  std::string bytes(text);
-  if (end_of_line) bytes += "\r\n";
+  const std::size_t body = text.find_last_not_of(' ') + 1;  // 0 when all blanks
+  std::string bytes;
+  if (body > 0) bytes = Blanks(static_cast<int>(std::exchange(job.HeldBlanks, 0)));
+  bytes.append(text.substr(0, body));
+  job.HeldBlanks += text.size() - body;
+  if (end_of_line) {
+    bytes += "\r\n";
+    job.HeldBlanks = 0;
+  }
   job.PrinterUsed = true;
   if (!platform::Sys().printer->Write(bytes)) {
     ReportPrinterError(job);
@@ -128,8 +145,7 @@ void PrintPageHeading(PrintJob& job) {
   }
   if (!PrintLine(job, CentringBlanks(job.Setup, kTitleLine.size()) + std::string(kTitleLine), true))
     return;
-  if (!PrintLine(job, "", true)) return;
-  job.PageLineCount = static_cast<std::uint8_t>(job.Setup.TopMargin + 2);
+  static_cast<void>(PrintLine(job, "", true));
 }
 
 // One line (1..8) of a row of up to `blocks` item blocks starting at `first`.
@@ -148,12 +164,7 @@ void PrintItemLine(PrintJob& job, int line, int blocks, SlotNo first) {
     text.clear();
   }
   if (!PrintLine(job, "", true)) return;
-  if (line == kBirthdayLine) {
-    if (!PrintLine(job, "", true)) return;
-    job.PageLineCount = static_cast<std::uint8_t>(job.PageLineCount + 2);
-  } else {
-    job.PageLineCount = static_cast<std::uint8_t>(job.PageLineCount + 1);
-  }
+  if (line == kBirthdayLine) static_cast<void>(PrintLine(job, "", true));
 }
 
 // Moves `current` on by `count` items, stopping at the start slot.
@@ -164,17 +175,14 @@ void AdvanceSlots(const PrintJob& job, SlotNo& current, int count) {
   } while (count > 0 && current != job.StartSlot);
 }
 
-// The empty line, the footing with the page number, and empty lines to the page length.
+// The empty line, the footing with the page number, and the form feed that ends the sheet: the
+// page's lines are counted by the page length, and the paper is the spooler's or the printer's.
 void PrintPageFooting(PrintJob& job, std::uint8_t& page_number) {
   const std::string footing = FootingText(job.Order, page_number);
   if (!PrintLine(job, "", true)) return;
   if (!PrintLine(job, CentringBlanks(job.Setup, footing.size()) + footing, true)) return;
   ++page_number;
-  job.PageLineCount = static_cast<std::uint8_t>(job.PageLineCount + 2);
-  while (job.PageLineCount < job.Setup.PageLength) {
-    if (!PrintLine(job, "", true)) return;
-    ++job.PageLineCount;
-  }
+  static_cast<void>(PrintLine(job, kFormFeed, false));
 }
 
 // Prints one page from `current`, which is left after the last item printed.
@@ -224,6 +232,8 @@ void PrintListing(BookOrder order) {
   SlotNo current = job.StartSlot;
   std::uint8_t page_number = 1;
 
+  platform::Printer& printer = *platform::Sys().printer;
+  printer.NameJob(JobTitle(order));
   SelectWindow(TitleWindow);
   RunPaged(StatusWindow, TitleWindow, [&](bool&, bool&) {
     TheBook().Visit(current);
@@ -232,11 +242,14 @@ void PrintListing(BookOrder order) {
     return job.PrinterFailed || current == job.StartSlot;
   });
 
-  // The end of the job: a spooler prints now, and its failure is a printer error too.
-  if (job.PrinterUsed && !platform::Sys().printer->Close() && !job.PrinterFailed) {
-    ReportPrinterError(job);
+  // The end of the job: a spooler prints now, and its failure is a printer error too. What the
+  // spooler said (its request id, or why it failed) comes with "Hit any key to continue".
+  std::string answer;
+  if (job.PrinterUsed) {
+    if (!printer.Close() && !job.PrinterFailed) ReportPrinterError(job);
+    answer = printer.Answer();
   }
-  WaitForAnyKey(StatusWindow, TitleWindow);
+  WaitForAnyKey(StatusWindow, TitleWindow, answer);
 }
 
 }  // namespace kinfolio

@@ -92,15 +92,24 @@ class LineConsole {
   virtual KeyByte ReadPauseKey() = 0;
 };
 
-// Where printed pages go. Opened at the first write.
+// Where printed pages go: code page 437 text, each line ended by CR LF and each page by a form
+// feed, which the printer passes on in the character set its destination reads. Opened at the
+// first write.
 class Printer {
  public:
   virtual ~Printer() = default;
+  // The title of the next job, for a spooler's queue; kept until Close ends the job.
+  virtual void NameJob(std::string_view title) = 0;
   // Sends the bytes; false on failure (the printer is not responding).
   [[nodiscard]] virtual bool Write(std::string_view bytes) = 0;
   // Ends the job that the writes since the last Close made (a spooler prints it now); false on
   // failure, also when a write of the job failed. The next Write opens the printer again.
   [[nodiscard]] virtual bool Close() = 0;
+  // The printer's own word on the job that Close ended, one line of code page 437 text without
+  // control characters: after a failure the first line that the spooler wrote on its standard
+  // error (else what failed), after a success the first line of its standard output (a request
+  // id); empty when there is nothing to say.
+  [[nodiscard]] virtual std::string Answer() const = 0;
 };
 
 // The full-screen terminal of interactive mode: presents the ScreenBuffer.

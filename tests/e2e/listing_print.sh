@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # LIST end to end in a real terminal: the printed listing reaches a file named by
-# KINFOLIO_PRINTER byte for byte; a printer that fails (/dev/full, a spooler that exits non-zero)
+# KINFOLIO_PRINTER byte for byte (no line ends in a blank, the page ends with a form feed); a printer that fails (/dev/full, a spooler that exits non-zero)
 # shows "[003] - Printer is not responding" once and returns to the main menu with the book
 # unchanged; and a screen listing held at the end of its first page uses next to no CPU time.
 
@@ -76,8 +76,8 @@ empty() { local i; for i in $(seq "$1"); do printf '\r\n'; done; }
   block_row 'Cole|Cid|St C|Sub C|3|13|23|Not Defined'
   empty 1
   printf '              %s\r\n' "[---> PAGE 1 - NAME SORTED ITEM LIST - PAGE 1 <---]"
-  empty 40
-} >"$WORK/expected"
+  printf '\f'
+} | sed 's/ *\r$/\r/' >"$WORK/expected"
 
 # --- To a file: the pages arrive, the screen returns to the main menu.
 s=file

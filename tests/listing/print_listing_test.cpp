@@ -51,13 +51,19 @@ std::string BlockCell(const Person& p, int line) {
   return std::string(kLabels[i]) + Padded(values[i], 25) + "  ";
 }
 
+// The text without the blanks at its end: no printed line ends in a blank.
+std::string Trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
 // Eight lines of blocks side by side after `left` blanks, then the empty ninth line.
 std::string BlockRow(int left, std::initializer_list<const Person*> people) {
   std::string lines;
   for (int line = 1; line <= 8; ++line) {
-    lines += std::string(static_cast<std::size_t>(left), ' ');
-    for (const Person* p : people) lines += BlockCell(*p, line);
-    lines += "\r\n";
+    std::string text(static_cast<std::size_t>(left), ' ');
+    for (const Person* p : people) text += BlockCell(*p, line);
+    lines += Trimmed(text) + "\r\n";
   }
   return lines + "\r\n";
 }
@@ -66,19 +72,33 @@ std::string TitleLine(int blanks) {
   return std::string(static_cast<std::size_t>(blanks), ' ') + std::string(kTitle) + "\r\n";
 }
 
+// The empty line and the footing that end a page, and the form feed after them.
 std::string FootingLine(int blanks, std::string_view text) {
-  return "\r\n" + std::string(static_cast<std::size_t>(blanks), ' ') + std::string(text) + "\r\n";
+  return "\r\n" + std::string(static_cast<std::size_t>(blanks), ' ') + std::string(text) + "\r\n\f";
 }
 
-std::vector<std::string> Lines(std::string_view bytes) {
+// The lines of one page, each without its CR LF.
+std::vector<std::string> Lines(std::string_view page) {
   std::vector<std::string> lines;
   std::size_t start = 0;
-  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string_view::npos;
+  for (std::size_t end; (end = page.find("\r\n", start)) != std::string_view::npos;
        start = end + 2) {
-    lines.emplace_back(bytes.substr(start, end - start));
+    lines.emplace_back(page.substr(start, end - start));
   }
-  EXPECT_EQ(start, bytes.size()) << "bytes after the last line end";
+  EXPECT_EQ(start, page.size()) << "bytes after the last line end";
   return lines;
+}
+
+// The pages of the printed bytes, each with the form feed that ends it taken off.
+std::vector<std::string> Pages(std::string_view bytes) {
+  std::vector<std::string> pages;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find('\f', start)) != std::string_view::npos;
+       start = end + 1) {
+    pages.emplace_back(bytes.substr(start, end - start));
+  }
+  EXPECT_EQ(start, bytes.size()) << "bytes after the last form feed";
+  return pages;
 }
 
 // --- The book. ---
@@ -137,19 +157,28 @@ TEST_F(PrintListingTest, TwoPagesWithTheDefaults) {
 
   std::string page1 = Empty(4) + TitleLine(1) + Empty(1);
   for (int row = 0; row < 6; ++row) page1 += BlockRow(0, {P(2 * row), P(2 * row + 1)});
-  page1 += FootingLine(14, "[---> PAGE 1 - NAME SORTED ITEM LIST - PAGE 1 <---]") + Empty(4);
+  page1 += FootingLine(14, "[---> PAGE 1 - NAME SORTED ITEM LIST - PAGE 1 <---]");
   const std::string page2 = Empty(4) + TitleLine(1) + Empty(1) + BlockRow(0, {P(12)}) +
-                            FootingLine(14, "[---> PAGE 2 - NAME SORTED ITEM LIST - PAGE 2 <---]") +
-                            Empty(49);
+                            FootingLine(14, "[---> PAGE 2 - NAME SORTED ITEM LIST - PAGE 2 <---]");
   EXPECT_EQ(sys.printer.bytes, page1 + page2);
 
-  const std::vector<std::string> lines = Lines(sys.printer.bytes);
-  ASSERT_EQ(lines.size(), 132u);
+  // Each page ends with its footing and a form feed, however long the page may be.
+  const std::vector<std::string> pages = Pages(sys.printer.bytes);
+  ASSERT_EQ(pages.size(), 2u);
+  const std::vector<std::string> lines = Lines(pages[0]);
+  ASSERT_EQ(lines.size(), 62u);
+  EXPECT_EQ(Lines(pages[1]).size(), 17u);
   EXPECT_EQ(lines[4], " " + std::string(kTitle));
-  EXPECT_EQ(lines[6].size(), 78u);
-  EXPECT_EQ(lines[6].substr(0, 15), "LASTNAME:   AA ");
-  EXPECT_EQ(lines[66 + 6].size(), 39u);  // the last row holds one block
+  // The second block still starts at column 40; the line ends after the last letter.
+  EXPECT_EQ(lines[6], "LASTNAME:   AA" + std::string(25, ' ') + "LASTNAME:   AB");
+  EXPECT_EQ(Lines(pages[1])[6], "LASTNAME:   AM");  // the last row holds one block
+  for (const std::string& page : pages) {
+    for (const std::string& line : Lines(page)) {
+      EXPECT_TRUE(line.empty() || line.back() != ' ') << "a line ends in a blank: " << line;
+    }
+  }
   EXPECT_EQ(sys.printer.closes, 1);
+  EXPECT_EQ(sys.printer.titles, std::vector<std::string>{"Kinfolio: name sorted list"});
 
   ASSERT_EQ(keys.screens_at_waits.size(), 1u);
   const platform::ScreenBuffer& shown = keys.screens_at_waits[0];
@@ -169,8 +198,9 @@ TEST_F(PrintListingTest, TheListCommandPrintsInBirthdayOrderWithItsOwnFooting) {
   const std::string expected =
       Empty(4) + TitleLine(1) + Empty(1) + BlockRow(0, {&unknown, P(0)}) +
       BlockRow(0, {P(1), P(2)}) +
-      FootingLine(12, "[---> PAGE 1 - DAY-MONTH SORTED ITEM LIST - PAGE 1 <---]") + Empty(40);
+      FootingLine(12, "[---> PAGE 1 - DAY-MONTH SORTED ITEM LIST - PAGE 1 <---]");
   EXPECT_EQ(sys.printer.bytes, expected);
+  EXPECT_EQ(sys.printer.titles, std::vector<std::string>{"Kinfolio: day-month sorted list"});
 }
 
 TEST_F(PrintListingTest, PageGeometry) {
@@ -184,7 +214,7 @@ TEST_F(PrintListingTest, PageGeometry) {
     return "[---> PAGE " + n + " - NAME SORTED ITEM LIST - PAGE " + n + " <---]";
   };
   const std::vector<Case> cases = {
-      {"length 13 without margins: no filling lines",
+      {"length 13 without margins",
        {"13", Key::Tab, Key::Tab, "0", Key::Tab, "0", Key::F2},
        [&] {
          return TitleLine(1) + Empty(1) + BlockRow(0, {P(0), P(1)}) + FootingLine(14, footing(1)) +
@@ -194,26 +224,26 @@ TEST_F(PrintListingTest, PageGeometry) {
        {Key::Tab, "39", Key::F2},
        [&] {
          return Empty(4) + TitleLine(0) + Empty(1) + BlockRow(0, {P(0)}) + BlockRow(0, {P(1)}) +
-                BlockRow(0, {P(2)}) + FootingLine(0, footing(1)) + Empty(31);
+                BlockRow(0, {P(2)}) + FootingLine(0, footing(1));
        }},
       {"left margin 2",
        {Key::Up, Key::Up, "2", Key::F2},
        [&] {
          return Empty(4) + TitleLine(1) + Empty(1) + BlockRow(2, {P(0), P(1)}) +
-                BlockRow(2, {P(2)}) + FootingLine(14, footing(1)) + Empty(40);
+                BlockRow(2, {P(2)}) + FootingLine(14, footing(1));
        }},
       {"right margin 3",
        {Key::Up, "3", Key::F2},
        [&] {
          return Empty(4) + TitleLine(1) + Empty(1) + BlockRow(0, {P(0)}) + BlockRow(0, {P(1)}) +
-                BlockRow(0, {P(2)}) + FootingLine(14, footing(1)) + Empty(31);
+                BlockRow(0, {P(2)}) + FootingLine(14, footing(1));
        }},
       {"margins top 1 bottom 9, two rows a page",
        {"40", Key::Tab, Key::Tab, "1", Key::Tab, "9", Key::F2},
        [&] {
-         // (40 - 1 - 9 - 4) div 9 = 2 rows; the last page is filled to 40 lines.
+         // (40 - 1 - 9 - 4) div 9 = 2 rows.
          return Empty(1) + TitleLine(1) + Empty(1) + BlockRow(0, {P(0), P(1)}) +
-                BlockRow(0, {P(2)}) + FootingLine(14, footing(1)) + Empty(17);
+                BlockRow(0, {P(2)}) + FootingLine(14, footing(1));
        }},
   };
   for (const Case& c : cases) {
@@ -288,8 +318,10 @@ TEST_F(PrintListingTest, EscDuringAPageStopsAfterItsFooting) {
   keys.Typed({Key::F2, "Y"}).AfterPolls(2, {Key::Esc}).AtWait({"k"});
   PrintListing(BookOrder::kByName);
 
-  const std::vector<std::string> lines = Lines(sys.printer.bytes);
-  ASSERT_EQ(lines.size(), 66u);
+  const std::vector<std::string> pages = Pages(sys.printer.bytes);
+  ASSERT_EQ(pages.size(), 1u);
+  const std::vector<std::string> lines = Lines(pages[0]);
+  ASSERT_EQ(lines.size(), 62u);
   EXPECT_EQ(lines[61], "              [---> PAGE 1 - NAME SORTED ITEM LIST - PAGE 1 <---]");
   EXPECT_EQ(sys.printer.closes, 1);
 }
@@ -297,9 +329,10 @@ TEST_F(PrintListingTest, EscDuringAPageStopsAfterItsFooting) {
 TEST_F(PrintListingTest, APrinterErrorIsShownOnceAndEndsTheListing) {
   AddThirteen();
   const std::string top = Empty(4) + TitleLine(1) + Empty(1);
-  // The first row's first line, and the first block of its second line.
-  const std::string into_a_row =
-      top + BlockCell(*P(0), 1) + BlockCell(*P(1), 1) + "\r\n" + BlockCell(*P(0), 2);
+  // The first row's first line, and the first block of its second line, whose blanks at the end
+  // wait for the next block.
+  const std::string into_a_row = top + Trimmed(BlockCell(*P(0), 1) + BlockCell(*P(1), 1)) + "\r\n" +
+                                 Trimmed(BlockCell(*P(0), 2));
   struct Case {
     std::string name;
     int fail_from_write;
@@ -338,11 +371,55 @@ TEST_F(PrintListingTest, AFailedEndOfTheJobIsAPrinterError) {
   keys.Typed({Key::F2, "Y"}).AtWait({"e"}).AtWait({"k"});
   PrintListing(BookOrder::kByName);
 
-  EXPECT_EQ(Lines(sys.printer.bytes).size(), 66u);
+  EXPECT_EQ(Pages(sys.printer.bytes).size(), 1u);
   EXPECT_EQ(sys.printer.closes, 1);
   ASSERT_EQ(keys.screens_at_waits.size(), 2u);
   EXPECT_EQ(RowText(keys.screens_at_waits[0], 25), kPrinterError);
   EXPECT_EQ(RowText(keys.screens_at_waits[1], 25), "Hit any key to continue");
+}
+
+// The printer's own word on the job comes after "Hit any key to continue", cut where the row
+// ends; after a failure it follows the printer error.
+TEST_F(PrintListingTest, TheSpoolersAnswerIsShownWithHitAnyKey) {
+  const std::string long_answer = "lp: " + std::string(70, 'x') + "END";
+  struct Case {
+    std::string name;
+    bool fail_close;
+    std::string answer;
+    std::string last_row;
+  };
+  const std::vector<Case> cases = {
+      {"a request id", false, "request id is PDF-12 (1 file(s))",
+       "Hit any key to continue  request id is PDF-12 (1 file(s))"},
+      {"nothing said", false, "", "Hit any key to continue"},
+      {"the spooler's error", true, "lp: The printer or class does not exist.",
+       "Hit any key to continue  lp: The printer or class does not exist."},
+      {"an answer longer than the row", true, long_answer,
+       ("Hit any key to continue  " + long_answer).substr(0, 79)},
+  };
+  AddThree();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sys.printer = FakePrinter{};
+    sys.printer.fail_close = c.fail_close;
+    sys.printer.answer = c.answer;
+    ListingKeyboard keyboard(sys.screen);
+    platform::Sys().keyboard = &keyboard;
+    keyboard.Typed({Key::F2, "Y"});
+    if (c.fail_close) keyboard.AtWait({"e"});
+    keyboard.AtWait({"k"});
+    PrintListing(BookOrder::kByName);
+
+    const std::size_t waits = c.fail_close ? 2 : 1;
+    ASSERT_EQ(keyboard.screens_at_waits.size(), waits);
+    if (c.fail_close) {
+      EXPECT_EQ(RowText(keyboard.screens_at_waits[0], 25), kPrinterError);
+    }
+    const platform::ScreenBuffer& shown = keyboard.screens_at_waits[waits - 1];
+    EXPECT_EQ(RowText(shown, 25), c.last_row);
+    EXPECT_EQ(shown.At(80, 25).ch, ' ') << "the last cell stays blank";
+    EXPECT_TRUE(keyboard.Drained());
+  }
 }
 
 }  // namespace

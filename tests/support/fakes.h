@@ -104,9 +104,15 @@ class FakeLineConsole : public platform::LineConsole {
 
 class FakePrinter : public platform::Printer {
  public:
+  void NameJob(std::string_view title) override { titles.emplace_back(title); }
   [[nodiscard]] bool Write(std::string_view bytes) override;
   [[nodiscard]] bool Close() override;
+  [[nodiscard]] std::string Answer() const override { return answer; }
   std::string bytes;
+  // Every title a job was given, in order.
+  std::vector<std::string> titles;
+  // What Answer() says after a Close.
+  std::string answer;
   // Writes from this one on (0-based) fail.
   int fail_from_write = -1;
   int writes = 0;

@@ -47,8 +47,10 @@ class QuietLineConsole : public platform::LineConsole {
 
 class NoPrinter : public platform::Printer {
  public:
+  void NameJob(std::string_view) override {}
   bool Write(std::string_view) override { return false; }
   bool Close() override { return false; }
+  std::string Answer() const override { return {}; }
 };
 
 class QuietTerminal : public platform::ScreenTerminal {

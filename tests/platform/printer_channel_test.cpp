@@ -1,9 +1,12 @@
 #include "platform/printer_channel.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -50,6 +53,28 @@ class PrinterChannelTest : public ::testing::Test {
     fs::remove_all(folder_);
   }
 
+  // An `lp` in `bin` that runs `body`.
+  static void FakeLp(const fs::path& bin, const std::string& body) {
+    const fs::path script = bin / "lp";
+    std::ofstream(script) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(script, fs::perms::owner_all);
+  }
+
+  // PATH is `bin` while it lives, with /bin after it for the shell's tools unless `alone`.
+  class PathFor {
+   public:
+    explicit PathFor(const fs::path& bin, bool alone = false)
+        : saved_(getenv("PATH") ? getenv("PATH") : "") {
+      setenv("PATH", (bin.string() + (alone ? "" : ":/bin")).c_str(), 1);
+    }
+    ~PathFor() { setenv("PATH", saved_.c_str(), 1); }
+    PathFor(const PathFor&) = delete;
+    PathFor& operator=(const PathFor&) = delete;
+
+   private:
+    std::string saved_;
+  };
+
   // A spooler script that notes its process id, so that the test can end it, then runs `body`.
   std::string Spooler(const std::string& name, const std::string& body) {
     const fs::path script = folder_ / name;
@@ -75,26 +100,149 @@ TEST_F(PrinterChannelTest, AFileGetsEveryJobAppended) {
   EXPECT_EQ(ReadFile(file), "earlier\none\r\ntwo\r\nthree\r\n");
 }
 
-TEST_F(PrinterChannelTest, ANewFileIsPrivateAndTheSettingComesFromTheEnvironment) {
+// Code page 437 page bytes: letters, a frame, symbols, the line end and the form feed.
+const std::string kPageBytes(
+    "M\x81ller H\x82l\x8Ane Garc\xA1"
+    "a N\xA3ria \xC9\xCD\xBB\x01\x1A\x00\r\n\f",
+    36);
+// The same as a spooler reads it.
+constexpr std::string_view kPageUtf8 = "Müller Hélène García Núria ╔═╗☺→ \r\n\f";
+
+TEST_F(PrinterChannelTest, ANewFileIsPrivateTextAndTheSettingComesFromTheEnvironment) {
   const fs::path file = folder_ / "new.txt";
   ASSERT_EQ(setenv("KINFOLIO_PRINTER", file.c_str(), 1), 0);
   PrinterChannel channel;
-  EXPECT_TRUE(channel.Write(std::string("\x00\xFF raw\r\n", 8)));
+  EXPECT_TRUE(channel.Write(kPageBytes));
   EXPECT_TRUE(channel.Close());
   unsetenv("KINFOLIO_PRINTER");
-  EXPECT_EQ(ReadFile(file), std::string("\x00\xFF raw\r\n", 8));
+  EXPECT_EQ(ReadFile(file), kPageUtf8);
   EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
 }
 
-TEST_F(PrinterChannelTest, ACommandGetsTheJobOnItsInput) {
+// A printer port (here the far end of a raw pseudo-terminal) gets the page bytes as they are.
+TEST_F(PrinterChannelTest, ACharacterDeviceGetsTheBytesAsTheyAre) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string device = ptsname(master);
+  const int slave = open(device.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  termios raw{};
+  ASSERT_EQ(tcgetattr(slave, &raw), 0);
+  cfmakeraw(&raw);
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
+  PrinterChannel channel(device);
+  EXPECT_TRUE(channel.Write(kPageBytes));
+  EXPECT_TRUE(channel.Close());
+  std::string received;
+  while (received.size() < kPageBytes.size()) {
+    pollfd ready{master, POLLIN, 0};
+    if (poll(&ready, 1, 2000) != 1) break;
+    char chunk[64];
+    const ssize_t n = read(master, chunk, sizeof chunk);
+    if (n <= 0) break;
+    received.append(chunk, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(received, kPageBytes);
+  close(slave);
+  close(master);
+}
+
+// The setting's command is the user's own shell command: pipes and redirections work, and the
+// pages arrive as UTF-8.
+TEST_F(PrinterChannelTest, ACommandGetsTheJobOnItsInputThroughTheShell) {
   const fs::path file = folder_ / "spooled.txt";
-  PrinterChannel channel("|dd  of=" + file.string() + " status=none");
+  PrinterChannel channel("|cat | dd  of='" + file.string() + "' status=none");
   const std::string page(100000, 'x');  // more than a pipe holds at once
   EXPECT_TRUE(channel.Write(page));
-  EXPECT_TRUE(channel.Write("end\r\n"));
+  EXPECT_TRUE(channel.Write(kPageBytes));
   EXPECT_TRUE(channel.Close());
-  EXPECT_EQ(ReadFile(file), page + "end\r\n");
+  EXPECT_EQ(ReadFile(file), page + std::string(kPageUtf8));
+  EXPECT_EQ(channel.Answer(), "");
+}
+
+// Unset, the job goes to `lp` from PATH with the job's title as one word of its own, whatever
+// it holds; the spooler's first line of output is the answer, as code page 437.
+TEST_F(PrinterChannelTest, TheDefaultIsLpWithTheJobsTitle) {
+  const fs::path bin = folder_ / "bin";
+  fs::create_directories(bin);
+  const fs::path args = folder_ / "args";
+  const fs::path job = folder_ / "job";
+  FakeLp(bin, "for a in \"$@\"; do echo \"[$a]\"; done >" + args.string() + "\ncat >" +
+                  job.string() + "\necho 'request id is PDF-12 (1 file(s))'\necho second line");
+  const PathFor path(bin);
+  PrinterChannel channel(std::string{});
+  channel.NameJob("Kinfolio: name sorted list $(touch x) 'q'");
+  EXPECT_TRUE(channel.Write(kPageBytes));
+  EXPECT_TRUE(channel.Close());
+  EXPECT_EQ(ReadFile(args), "[-t]\n[Kinfolio: name sorted list $(touch x) 'q']\n");
+  EXPECT_EQ(ReadFile(job), kPageUtf8);
+  EXPECT_EQ(channel.Answer(), "request id is PDF-12 (1 file(s))");
+  EXPECT_FALSE(fs::exists("x"));
+
+  // The title belongs to the job it was given for.
+  EXPECT_TRUE(channel.Write("next\r\n"));
+  EXPECT_TRUE(channel.Close());
+  EXPECT_EQ(ReadFile(args), "");
+}
+
+// After a failure the answer is the spooler's first line of standard error, else what failed.
+TEST_F(PrinterChannelTest, AFailedJobIsAnsweredWithTheReason) {
+  const fs::path empty_bin = folder_ / "empty-bin";
+  fs::create_directories(empty_bin);
+  struct Case {
+    std::string name;
+    std::string setting;
+    std::string answer;
+    bool only_empty_bin = false;  // PATH holds nothing else
+  };
+  const std::vector<Case> cases = {
+      {"the spooler's error",
+       "|echo >&2; echo 'lp: The printer or class does not exist.' >&2; exit 1",
+       "lp: The printer or class does not exist."},
+      {"its text in code page 437",
+       "|printf '\\tlp: Drucker \302\273B\303\274ro\302\253 \342\202\254 fehlt\\r\\n' >&2; exit 2",
+       "lp: Drucker \xAF"
+       "B\x81ro\xAE ? fehlt"},
+      {"a missing command", "|kinfolio-no-such-spooler -o x",
+       "sh: 1: kinfolio-no-such-spooler: not found"},
+      {"a command that fails silently", "|false", "the print command exited with status 1"},
+      {"a command that reads nothing", "|exec true", "the print command stopped reading the pages"},
+      {"no lp on PATH", "", "lp: No such file or directory", true},
+      {"a full device", "/dev/full", "/dev/full: No space left on device"},
+      {"a folder", folder_.string(), folder_.string() + ": Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PathFor path(empty_bin, c.only_empty_bin);
+    PrinterChannel channel(c.setting, kQuickLimits);
+    bool failed = false;
+    for (int i = 0; i < 20 && !failed; ++i) failed = !channel.Write(std::string(8192, 'p'));
+    EXPECT_FALSE(channel.Close());
+    EXPECT_EQ(channel.Answer(), c.answer);
+  }
+}
+
+// A spooler that writes much on both outputs before it reads the job is read while it is fed:
+// neither waits on the other, and the answer is the first line.
+TEST_F(PrinterChannelTest, ASpoolerThatTalksALotDoesNotHoldTheJob) {
+  const fs::path file = folder_ / "talked.txt";
+  const auto start = steady_clock::now();
+  PrinterChannel channel(Spooler("talker",
+                                 "yes 'err line' | head -n 300000 >&2\n"
+                                 "yes 'out line' | head -n 300000\n"
+                                 "cat >" +
+                                     file.string() +
+                                     "\n"
+                                     "yes 'more' | head -n 300000 >&2"));
+  const std::string page(200000, 'x');
+  EXPECT_TRUE(channel.Write(page));
+  EXPECT_TRUE(channel.Close());
+  EXPECT_EQ(ReadFile(file), page);
+  EXPECT_EQ(channel.Answer(), "out line");
+  EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 TEST_F(PrinterChannelTest, PrintersThatFailAreErrorsWithoutWaiting) {
