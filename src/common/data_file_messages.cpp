@@ -35,6 +35,11 @@ std::string DataFileMessage(BookStatus status) {
       return Named("Kinfolio: [905] - Data file is damaged. [");
     case BookStatus::kInUse:
       return Named("Kinfolio: [907] - Data file is in use by another run. [");
+    case BookStatus::kSavedBeside:
+      return "Kinfolio: [908] - Data file was replaced by another file; book saved as [" +
+             BookSavedAs + "]";
+    case BookStatus::kNotDurable:
+      return Named("Kinfolio: [909] - Data file saved, but not flushed to disk. [");
   }
   return {};
 }

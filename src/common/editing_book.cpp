@@ -2,9 +2,9 @@
 
 namespace kinfolio {
 
-BookStatus LoadBookForEditing() {
+BookStatus LoadBookForEditing(int lock_wait_milliseconds) {
   BookStatus status = OpenBook(platform::FileAccess::kReadWrite);
-  if (status == BookStatus::kOk) status = LockBook();
+  if (status == BookStatus::kOk) status = LockBook(lock_wait_milliseconds);
   if (status == BookStatus::kOk) status = CheckBookCanBeSaved();
   if (status == BookStatus::kOk) status = ReadBook(BookUse::kEditing);
   return status;

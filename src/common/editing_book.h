@@ -6,10 +6,11 @@
 
 namespace kinfolio {
 
-// Opens DataFileName read-write (creating it when missing), takes its lock (removing the new
-// files of killed saves), makes sure a save can create its new file beside it, and loads it.
+// Opens DataFileName read-write (creating it when missing), takes its lock (waiting up to
+// `lock_wait_milliseconds` while another run holds it; removing the new files of killed saves),
+// makes sure a save can create its new file beside it, and loads it.
 // Returns the first failure (904, 907, 903, 900, 905), kOk with the book in the item table
 // otherwise; an empty or new file gives an empty book.
-BookStatus LoadBookForEditing();
+BookStatus LoadBookForEditing(int lock_wait_milliseconds = 0);
 
 }  // namespace kinfolio

@@ -1,5 +1,7 @@
 #include "store/book_file.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -13,6 +15,9 @@ namespace {
 // True once ReadBook(kEditing) has filled the table from a sound (or new, empty) file under the
 // lock: only then may an empty book erase the file.
 bool book_loaded = false;
+
+// The largest file a book can be: the header and 255 items.
+constexpr std::uint64_t kMaxBookBytes = sizeof(ItemTable);
 
 int UsedSlots() {
   return Header().LiveCount + Header().FreeCount;
@@ -49,12 +54,25 @@ BookStatus ReadForReport(std::uint64_t records) {
   return ReadSlotsAndCheck();
 }
 
+bool IsZero(std::span<const std::byte> bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](std::byte b) { return b == std::byte{0}; });
+}
+
+// A header of zeros says "nobody, no free slot", after which nothing can follow: a file that
+// goes on with anything but zeros (a disk image, say) is not a book. Reads the rest of the file,
+// which is smaller than a book.
+bool ZeroHeaderHidesData(std::uint64_t bytes) {
+  if (!IsZero({reinterpret_cast<const std::byte*>(&Items().Header), kRecordSize})) return false;
+  std::array<std::byte, kMaxBookBytes - kRecordSize> rest{};
+  const std::span<std::byte> tail(rest.data(), static_cast<std::size_t>(bytes) - kRecordSize);
+  return !DataFile.Read(tail) || !IsZero(tail);
+}
+
 BookStatus ReadForEditing(std::uint64_t records) {
-  if (records == 0 && DataFile.ByteCount().value_or(0) != 0) {
-    // Too short for a header, so not an empty book: erasing or replacing it at the end would
-    // lose whatever it holds.
-    return BookStatus::kDamaged;
-  }
+  const std::uint64_t bytes = DataFile.ByteCount().value_or(0);
+  // Too short for a header, or longer than any book: not a book, so erasing or replacing it at
+  // the end would lose whatever it holds.
+  if ((records == 0 && bytes != 0) || bytes > kMaxBookBytes) return BookStatus::kDamaged;
   if (records == 0) {
     BookHeader& header = Header();
     header.RecordKind = kHeaderRecord;
@@ -64,7 +82,9 @@ BookStatus ReadForEditing(std::uint64_t records) {
     header.FreeCount = 0;
     return BookStatus::kOk;
   }
-  if (const BookStatus status = ReadHeader(); status != BookStatus::kOk) return status;
+  if (!ReadRecords(&Items().Header, 1)) return BookStatus::kReadFailed;
+  if (ZeroHeaderHidesData(bytes)) return BookStatus::kDamaged;
+  Header().RecordKind = kHeaderRecord;
   return ReadSlotsAndCheck();
 }
 
@@ -76,8 +96,8 @@ BookStatus OpenBook(platform::FileAccess access, platform::IfMissing if_missing)
   return DataFile.Missing() ? BookStatus::kMissing : BookStatus::kNoAccess;
 }
 
-BookStatus LockBook() {
-  switch (DataFile.Lock()) {
+BookStatus LockBook(int wait_milliseconds) {
+  switch (DataFile.Lock(wait_milliseconds)) {
     case platform::LockStatus::kLocked:
       break;
     case platform::LockStatus::kHeldElsewhere:
@@ -85,7 +105,7 @@ BookStatus LockBook() {
     case platform::LockStatus::kFailed:
       return BookStatus::kNoAccess;
   }
-  platform::RemoveReplacementLeftovers(DataFileName);
+  platform::RemoveReplacementLeftovers(DataFile);
   return BookStatus::kOk;
 }
 
@@ -105,9 +125,16 @@ BookStatus ReadBook(BookUse use) {
 BookStatus WriteBook() {
   const std::span<const std::byte> book(reinterpret_cast<const std::byte*>(&Items()),
                                         static_cast<std::size_t>(1 + UsedSlots()) * kRecordSize);
-  switch (platform::ReplaceFile(DataFileName, book)) {
+  BookSavedAs.clear();
+  const platform::ReplaceResult result = platform::ReplaceFile(DataFile, book);
+  switch (result.status) {
     case platform::ReplaceStatus::kDone:
       return BookStatus::kOk;
+    case platform::ReplaceStatus::kSavedBeside:
+      BookSavedAs = result.saved_as;
+      return BookStatus::kSavedBeside;
+    case platform::ReplaceStatus::kNotDurable:
+      return BookStatus::kNotDurable;
     case platform::ReplaceStatus::kCreateFailed:
       return BookStatus::kCreateFailed;
     case platform::ReplaceStatus::kWriteFailed:
@@ -117,7 +144,7 @@ BookStatus WriteBook() {
 }
 
 BookStatus CheckBookCanBeSaved() {
-  return platform::CanReplace(DataFileName) ? BookStatus::kOk : BookStatus::kNoAccess;
+  return platform::CanReplace(DataFile) ? BookStatus::kOk : BookStatus::kNoAccess;
 }
 
 bool CloseBook() {

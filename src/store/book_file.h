@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/record_file.h"
+#include "platform/replace_file.h"
 
 namespace kinfolio {
 
@@ -21,6 +22,8 @@ enum class BookStatus {
   kDamaged,       // the header or the rings do not hold together (905)
   kInUse,         // another interactive run holds the lock (907)
   kMissing,       // there is no file, and none was to be made (800, as for an empty file)
+  kSavedBeside,   // the name led to another file by the save: the book is in BookSavedAs (908)
+  kNotDurable,    // saved in place, but the folder could not be flushed (909)
 };
 
 inline constexpr std::size_t kMaxDataFileName = 79;
@@ -29,22 +32,31 @@ inline constexpr std::size_t kMaxDataFileName = 79;
 inline std::string DataFileName;
 // The one data file of the run, opened once and closed by the mode's exit handler.
 inline platform::RecordFile DataFile;
+// Where the last WriteBook put the book when it ended with kSavedBeside.
+inline std::string BookSavedAs;
+
+// How long an import waits for the lock of a run that holds the book.
+inline constexpr int kImportLockWaitMilliseconds = 5000;
 
 // Opens DataFileName, creating it empty when there is none unless `if_missing` is kFail (then
 // kMissing); never truncates.
 BookStatus OpenBook(platform::FileAccess access,
                     platform::IfMissing if_missing = platform::IfMissing::kCreate);
-// Takes the exclusive lock of an interactive run and removes the new files of killed saves.
-BookStatus LockBook();
+// Takes the exclusive lock of an editing run and removes the new files of killed saves. While
+// another run holds the lock, waits up to `wait_milliseconds` for it.
+BookStatus LockBook(int wait_milliseconds = 0);
 // Makes sure that a save will be able to create its new file beside the data file (an empty
 // probe is made and removed): kNoAccess otherwise, before any work is done.
 BookStatus CheckBookCanBeSaved();
 // Fills the item table from the open file and checks it. For the report a file without a header
-// or without anybody is kEmpty; for an interactive run a file without records is an empty book
-// (and a file too short for a header is kDamaged).
+// or without anybody is kEmpty. For editing a file without records is an empty book, and a file
+// that cannot be a book is kDamaged, so that no save replaces it: one too short for a header,
+// one larger than a book can be, one whose header is all zeros but which holds more.
 enum class BookUse { kReport, kEditing };
 BookStatus ReadBook(BookUse use);
-// Replaces the data file with the book in memory; the old file stays whole on failure.
+// Replaces the data file with the book in memory; the old file stays whole on failure. When the
+// data file's name leads to another file by now, that file is left alone and the book goes to a
+// new file beside it (kSavedBeside, its path in BookSavedAs).
 BookStatus WriteBook();
 // Closes the data file; true when it was open and closed without error.
 bool CloseBook();

@@ -11,6 +11,7 @@
 #include "platform/record_file.h"
 #include "platform/services.h"
 #include "platform/signals.h"
+#include "platform/whole_file.h"
 #include "store/book.h"
 #include "store/book_file.h"
 #include "store/book_view.h"
@@ -127,7 +128,7 @@ void RunImport(const TransferCommand& command) {
     return;
   }
   platform::NoteEndSignals();
-  FatalExitOnError(LoadBookForEditing());
+  FatalExitOnError(LoadBookForEditing(kImportLockWaitMilliseconds));
   const exchange::ImportPlan plan =
       exchange::PlanImport(PeopleInNameOrder(), read.Contacts, Today());
   if (platform::EndRequested()) {

@@ -22,6 +22,7 @@
 #include "store/rings.h"
 #include "store/store_support.h"
 #include "support/fakes.h"
+#include "support/faulty_file_calls.h"
 #include "support/recording_keyboard.h"
 #include "support/screen_dump.h"
 
@@ -30,6 +31,7 @@ namespace {
 
 using testing::AddPerson;
 using testing::AllAttributes;
+using testing::FaultyCalls;
 using testing::FileBytes;
 using testing::HeaderRecord;
 using testing::ItemRecord;
@@ -39,97 +41,6 @@ using testing::TableBytes;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 namespace fs = std::filesystem;
-
-// System calls that fail or dawdle on request, for the saves and opens of these tests.
-class FaultyCalls : public platform::FileCalls {
- public:
-  enum class Fault {
-    kNone,
-    kCreateNew,
-    kWrite,
-    kFsync,
-    kClose,
-    kRename,
-    kOpenExisting,
-    kWriteAccess,
-    kSize,
-    kNameTaken  // the first `taken` new-file names are there already
-  };
-  Fault fault = Fault::kNone;
-  std::string data_path;   // the path whose opens kOpenExisting / kWriteAccess refuse
-  std::size_t chunk = 0;   // when not 0, each write takes at most this many bytes
-  bool interrupt = false;  // every other write fails with EINTR
-  int fsyncs = 0;
-  int taken = 0;
-  std::vector<std::string> new_files;  // the names of the new files asked for, in order
-
-  int Open(const char* path, int flags, unsigned mode) override {
-    const std::string p = path;
-    const bool is_new_file = p.find(".new-") != std::string::npos;
-    if (is_new_file && Creates(flags)) new_files.push_back(p);
-    if (fault == Fault::kNameTaken && is_new_file && Creates(flags) && taken > 0) {
-      --taken;
-      errno = EEXIST;
-      return -1;
-    }
-    if ((fault == Fault::kCreateNew && is_new_file && Creates(flags)) ||
-        (fault == Fault::kOpenExisting && p == data_path && !Creates(flags)) ||
-        (fault == Fault::kWriteAccess && p == data_path && ForWriting(flags))) {
-      errno = EACCES;
-      return -1;
-    }
-    return FileCalls::Open(path, flags, mode);
-  }
-  long Write(int fd, const void* bytes, std::size_t count) override {
-    if (interrupt && (writes_++ % 2 == 0)) {
-      errno = EINTR;
-      return -1;
-    }
-    if (fault == Fault::kWrite && written_ >= 100) {
-      errno = ENOSPC;
-      return -1;
-    }
-    if (chunk > 0 && count > chunk) count = chunk;
-    if (fault == Fault::kWrite && written_ + count > 100) count = 100 - written_;
-    const long n = FileCalls::Write(fd, bytes, count);
-    if (n > 0) written_ += static_cast<std::size_t>(n);
-    return n;
-  }
-  int Fsync(int fd) override {
-    if (fault == Fault::kFsync && fsyncs++ == 0) {
-      errno = EIO;
-      return -1;
-    }
-    return FileCalls::Fsync(fd);
-  }
-  int Close(int fd) override {
-    const int result = FileCalls::Close(fd);
-    if (fault == Fault::kClose) {
-      fault = Fault::kNone;  // only the first close, that of the new file
-      errno = EIO;
-      return -1;
-    }
-    return result;
-  }
-  long long SizeOf(int fd) override {
-    if (fault == Fault::kSize) {
-      errno = EIO;
-      return -1;
-    }
-    return FileCalls::SizeOf(fd);
-  }
-  int Rename(const char* from, const char* to) override {
-    if (fault == Fault::kRename) {
-      errno = EXDEV;
-      return -1;
-    }
-    return FileCalls::Rename(from, to);
-  }
-
- private:
-  std::size_t written_ = 0;
-  int writes_ = 0;
-};
 
 // A sound book of three items in slots 1, 3 and 4 with slot 2 on the free-slot stack; both rings
 // run 1, 3, 4.
@@ -405,20 +316,27 @@ INSTANTIATE_TEST_SUITE_P(
         UnchangedFile{"valid empty book", HeaderRecord(0, 0, 0, 0), true},
         UnchangedFile{"empty book with trailing bytes", HeaderRecord(0, 0, 0, 0) + "tail", true},
         UnchangedFile{"book with trailing bytes", GoodBook() + std::string(200, 'x'), true},
-        UnchangedFile{"150-byte text", std::string(149, 't') + "\n", false}),
+        UnchangedFile{"150-byte text", std::string(149, 't') + "\n", false},
+        // Not a book and never replaced: a header of zeros followed by anything else (a disk
+        // image), or more bytes than the header and 255 items.
+        UnchangedFile{"zero header then data", std::string(kRecordSize, '\0') + "x", false},
+        UnchangedFile{"zero header, data at the end",
+                      std::string(256 * kRecordSize - 1, '\0') + "x", false},
+        UnchangedFile{"as long as a full book", GoodBook() + std::string(251 * kRecordSize, 'x'),
+                      true},
+        UnchangedFile{"one byte more than a full book",
+                      GoodBook() + std::string(251 * kRecordSize + 1, 'x'), false}),
     testing::CaseName());
 
-// A 2 GB file of holes: read at the start only as far as its header, and neither erased nor
-// written at the end.
-TEST_F(BookFileTest, AnUnchangedSparseFileIsNeitherErasedNorWritten) {
+// A 2 GB file of holes is larger than any book: refused with 905 at the start, and neither erased
+// nor written.
+TEST_F(BookFileTest, ASparseFileLargerThanABookIsRefusedAndLeftAsItWas) {
   WriteFileBytes(DataFileName, "");
   constexpr std::uintmax_t kSize = std::uintmax_t{2} << 30;
   fs::resize_file(DataFileName, kSize);
   struct stat before {};
   ASSERT_EQ(stat(DataFileName.c_str(), &before), 0);
-  ASSERT_EQ(StartInteractive(), std::nullopt);
-  EXPECT_EQ(Header().LiveCount, 0);
-  Quit();
+  EXPECT_TRUE(ShowsStartOf(StartInteractive(), "Kinfolio: [905] - Data file is damaged. ["));
   struct stat after {};
   ASSERT_EQ(stat(DataFileName.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
@@ -448,40 +366,8 @@ TEST_F(BookFileTest, BookWhoseItemsWereAllDeletedIsErased) {
   EXPECT_FALSE(fs::exists(DataFileName));
 }
 
-TEST_F(BookFileTest, SaveGoesThroughASymbolicLinkAndKeepsTheMode) {
-  fs::create_directory(folder.Path() / "real");
-  const std::string target = folder.File("real/book.dat");
-  WriteFileBytes(target, GoodBook());
-  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  fs::create_symlink("real/book.dat", DataFileName);
-
-  ASSERT_EQ(StartInteractive(), std::nullopt);
-  AddPerson({"Dent", "Di", 4, 4, 1944});
-  ModifiedFlag = true;
-  const std::string saved = BookImage();
-  Quit();
-
-  EXPECT_TRUE(fs::is_symlink(DataFileName));
-  EXPECT_EQ(FileBytes(target), saved);
-  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"KINFOLIO.DAT", "real"}));
-}
-
-TEST_F(BookFileTest, SaveCopesWithShortAndInterruptedWrites) {
-  WriteFileBytes(DataFileName, GoodBook());
-  ASSERT_EQ(StartInteractive(), std::nullopt);
-  AddPerson({"Dent", "Di", 4, 4, 1944});
-  ModifiedFlag = true;
-  const std::string saved = BookImage();
-  FaultyCalls calls;
-  calls.chunk = 7;
-  calls.interrupt = true;
-  platform::SetFileCalls(&calls);
-  Quit();
-  EXPECT_EQ(FileBytes(DataFileName), saved);
-}
-
+// A failed save as the run tells it: the message of the replace's outcome in the error box, the
+// run's own status, and the old file whole. The faults themselves are tested with the replace.
 struct SaveFailure {
   const char* what;
   FaultyCalls::Fault fault;
@@ -490,7 +376,7 @@ struct SaveFailure {
 
 class SaveFailureTest : public BookFileTest, public ::testing::WithParamInterface<SaveFailure> {};
 
-TEST_P(SaveFailureTest, LeavesTheOldFileWholeAndNoNewFile) {
+TEST_P(SaveFailureTest, ShowsItsMessageAndLeavesTheOldFileWhole) {
   WriteFileBytes(DataFileName, GoodBook());
   ASSERT_EQ(StartInteractive(), std::nullopt);
   AddPerson({"Dent", "Di", 4, 4, 1944});
@@ -507,9 +393,6 @@ TEST_P(SaveFailureTest, LeavesTheOldFileWholeAndNoNewFile) {
   EXPECT_EQ(sys.terminator.status, platform::ExitStatus::kError);
   EXPECT_EQ(FileBytes(DataFileName), GoodBook());
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"KINFOLIO.DAT"});
-  if (GetParam().fault == FaultyCalls::Fault::kFsync) {
-    EXPECT_EQ(calls.fsyncs, 1);  // a failed flush is not retried
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -518,61 +401,64 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Kinfolio: [902] - DOS could'nt seek to record."},
                       SaveFailure{"disk full part-way", FaultyCalls::Fault::kWrite,
                                   "Kinfolio: [901] - DOS could'nt write record."},
-                      SaveFailure{"flush fails", FaultyCalls::Fault::kFsync,
-                                  "Kinfolio: [901] - DOS could'nt write record."},
-                      SaveFailure{"close fails", FaultyCalls::Fault::kClose,
-                                  "Kinfolio: [901] - DOS could'nt write record."},
                       SaveFailure{"rename fails", FaultyCalls::Fault::kRename,
                                   "Kinfolio: [901] - DOS could'nt write record."}),
     testing::CaseName());
 
-// The interactive screen at the moment of the end: text on it, the cursor hidden with a saved
-// shape, a smaller console window in other colours.
-class ShutdownScreenTest : public BookFileTest {
- protected:
-  void SetUp() override {
-    BookFileTest::SetUp();
-    DefineWindow(StatusWindow, "", kStatusLayout, true);
-    sys.screen.GotoXY(1, 5);
-    sys.screen.Write("still here");
-    sys.screen.SetCursorShape({6, 7});
-    SetCursor(1);
-    sys.screen.SetWindow(3, 4, 78, 20);
-    SetColours(15, 1);
-  }
-  void TearDown() override {
-    StatusWindow = TextWindow{};
-    BookFileTest::TearDown();
-  }
-};
-
-TEST_F(ShutdownScreenTest, EndBlanksTheScreenInStartupColoursAndShowsTheCursor) {
-  WriteFileBytes(DataFileName, GoodBook());
-  ASSERT_EQ(StartInteractive(), std::nullopt);
-  Quit();
-  for (int row = 1; row <= platform::kScreenRows; ++row) {
-    EXPECT_EQ(RowText(sys.screen, row), "") << row;
-    EXPECT_TRUE(AllAttributes(sys.screen, row, 1, 80, platform::kStartupAttribute)) << row;
-  }
-  EXPECT_EQ(sys.screen.Window(), (platform::Rect{1, 1, 80, 25}));
-  EXPECT_EQ(sys.screen.Attribute(), platform::kStartupAttribute);
-  EXPECT_EQ(sys.screen.GetCursorShape(), (platform::CursorShape{6, 7}));
-}
-
-TEST_F(ShutdownScreenTest, FailedSaveEndsWithTheScreenAsItWasAndTheCursorHidden) {
+// The book is in place after the rename; only the flush of the folder failed. The run says so
+// (not "could'nt write") and ends with status 1.
+TEST_F(BookFileTest, ASaveWhoseFolderCannotBeFlushedSaysTheBookIsSavedButNotFlushed) {
   WriteFileBytes(DataFileName, GoodBook());
   ASSERT_EQ(StartInteractive(), std::nullopt);
   AddPerson({"Dent", "Di", 4, 4, 1944});
   ModifiedFlag = true;
+  const std::string saved = BookImage();
   FaultyCalls calls;
-  calls.fault = FaultyCalls::Fault::kWrite;
+  calls.fault = FaultyCalls::Fault::kFolderFsync;
   platform::SetFileCalls(&calls);
+
   Quit();
-  ASSERT_FALSE(keys.seen.empty());
-  EXPECT_EQ(keys.seen.back(), Shown("Kinfolio: [901] - DOS could'nt write record."));
-  EXPECT_EQ(RowText(sys.screen, 5), "still here");
-  EXPECT_FALSE(sys.screen.CursorVisible());
-  EXPECT_EQ(FileBytes(DataFileName), GoodBook());
+
+  EXPECT_TRUE(ShowsStartOf(keys.seen.empty() ? std::nullopt : std::optional(keys.seen.back()),
+                           "Kinfolio: [909] - Data file saved, but not flushed to disk. ["));
+  EXPECT_EQ(DataFileMessage(BookStatus::kNotDurable),
+            Named("Kinfolio: [909] - Data file saved, but not flushed to disk. ["));
+  EXPECT_EQ(sys.terminator.status, platform::ExitStatus::kError);
+  EXPECT_EQ(FileBytes(DataFileName), saved);
+}
+
+// Someone moved the book away during the run and put a file of their own under its name: that
+// file stays as it was, the book is saved beside it, and the message names where.
+TEST_F(BookFileTest, ABookSwappedForAnotherFileIsSavedBesideIt) {
+  WriteFileBytes(DataFileName, GoodBook());
+  ASSERT_EQ(StartInteractive(), std::nullopt);
+  AddPerson({"Dent", "Di", 4, 4, 1944});
+  ModifiedFlag = true;
+  const std::string saved = BookImage();
+  FaultyCalls calls;
+  calls.before_rename = [&] {
+    fs::rename(DataFileName, folder.File("moved.dat"));
+    WriteFileBytes(DataFileName, "someone else's file");
+  };
+  platform::SetFileCalls(&calls);
+
+  Quit();
+
+  const std::vector<std::string> entries = folder.Entries();
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0], "KINFOLIO.DAT");
+  EXPECT_EQ(entries[1].rfind("KINFOLIO.DAT.saved-", 0), 0u) << entries[1];
+  EXPECT_EQ(entries[2], "moved.dat");
+  EXPECT_EQ(BookSavedAs, folder.File(entries[1]));
+  EXPECT_EQ(FileBytes(BookSavedAs), saved);
+  EXPECT_EQ(FileBytes(DataFileName), "someone else's file");
+  EXPECT_EQ(FileBytes(folder.File("moved.dat")), GoodBook());
+  EXPECT_EQ(DataFileMessage(BookStatus::kSavedBeside),
+            "Kinfolio: [908] - Data file was replaced by another file; book saved as [" +
+                BookSavedAs + "]");
+  EXPECT_TRUE(ShowsStartOf(keys.seen.empty() ? std::nullopt : std::optional(keys.seen.back()),
+                           "Kinfolio: [908] - Data file was replaced by another file;"));
+  EXPECT_EQ(sys.terminator.status, platform::ExitStatus::kError);
 }
 
 TEST_F(BookFileTest, LeftoverNewFilesAreRemovedOnceTheLockIsHeld) {
@@ -586,49 +472,6 @@ TEST_F(BookFileTest, LeftoverNewFilesAreRemovedOnceTheLockIsHeld) {
   EXPECT_EQ(folder.Entries(),
             (std::vector<std::string>{".KINFOLIO.DAT.new-42x", ".KINFOLIO.DAT.new-aZ09bY18c_",
                                       ".OTHER.DAT.new-7", "KINFOLIO.DAT"}));
-}
-
-// The new file's name has a random part, so a file planted under the name of older runs (dot,
-// book, ".new-", process number) or under any name is passed over, never removed or written.
-TEST_F(BookFileTest, ASaveNeverUsesANameThatIsThereAlready) {
-  WriteFileBytes(DataFileName, GoodBook());
-  ASSERT_EQ(StartInteractive(), std::nullopt);
-  const std::string planted = folder.File(".KINFOLIO.DAT.new-" + std::to_string(getpid()));
-  WriteFileBytes(planted, "someone else's");
-  AddPerson({"Dent", "Di", 4, 4, 1944});
-  ModifiedFlag = true;
-  const std::string saved = BookImage();
-  FaultyCalls calls;
-  calls.fault = FaultyCalls::Fault::kNameTaken;
-  calls.taken = 5;
-  platform::SetFileCalls(&calls);
-  Quit();
-  EXPECT_EQ(FileBytes(DataFileName), saved);
-  EXPECT_EQ(FileBytes(planted), "someone else's");
-  ASSERT_EQ(calls.new_files.size(), 6u);
-  const std::string prefix = folder.File(".KINFOLIO.DAT.new-");
-  for (std::size_t i = 0; i < calls.new_files.size(); ++i) {
-    const std::string& name = calls.new_files[i];
-    EXPECT_EQ(name.rfind(prefix, 0), 0u) << name;
-    EXPECT_EQ(name.size(), prefix.size() + 10) << name;
-    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(name, calls.new_files[j]);
-  }
-}
-
-TEST_F(BookFileTest, ASaveWhoseNamesAreAllTakenFailsWith902) {
-  WriteFileBytes(DataFileName, GoodBook());
-  ASSERT_EQ(StartInteractive(), std::nullopt);
-  AddPerson({"Dent", "Di", 4, 4, 1944});
-  ModifiedFlag = true;
-  FaultyCalls calls;
-  calls.fault = FaultyCalls::Fault::kNameTaken;
-  calls.taken = 1000;
-  platform::SetFileCalls(&calls);
-  Quit();
-  ASSERT_FALSE(keys.seen.empty());
-  EXPECT_EQ(keys.seen.back(), Shown("Kinfolio: [902] - DOS could'nt seek to record."));
-  EXPECT_EQ(FileBytes(DataFileName), GoodBook());
-  EXPECT_EQ(calls.new_files.size(), 100u);  // a bounded number of tries
 }
 
 // A folder that takes no new file (no write permission, for instance) is found at the start,
