@@ -1,8 +1,12 @@
 #include "platform/module_terminal.h"
 
 #include <dlfcn.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -13,28 +17,70 @@ namespace kinfolio::platform {
 
 namespace {
 
-// Where the module lies relative to the folder of the program, installed and in the build tree
-// (the build says).
-constexpr std::string_view kCursesModulePath = KINFOLIO_CURSES_MODULE;
+// Where the module lies relative to the folder of the program, in the build tree and in an
+// installed or unpacked tree (the build says).
+constexpr std::string_view kCursesModuleBeside = KINFOLIO_CURSES_MODULE;
+// The install's own program and module, absolute paths fixed at build time.
+constexpr std::string_view kInstalledProgram = KINFOLIO_INSTALLED_PROGRAM;
+constexpr std::string_view kInstalledModule = KINFOLIO_INSTALLED_CURSES_MODULE;
 
-// The folder of the running program, with a trailing slash; empty when it cannot be found.
-std::string ProgramFolder() {
+// The real path of the running program; empty when it cannot be found.
+std::string ProgramPath() {
   std::array<char, 4096> path{};
   const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
   if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return {};
-  std::string folder(path.data(), static_cast<std::size_t>(length));
-  folder.erase(folder.rfind('/') + 1);
-  return folder;
+  return {path.data(), static_cast<std::size_t>(length)};
 }
 
-// The module's terminal and keyboard, or nullptr with `reason` saying why there are none.
+// True when nobody but root and `owner` can change the file or folder `st` describes. Others may
+// write a sticky folder (such as /tmp): they can add names to it, but not move or remove ours.
+bool OnlyTrustedCanChange(const struct stat& st, uid_t owner, bool folder) {
+  if (st.st_uid != 0 && st.st_uid != owner) return false;
+  const bool others_write = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  return !others_write || (folder && (st.st_mode & S_ISVTX) != 0);
+}
+
+// Why the module at `path` must not be loaded, as the checks made for the plug-ins of a program
+// run by root go: the file and every folder on the way to it belong to root or to the program's
+// owner, and nobody else can write them. Empty when it may be loaded.
+std::string DistrustOf(const std::string& path, uid_t owner) {
+  std::array<char, PATH_MAX> resolved{};
+  if (realpath(path.c_str(), resolved.data()) == nullptr) return {};  // dlopen says what is wrong
+  std::string at = resolved.data();
+  struct stat st {};
+  if (lstat(at.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      !OnlyTrustedCanChange(st, owner, false)) {
+    return at;
+  }
+  while (at.size() > 1) {
+    at.erase(std::max<std::size_t>(at.rfind('/'), 1));
+    if (lstat(at.c_str(), &st) != 0 || !OnlyTrustedCanChange(st, owner, true)) return at;
+  }
+  return {};
+}
+
+// The module's terminal and keyboard, or nullptr with `reason` saying why there are none. The
+// installed program loads the install's module; any other (the build tree, an unpacked package,
+// a copy) the one beside it, or the installed one when there is none beside it. Whichever it is
+// must pass DistrustOf, or nothing is loaded.
 const CursesModule* LoadModule(std::string& reason) {
-  const std::string folder = ProgramFolder();
-  if (folder.empty()) {
-    reason = "the program's own folder cannot be found";
+  const std::string program = ProgramPath();
+  struct stat program_status {};
+  if (program.empty() || stat(program.c_str(), &program_status) != 0) {
+    reason = "the program's own file cannot be found";
     return nullptr;
   }
-  const std::string path = folder + std::string(kCursesModulePath);
+  std::string path(kInstalledModule);
+  if (program != kInstalledProgram) {
+    const std::string beside =
+        program.substr(0, program.rfind('/') + 1) + std::string(kCursesModuleBeside);
+    if (access(beside.c_str(), F_OK) == 0) path = beside;
+  }
+  if (const std::string untrusted = DistrustOf(path, program_status.st_uid); !untrusted.empty()) {
+    reason = "the curses module " + path + " is not loaded: " + untrusted +
+             " may be changed by others than root and the program's owner";
+    return nullptr;
+  }
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* error = dlerror();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Files that are not books and folders that cannot be saved in, through the real program in
-# tmux. Files given with /F and left with Q and no change keep their bytes (zeros, a sparse
-# 2 GB file, a text file, an empty book, a book with trailing bytes). As a user who is not root:
+# tmux. Files given with /F and left with Q and no change keep their bytes (zeros, a text file,
+# an empty book, a book with trailing bytes); a sparse 2 GB file, larger than any book, is refused
+# with 905 and keeps them too. As a user who is not root:
 # a book in a 0555 folder is refused with 904 at once; in a sticky 1777 folder where another
 # user planted ".<book>.new-<pid>" the book still saves. With standard error closed the book is
 # not descriptor 2. A printer setting naming the book is message 003 and the book is unchanged.
@@ -41,14 +42,14 @@ for name in zeros sparse text empty trailing; do
   before=$(facts "$file")
   [ "$name" = sparse ] || cp "$file" "$WORK/given/$name.copy"
   start "$name" "$BIN" /I "/F$file"
-  if [ "$name" = text ]; then
+  if [ "$name" = text ] || [ "$name" = sparse ]; then
     expect "$name: refused as damaged" wait_for "Error: Kinfolio: [905] - Data file is damaged." 25
   else
     expect "$name: opened as a book" wait_for "Record" 2
   fi
   keys q
   status=0
-  [ "$name" != text ] || status=1
+  [ "$name" != text ] && [ "$name" != sparse ] || status=1
   expect "$name: the run ends (status $status)" ended "$status"
   expect "$name: neither written nor erased" test "$(facts "$file" 2>&1)" = "$before"
   [ "$name" = sparse ] || expect "$name: the same bytes" cmp -s "$file" "$WORK/given/$name.copy"
