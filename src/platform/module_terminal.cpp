@@ -74,7 +74,8 @@ const CursesModule* LoadModule(std::string& reason) {
   if (program != kInstalledProgram) {
     const std::string beside =
         program.substr(0, program.rfind('/') + 1) + std::string(kCursesModuleBeside);
-    if (access(beside.c_str(), F_OK) == 0) path = beside;
+    std::array<char, PATH_MAX> resolved{};
+    if (realpath(beside.c_str(), resolved.data()) != nullptr) path = resolved.data();
   }
   if (const std::string untrusted = DistrustOf(path, program_status.st_uid); !untrusted.empty()) {
     reason = "the curses module " + path + " is not loaded: " + untrusted +
