@@ -52,8 +52,8 @@ void BM_LoadAndCheckFullBook(benchmark::State& state) {
   std::filesystem::create_directories(folder);
   DataFileName = (folder / "KINFOLIO.DAT").string();
   FillFullBook();
-  if (OpenBook(platform::FileAccess::kReadWrite) != BookStatus::kOk || WriteBook() != BookStatus::kOk ||
-      !CloseBook()) {
+  if (OpenBook(platform::FileAccess::kReadWrite) != BookStatus::kOk ||
+      WriteBook() != BookStatus::kOk || !CloseBook()) {
     state.SkipWithError("could not write the book");
     return;
   }

@@ -130,8 +130,7 @@ bool CopyPermissions(int from, const struct stat& read, int to) {
 }
 
 // Moves the new file `fresh` to a visible name of its own beside `leaf`, never over another file.
-bool MoveBeside(int folder, const std::string& fresh, const std::string& leaf,
-                std::string& saved) {
+bool MoveBeside(int folder, const std::string& fresh, const std::string& leaf, std::string& saved) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     saved = SavedBesidePrefix(leaf) + RandomPart();
     if (Calls().RenameAt(folder, fresh.c_str(), saved.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -172,7 +171,7 @@ Placed PutInPlace(int folder, const std::string& fresh, const std::string& leaf,
     return Placed::kNameLeadsElsewhere;
   }
   return Calls().RenameAt(folder, fresh.c_str(), leaf.c_str(), 0) == 0 ? Placed::kInPlace
-                                                                     : Placed::kFailed;
+                                                                       : Placed::kFailed;
 }
 
 std::string PathIn(const RecordFile& file, const std::string& name) {

@@ -2,7 +2,8 @@
 # Every system call of a save failing in turn, on the real file system: strace makes the N-th
 # call of each kind fail, for every call the save makes. A failure up to the rename shows 901
 # or 902 and leaves the old book byte for byte, with no new file beside it; after the rename
-# the new book is in place. Then a real full file system (a small tmpfs) does the same.
+# the new book is in place, and a failed sync of the folder says so with 909. Then a real full
+# file system (a small tmpfs) does the same.
 set -euo pipefail
 . "$(dirname "$0")/lib/common.sh"
 tool="$KINFOLIO_TOOLS/kinfolio_save_loop"
@@ -38,7 +39,7 @@ injected=0
 if ! have strace strace; then
   echo "SKIP: strace is not installed (apt-get install strace); no system call is made to fail"
 else
-  calls=openat,write,fchown,fchmod,fsync,close,rename
+  calls=openat,write,fchown,fchmod,fsync,close,renameat2
   save_over_small strace -o trace.txt -e trace=$calls
   [ "$status" -eq 0 ] && cmp -s KINFOLIO.DAT big.dat || fail "the traced save did not work"
   # Each call of the save as "kind ordinal", where the ordinal counts the calls of that kind
@@ -50,28 +51,30 @@ else
     /^openat\(.*\.new-[A-Za-z0-9]+"/ && state == 0 { state = 1 }
     state == 0 || state == 9 { next }
     { print kind, count[kind] }
-    /^rename\(/ { state = 2 }
+    /^renameat2\(/ { state = 2 }
     state == 2 && /^openat\(.*O_DIRECTORY/ { folder = $NF; state = 3; next }
     state == 3 && $0 ~ "^close\\(" folder "\\)" { state = 9 }
   ' trace.txt >save_calls.txt
-  grep -q '^rename ' save_calls.txt || fail "the trace shows no rename"
+  grep -q '^renameat2 ' save_calls.txt || fail "the trace shows no rename"
   after_rename=0
   while read -r kind ordinal; do
     case $kind in
       write | openat) error=ENOSPC ;;
       fchmod | fchown) error=EPERM ;;
-      rename) error=EXDEV ;;
+      renameat2) error=EXDEV ;;
       *) error=EIO ;;
     esac
     what="$kind #$ordinal failing with $error"
     save_over_small strace -o /dev/null -e trace="$kind" -e inject="$kind:error=$error:when=$ordinal"
     injected=$((injected + 1))
     if [ "$after_rename" -eq 1 ]; then
-      # Syncing the folder: the book is in place; a failed sync of it is still reported.
+      # Syncing the folder: the book is in place; a failed sync of it is still reported, as
+      # what it is.
       cmp -s KINFOLIO.DAT big.dat || fail "$what: the new book is not in place after the rename"
       ! compgen -G '.KINFOLIO.DAT.new-*' >/dev/null || fail "$what: a new file was left"
       if [ "$kind" = fsync ]; then
-        [[ "$status" -eq 3 && "$out" =~ \[901\] ]] || fail "$what: no 901 (status $status, '$out')"
+        [[ "$status" -eq 3 && "$out" =~ ^Error:\ Kinfolio:\ \[909\]\ -\ Data\ file\ saved, ]] ||
+          fail "$what: no 909 (status $status, '$out')"
       else
         [ "$status" -eq 0 ] || fail "$what: status $status, '$out'"
       fi
@@ -83,7 +86,7 @@ else
     else
       expect_refused "$what" '^Error: Kinfolio: \[901\] - DOS could.nt write record\.'
     fi
-    [ "$kind" = rename ] && after_rename=1
+    [ "$kind" = renameat2 ] && after_rename=1
   done <save_calls.txt
   echo "system calls of the save made to fail: $injected ($(tr '\n' ' ' <save_calls.txt))"
 fi

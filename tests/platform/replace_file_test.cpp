@@ -15,8 +15,8 @@
 #include "platform/file_calls.h"
 #include "platform/record_file.h"
 #include "store/store_support.h"
-#include "support/faulty_file_calls.h"
 #include "support/fakes.h"
+#include "support/faulty_file_calls.h"
 
 namespace kinfolio::platform {
 namespace {
@@ -263,21 +263,19 @@ TEST_P(SwappedBookTest, IsSavedBesideAndTheOtherFileIsUntouched) {
   EXPECT_EQ(fs::status(saved_in + "/" + leaf).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
   for (const auto& entry : fs::directory_iterator(saved_in)) {
-    EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos)
-        << entry.path();
+    EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos) << entry.path();
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SwappedBookTest,
-    ::testing::Values(
-        SwapCase{"another file", Swap::kOtherFile, FaultyCalls::Fault::kNone},
-        SwapCase{"a symbolic link", Swap::kSymlink, FaultyCalls::Fault::kNone},
-        SwapCase{"nothing", Swap::kGone, FaultyCalls::Fault::kNone},
-        SwapCase{"another file without exchange", Swap::kOtherFile,
-                 FaultyCalls::Fault::kNoExchange},
-        SwapCase{"a symbolic link without exchange", Swap::kSymlink,
-                 FaultyCalls::Fault::kNoExchange}),
+    ::testing::Values(SwapCase{"another file", Swap::kOtherFile, FaultyCalls::Fault::kNone},
+                      SwapCase{"a symbolic link", Swap::kSymlink, FaultyCalls::Fault::kNone},
+                      SwapCase{"nothing", Swap::kGone, FaultyCalls::Fault::kNone},
+                      SwapCase{"another file without exchange", Swap::kOtherFile,
+                               FaultyCalls::Fault::kNoExchange},
+                      SwapCase{"a symbolic link without exchange", Swap::kSymlink,
+                               FaultyCalls::Fault::kNoExchange}),
     testing::CaseName());
 
 // The folder itself was moved and another put in its place, with a link to someone else's file

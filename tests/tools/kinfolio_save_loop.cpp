@@ -122,9 +122,15 @@ void PutTable(const std::string& image) {
   ModifiedFlag = true;
 }
 
+// A save replaces the file that was opened, as at the end of an interactive run.
 void Save(const std::string& file) {
   DataFileName = file;
+  if (OpenBook(platform::FileAccess::kReadWrite) != BookStatus::kOk) {
+    std::fprintf(stderr, "cannot open %s\n", file.c_str());
+    std::_Exit(3);
+  }
   SaveBook();
+  CloseBook();
 }
 
 int Usage() {
