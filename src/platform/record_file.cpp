@@ -192,9 +192,4 @@ bool IsOpenRecordFile(int fd) {
   return false;
 }
 
-bool EraseFile(std::string_view name) {
-  const std::optional<std::string> real = RealPath(name);
-  return real && ::unlink(real->c_str()) == 0;
-}
-
 }  // namespace kinfolio::platform

@@ -1,6 +1,6 @@
 #pragma once
-// Files of fixed-size records on POSIX file descriptors: the only code that opens, reads, locks
-// or erases the data file (replace_file.h saves it). Every system call that can lose data goes
+// Files of fixed-size records on POSIX file descriptors: the only code that opens, reads or locks
+// the data file (replace_file.h saves and erases it). Every system call that can lose data goes
 // through the FileCalls in force (file_calls.h), so a test can make it fail.
 
 #include <sys/types.h>
@@ -87,8 +87,5 @@ class RecordFile {
 // True when the descriptor `fd` is a file that a RecordFile of this process has open, under
 // whatever name: such a file (the data file) must never be written as something else.
 bool IsOpenRecordFile(int fd);
-
-// Erases the file `name` leads to (a symbolic link itself stays); false on failure.
-bool EraseFile(std::string_view name);
 
 }  // namespace kinfolio::platform

@@ -229,6 +229,44 @@ ReplaceResult ReplaceFile(const RecordFile& file, std::span<const std::byte> byt
   return {SyncFolder(folder) ? ReplaceStatus::kDone : ReplaceStatus::kNotDurable, {}};
 }
 
+bool CloseAndErase(RecordFile& file) {
+  struct stat read {};
+  const int folder = file.FolderDescriptor() >= 0 ? ::dup(file.FolderDescriptor()) : -1;
+  if (folder < 0 || ::fstat(file.Descriptor(), &read) != 0) {
+    if (folder >= 0) ::close(folder);
+    return file.Close();
+  }
+  const std::string leaf = file.Leaf();
+  // Moved aside under a leftover's name, so that a run killed now leaves nothing lasting.
+  std::string aside;
+  bool moved = false;
+  bool checked_only = false;
+  for (int attempt = 0; attempt < kNameAttempts && !moved; ++attempt) {
+    aside = ReplacementPrefix(leaf) + RandomPart();
+    moved = Calls().RenameAt(folder, leaf.c_str(), aside.c_str(), RENAME_NOREPLACE) == 0;
+    if (!moved && errno != EEXIST) {
+      // Without RENAME_NOREPLACE: a check just before the unlink.
+      struct stat named {};
+      checked_only = (errno == EINVAL || errno == ENOSYS) &&
+                     ::fstatat(folder, leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                     SameFile(named, read);
+      break;
+    }
+  }
+  struct stat found {};
+  if (moved && !(::fstatat(folder, aside.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 &&
+                 SameFile(found, read))) {
+    Calls().RenameAt(folder, aside.c_str(), leaf.c_str(), RENAME_NOREPLACE);
+    moved = false;
+  }
+  const bool closed = file.Close();
+  if (moved && closed) ::unlinkat(folder, aside.c_str(), 0);
+  if (moved && !closed) Calls().RenameAt(folder, aside.c_str(), leaf.c_str(), RENAME_NOREPLACE);
+  if (checked_only && closed) ::unlinkat(folder, leaf.c_str(), 0);
+  ::close(folder);
+  return closed;
+}
+
 int RemoveReplacementLeftovers(const RecordFile& file) {
   if (file.FolderDescriptor() < 0) return 0;
   const int listing = ::openat(file.FolderDescriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

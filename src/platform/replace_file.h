@@ -36,6 +36,11 @@ ReplaceResult ReplaceFile(const RecordFile& file, std::span<const std::byte> byt
 // made and removed again. A full disk is only found by the save itself.
 bool CanReplace(const RecordFile& file);
 
+// Closes `file` and erases it, only while its name still leads to it (a symbolic link on the way
+// stays): the name is moved aside in one step, looked at, and put back when it led to another
+// file. Nothing is erased when the close fails. The result is that of the close.
+bool CloseAndErase(RecordFile& file);
+
 // Removes the new files of saves of `file` that never completed (left by a run that was killed).
 // Returns how many were removed.
 int RemoveReplacementLeftovers(const RecordFile& file);

@@ -152,9 +152,11 @@ bool CloseBook() {
 }
 
 void CloseAndEraseIfEmptied() {
-  const bool created = DataFile.Created();
-  if (DataFile.Close() && book_loaded && Header().LiveCount == 0 && (ModifiedFlag || created)) {
-    platform::EraseFile(DataFileName);  // a failure to erase is ignored
+  const bool erase = book_loaded && Header().LiveCount == 0 && (ModifiedFlag || DataFile.Created());
+  if (erase) {
+    platform::CloseAndErase(DataFile);  // a failure to erase is ignored
+  } else {
+    DataFile.Close();
   }
   book_loaded = false;
 }

@@ -62,8 +62,8 @@ BookStatus WriteBook();
 bool CloseBook();
 // Closes the data file and erases it when it closed, held a sound book read by
 // ReadBook(kEditing) that is empty now, and the run either changed the book (ModifiedFlag) or
-// created the file. A run that changed nothing leaves a file it found as it was: a zero-filled
-// file given by mistake, a valid empty book.
+// created the file, and only while its name still leads to that file. A run that changed nothing
+// leaves a file it found as it was: a zero-filled file given by mistake, a valid empty book.
 void CloseAndEraseIfEmptied();
 
 // Checks the loaded header and both rings. On failure says why in `why` (when given).

@@ -325,6 +325,58 @@ TEST_F(ReplaceFileTest, TheModeIsThatOfTheFileThatWasRead) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+// An emptied book's file is erased, but only while its name leads to it: a file put in its place
+// stays, and so does a symbolic link to the book, with or without a rename that never replaces.
+struct EraseCase {
+  const char* what;
+  bool swapped;
+  bool link;
+  FaultyCalls::Fault fault;
+};
+
+class CloseAndEraseTest : public ReplaceFileTest,
+                          public ::testing::WithParamInterface<EraseCase> {};
+
+TEST_P(CloseAndEraseTest, ErasesOnlyTheFileThatWasRead) {
+  const EraseCase& c = GetParam();
+  const std::string target = c.link ? folder.File("target.dat") : book;
+  WriteFileBytes(target, kOld);
+  if (c.link) fs::create_symlink("target.dat", book);
+  OpenBook(book);
+  if (c.swapped) {
+    fs::rename(target, folder.File("moved.dat"));
+    WriteFileBytes(target, "someone else's file");
+  }
+  FaultyCalls calls;
+  calls.fault = c.fault;
+  SetFileCalls(&calls);
+
+  EXPECT_TRUE(CloseAndErase(file));
+
+  EXPECT_FALSE(file.IsOpen());
+  if (c.swapped) {
+    EXPECT_EQ(FileBytes(target), "someone else's file");
+    EXPECT_EQ(FileBytes(folder.File("moved.dat")), kOld);
+  } else {
+    EXPECT_FALSE(fs::exists(target));
+  }
+  EXPECT_EQ(fs::is_symlink(book), c.link);
+  for (const std::string& entry : folder.Entries()) {
+    EXPECT_EQ(entry.find(".new-"), std::string::npos) << entry;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CloseAndEraseTest,
+    ::testing::Values(
+        EraseCase{"the book", false, false, FaultyCalls::Fault::kNone},
+        EraseCase{"through a link", false, true, FaultyCalls::Fault::kNone},
+        EraseCase{"swapped", true, false, FaultyCalls::Fault::kNone},
+        EraseCase{"swapped behind a link", true, true, FaultyCalls::Fault::kNone},
+        EraseCase{"the book without noreplace", false, false, FaultyCalls::Fault::kNoExchange},
+        EraseCase{"swapped without noreplace", true, false, FaultyCalls::Fault::kNoExchange}),
+    testing::CaseName());
+
 // An access control list of the book survives the save (where the file system keeps one).
 TEST_F(ReplaceFileTest, KeepsTheAccessControlList) {
   WriteFileBytes(book, kOld);
