@@ -3,7 +3,8 @@
 # the save that user moves the book away and puts a file of their own, or a symbolic link to a
 # file of the book's owner, under its name. The save neither writes into that file nor follows
 # the link: what is there stays as it was, the book goes to a new file beside it, and message
-# 908 says where. The window between load and save is widened by strace, which holds the rename.
+# 908 says where. For an import the window between load and save is widened by strace, which
+# holds the rename; /I is held open in tmux while the swap happens.
 set -u
 export LC_ALL=C.UTF-8
 unset NO_COLOR KINFOLIO
@@ -93,4 +94,35 @@ for swap in file symlink; do
   expect "$swap: the moved book is as it was" cmp -s "$shared/moved" "$WORK/book.before"
   expect "$swap: no new file is left behind" test -z "$(ls -A "$shared" | grep '\.new-' || true)"
 done
+
+# /I of the owner, held open in tmux: someone puts their file under the book's name, then the
+# owner adds a person and quits.
+tmux_server swapped
+rm -rf "${shared:?}"/* "${shared:?}"/.[!.]*
+book=$shared/KINFOLIO.DAT
+printf 'Adams|Ann|1|1|1960\n' | make_book "$book"
+chown "$owner:$owner" "$book"
+chmod 0600 "$book"
+D=$WORK/interactive
+start_in_pane run "$D" setpriv --reuid="$owner" --regid="$owner" --clear-groups "$BIN" /I "/F$book"
+if wait_for_text -v run '001 Record ' 2; then
+  as_other sh -c "mv '$book' '$shared/moved' && printf 'the other user'\''s file\n' >'$book'"
+  send_keys run a
+  wait_for_text -v run 'F2-Add Record' 23 || fail "/I: ADD shows its form"
+  send_keys run Dent Tab Di Tab Tab Tab 0 Tab Tab Tab 4 Tab 4 Tab 1944 F2
+  wait_for_text -v run '002 Records' 2 || fail "/I: the person is added"
+  send_keys run Escape
+  wait_for_text -v run 'ADD - Add a new record' 24 || fail "/I: Esc goes back to the menu"
+  send_keys run q
+  expect "/I: the save says 908" wait_for_text -v run 'Error: Kinfolio: [908] - Data file was replaced by another file;' 25
+  send_keys run x
+  expect "/I: the run ends with status 1" eval 'wait_for_end "$D" && exit_code_is "$D" 1'
+  saved=$(ls "$shared" | grep '^KINFOLIO\.DAT\.saved-' || true)
+  expect "/I: the book is saved beside it with both people" \
+    test -n "$saved" -a "$("$DUMP" "$shared/$saved" 2>&1 | grep -cE 'Adams|Dent')" -eq 2
+  expect "/I: the other user's file is unchanged" \
+    test "$(cat "$book")" = "the other user's file"
+else
+  fail "/I shows the book"
+fi
 finish
