@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include "platform/file_calls.h"
 #include "platform/record_file.h"
 #include "platform/signals.h"
 #include "store/book.h"
@@ -34,10 +36,13 @@ class SignallingCalls : public platform::FileCalls {
     if (at_ == At::kLoad) std::raise(SIGTERM);
     return FileCalls::SizeOf(fd);
   }
-  int Rename(const char* from, const char* to) override {
+  int RenameAt(int folder, const char* from, const char* to, unsigned flags) override {
     if (at_ == At::kSave) std::raise(SIGTERM);
-    if (rename_fails_) return -1;
-    return FileCalls::Rename(from, to);
+    if (rename_fails_) {
+      errno = EIO;
+      return -1;
+    }
+    return FileCalls::RenameAt(folder, from, to, flags);
   }
 
  private:
@@ -61,7 +66,9 @@ class ImportSignalTest : public testing::FakeSystemTest {
     ResetItemTable();
     AddPerson({"Lee", "Ann", 12, 4, 1985});
     AddPerson({"Kim", "Bo", 1, 2, 1990});
+    ASSERT_EQ(OpenBook(platform::FileAccess::kReadWrite), BookStatus::kOk);
     ASSERT_EQ(WriteBook(), BookStatus::kOk);
+    CloseBook();
     ResetItemTable();
     before_ = FileBytes(DataFileName);
     std::ofstream(csv_) << "Last name,First name,Birthday\r\nSmith,John,1970-01-01\r\n";
