@@ -36,8 +36,9 @@ std::string DataFileMessage(BookStatus status) {
     case BookStatus::kInUse:
       return Named("Kinfolio: [907] - Data file is in use by another run. [");
     case BookStatus::kSavedBeside:
-      return "Kinfolio: [908] - Data file was replaced by another file; book saved as [" +
-             BookSavedAs + "]";
+      // The new file's own name only, so that the error box of an 80-column screen shows it.
+      return "Kinfolio: [908] - Book saved beside it as [" +
+             BookSavedAs.substr(BookSavedAs.rfind('/') + 1) + "]";
     case BookStatus::kNotDurable:
       return Named("Kinfolio: [909] - Data file saved, but not flushed to disk. [");
   }

@@ -74,7 +74,7 @@ for swap in file symlink; do
   saved=$(ls "$shared" | grep '^KINFOLIO\.DAT\.saved-' || true)
   expect "$swap: the import ends with status 1 (got $rc)" test "$rc" -eq 1
   expect "$swap: message 908 names the new file (got '$(cat "$WORK/err")')" \
-    grep -qxF "Kinfolio: [908] - Data file was replaced by another file; book saved as [$shared/$saved]" "$WORK/err"
+    grep -qxF "Kinfolio: [908] - Book saved beside it as [$saved]" "$WORK/err"
   expect "$swap: the book is saved under a new name beside it" test -n "$saved" -a -f "$shared/$saved"
   if [ -n "$saved" ]; then
     expect "$swap: the saved book holds both people" \
@@ -114,10 +114,13 @@ if wait_for_text -v run '001 Record ' 2; then
   send_keys run Escape
   wait_for_text -v run 'ADD - Add a new record' 24 || fail "/I: Esc goes back to the menu"
   send_keys run q
-  expect "/I: the save says 908" wait_for_text -v run 'Error: Kinfolio: [908] - Data file was replaced by another file;' 25
+  expect "/I: the save says 908" wait_for_text -v run 'Error: Kinfolio: [908] - Book saved beside it as [' 25
+  saved=$(ls "$shared" | grep '^KINFOLIO\.DAT\.saved-' || true)
+  # The whole name of the new file stands in the error box (its closing bracket is cut).
+  expect "/I: the error box names the new file $saved (got '$(row run 25)')" \
+    wait_for_text run "Error: Kinfolio: [908] - Book saved beside it as [${saved:-?}" 25
   send_keys run x
   expect "/I: the run ends with status 1" eval 'wait_for_end "$D" && exit_code_is "$D" 1'
-  saved=$(ls "$shared" | grep '^KINFOLIO\.DAT\.saved-' || true)
   expect "/I: the book is saved beside it with both people" \
     test -n "$saved" -a "$("$DUMP" "$shared/$saved" 2>&1 | grep -cE 'Adams|Dent')" -eq 2
   expect "/I: the other user's file is unchanged" \

@@ -454,10 +454,9 @@ TEST_F(BookFileTest, ABookSwappedForAnotherFileIsSavedBesideIt) {
   EXPECT_EQ(FileBytes(DataFileName), "someone else's file");
   EXPECT_EQ(FileBytes(folder.File("moved.dat")), GoodBook());
   EXPECT_EQ(DataFileMessage(BookStatus::kSavedBeside),
-            "Kinfolio: [908] - Data file was replaced by another file; book saved as [" +
-                BookSavedAs + "]");
+            "Kinfolio: [908] - Book saved beside it as [" + entries[1] + "]");
   EXPECT_TRUE(ShowsStartOf(keys.seen.empty() ? std::nullopt : std::optional(keys.seen.back()),
-                           "Kinfolio: [908] - Data file was replaced by another file;"));
+                           "Kinfolio: [908] - Book saved beside it as [" + entries[1]));
   EXPECT_EQ(sys.terminator.status, platform::ExitStatus::kError);
 }
 
