@@ -116,8 +116,11 @@ bool RecordFile::Open(std::string_view name, std::size_t record_size, FileAccess
   if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   fd_ = fd;
   created_ = created;
-  real_name_ = RealPath(name_).value_or(name_);
-  folder_fd_ = ::open(FolderOf(real_name_).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  // Only a file opened for writing is saved, into the folder its name leads to now.
+  if (access == FileAccess::kReadWrite) {
+    real_name_ = RealPath(name_).value_or(name_);
+    folder_fd_ = ::open(FolderOf(real_name_).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
   return true;
 }
 

@@ -37,8 +37,8 @@ class RecordFile {
   // and `if_missing` is kCreate. Never truncates. False when the file exists but cannot be
   // opened with `access`, when the name leads to anything but a regular file (which is then
   // never read), when there is none and it is not to be created, or when the creation fails.
-  // The folder the name leads into is held open as well: a save goes there, whatever
-  // becomes of the names on the way.
+  // Opened for writing, the folder the name leads into is held open as well: a save goes there,
+  // whatever becomes of the names on the way.
   bool Open(std::string_view name, std::size_t record_size, FileAccess access,
             IfMissing if_missing = IfMissing::kCreate);
   bool IsOpen() const { return fd_ >= 0; }
@@ -63,8 +63,9 @@ class RecordFile {
   // True when the descriptor `fd` is this file (the same device and inode).
   bool IsSameFile(int fd) const;
 
-  // For the save: the open file, the folder its name led into when it was opened (an O_PATH
-  // descriptor, -1 when it could not be opened), and the file's path and name in that folder.
+  // For the save: the open file, the folder its name led into when it was opened for writing
+  // (an O_PATH descriptor, -1 when it could not be opened or the file is open read-only), and
+  // the file's path and name in that folder.
   int Descriptor() const { return fd_; }
   int FolderDescriptor() const { return folder_fd_; }
   const std::string& RealName() const { return real_name_; }
