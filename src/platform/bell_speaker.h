@@ -23,16 +23,17 @@ class Bell {
 };
 
 // The interactive mode's bell on the screen terminal, else the bell character on standard output
-// when it is a terminal.
+// when it is a terminal, after the line output held before it.
 class TerminalBell : public Bell {
  public:
-  explicit TerminalBell(ModuleTerminal& terminal) : terminal_(terminal) {}
+  TerminalBell(ModuleTerminal& terminal, LineConsole& line) : terminal_(terminal), line_(line) {}
   bool Ring() override;
   bool Wait(int milliseconds) override;
   bool KeysFromTerminal() override;
 
  private:
   ModuleTerminal& terminal_;
+  LineConsole& line_;
 };
 
 // The speaker as a bell that never holds up keys that are already there. A tone is skipped while

@@ -1,9 +1,12 @@
 #pragma once
 // Line output on standard output and standard error, and the pause key of the report.
 
+#include <unistd.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/services.h"
 
@@ -22,12 +25,40 @@ std::string LineText(std::string_view bytes);
 // control bytes are made visible as in LineText.
 std::string ErrorText(std::string_view bytes);
 
+// The bytes for standard output that wait for the next flush. A colour is added only where it
+// differs from the one in force, so a run of lines in one colour sends it once.
+class HeldOutput {
+ public:
+  // Adds bytes as they are to go out.
+  void Add(std::string_view bytes) { bytes_.append(bytes); }
+  // Adds the SGR sequence of PC colours `foreground` on `background`, unless they are in force.
+  void AddColours(int foreground, int background);
+  // Adds the reset to the start-up colours, unless they are in force.
+  void AddReset();
+  std::size_t Size() const { return bytes_.size(); }
+  // Hands over the held bytes and holds none; the colours in force stay known.
+  std::string Take() { return std::exchange(bytes_, {}); }
+
+ private:
+  std::string bytes_;
+  // The colours last added; none while the start-up colours are in force.
+  std::optional<std::pair<int, int>> colours_;
+};
+
+// Standard output is held (HeldOutput) and written in one piece at a pause, before a write to
+// standard error or of data, when much is held, and at Flush: few writes, in the order made.
 class PosixLineConsole : public LineConsole {
  public:
   // `output_was_closed`: standard output was closed when the program started and holds only a
   // stand-in on /dev/null, so that no file takes its number; WriteData then fails.
   explicit PosixLineConsole(bool output_was_closed = false)
       : output_was_closed_(output_was_closed) {}
+  // A console on other descriptors than standard input, output and error (tests).
+  PosixLineConsole(int in, int out, int err) : in_(in), out_(out), err_(err) {}
+  PosixLineConsole(const PosixLineConsole&) = delete;
+  PosixLineConsole& operator=(const PosixLineConsole&) = delete;
+  ~PosixLineConsole() override;
+
   void Write(std::string_view bytes) override;
   void WriteError(std::string_view bytes) override;
   bool WriteData(std::string_view bytes) override;
@@ -35,11 +66,16 @@ class PosixLineConsole : public LineConsole {
   void ResetColours() override;
   bool CanPause() override;
   KeyByte ReadPauseKey() override;
+  void Flush() override;
 
  private:
   bool ColoursOn();
+  int in_ = STDIN_FILENO;
+  int out_ = STDOUT_FILENO;
+  int err_ = STDERR_FILENO;
   std::optional<bool> colours_on_;
-  bool output_was_closed_;
+  bool output_was_closed_ = false;
+  HeldOutput held_;
 };
 
 }  // namespace kinfolio::platform

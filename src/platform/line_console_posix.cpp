@@ -23,6 +23,9 @@ namespace {
 // A write held up by a full pipe gives way when the run is asked to end.
 const WriteRules kLineRules{.yield_to_end = true};
 
+// Held output beyond this goes out at once: far more than a report of a full book.
+constexpr std::size_t kMaxHeld = 32 * 1024;
+
 bool ActsOrPrints(std::uint8_t byte) {
   return (byte >= 32 && byte < 127) || byte == 7 || byte == 8 || byte == 10 || byte == 13;
 }
@@ -53,44 +56,69 @@ std::string ErrorText(std::string_view bytes) {
   return VisibleText(bytes, true);
 }
 
+void HeldOutput::AddColours(int foreground, int background) {
+  const std::pair<int, int> wanted{foreground, background};
+  if (colours_ == wanted) return;
+  colours_ = wanted;
+  bytes_.append(SgrFor(foreground, background));
+}
+
+void HeldOutput::AddReset() {
+  if (!colours_) return;
+  colours_.reset();
+  bytes_.append(kSgrReset);
+}
+
+PosixLineConsole::~PosixLineConsole() {
+  Flush();
+}
+
 bool PosixLineConsole::ColoursOn() {
   if (!colours_on_) {
-    colours_on_ = LineColoursWanted(isatty(STDOUT_FILENO) != 0, std::getenv("NO_COLOR"));
+    colours_on_ = LineColoursWanted(isatty(out_) != 0, std::getenv("NO_COLOR"));
   }
   return *colours_on_;
 }
 
+void PosixLineConsole::Flush() {
+  if (held_.Size() > 0) WriteAll(out_, held_.Take(), kLineRules);
+}
+
 void PosixLineConsole::Write(std::string_view bytes) {
-  WriteAll(STDOUT_FILENO, LineText(bytes), kLineRules);
+  held_.Add(LineText(bytes));
+  if (held_.Size() >= kMaxHeld) Flush();
 }
 
 void PosixLineConsole::WriteError(std::string_view bytes) {
-  WriteAll(STDERR_FILENO, ErrorText(bytes), kLineRules);
+  Flush();
+  WriteAll(err_, ErrorText(bytes), kLineRules);
 }
 
 bool PosixLineConsole::WriteData(std::string_view bytes) {
+  Flush();
   // A product written to the stand-in would be lost without a word.
   if (output_was_closed_) return false;
-  return WriteAll(STDOUT_FILENO, bytes);
+  return WriteAll(out_, bytes);
 }
 
 void PosixLineConsole::SetColours(int foreground, int background) {
-  if (ColoursOn()) WriteAll(STDOUT_FILENO, SgrFor(foreground, background), kLineRules);
+  if (ColoursOn()) held_.AddColours(foreground, background);
 }
 
 void PosixLineConsole::ResetColours() {
-  if (ColoursOn()) WriteAll(STDOUT_FILENO, kSgrReset, kLineRules);
+  if (ColoursOn()) held_.AddReset();
 }
 
 bool PosixLineConsole::CanPause() {
-  return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0;
+  return isatty(in_) != 0 && isatty(out_) != 0;
 }
 
 KeyByte PosixLineConsole::ReadPauseKey() {
+  Flush();
   if (EndRequested()) return {ReadStatus::kAbort, 0, EndSignal()};
   if (TerminalGone()) return {ReadStatus::kGone, 0};
   termios saved{};
-  if (tcgetattr(STDIN_FILENO, &saved) != 0) return {ReadStatus::kGone, 0};
+  if (tcgetattr(in_, &saved) != 0) return {ReadStatus::kGone, 0};
   termios raw = saved;
   // No echo, no line editing, no signals from keys, Enter as 13: the pause sees every key as a
   // byte (Ctrl-C as 3) and decides itself. A signal sent to the program ends the wait.
@@ -99,7 +127,7 @@ KeyByte PosixLineConsole::ReadPauseKey() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   KeyWaitSignals signals;
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  tcsetattr(in_, TCSANOW, &raw);
   KeyByte key{ReadStatus::kGone, 0};
   for (;;) {
     if (EndRequested()) {
@@ -108,14 +136,14 @@ KeyByte PosixLineConsole::ReadPauseKey() {
     }
     if (TerminalGone()) break;
     // After a stop (SIGTSTP) and fg the shell hands the terminal back in its own mode.
-    if (signals.Continued()) tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    if (!signals.WaitForInput(STDIN_FILENO)) {
+    if (signals.Continued()) tcsetattr(in_, TCSANOW, &raw);
+    if (!signals.WaitForInput(in_)) {
       if (errno == EINTR) continue;
       MarkTerminalGone();
       break;
     }
     unsigned char byte = 0;
-    const ssize_t n = read(STDIN_FILENO, &byte, 1);
+    const ssize_t n = read(in_, &byte, 1);
     if (n == 1) {
       key = {ReadStatus::kByte, byte};
       break;
@@ -124,7 +152,7 @@ KeyByte PosixLineConsole::ReadPauseKey() {
     MarkTerminalGone();
     break;
   }
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  tcsetattr(in_, TCSANOW, &saved);
   return key;
 }
 

@@ -32,6 +32,7 @@ void EndProgram(ExitStatus status) {
   }
   running = false;
   handler_count = 0;
+  if (Sys().line != nullptr) Sys().line->Flush();
   if (Sys().terminal != nullptr) Sys().terminal->Stop();
   Sys().terminator->Finish(status);
   std::abort();  // Finish never returns

@@ -64,10 +64,10 @@ void InstallRealServices() {
   static ScreenBuffer screen;
   static ModuleTerminal terminal;
   static ModuleKeyboard keyboard(terminal);
-  static TerminalBell bell(terminal);
+  static PosixLineConsole line(output_was_closed);
+  static TerminalBell bell(terminal, line);
   static BellSpeaker speaker(bell, keyboard);
   static LocalClock clock;
-  static PosixLineConsole line(output_was_closed);
   static ProcessTerminator terminator;
   Services& sys = Sys();
   sys.screen = &screen;

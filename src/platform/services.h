@@ -70,7 +70,8 @@ class Clock {
 };
 
 // Line output of the start-up, the usage text, FatalExit and the birthday report: a stream of
-// lines on standard output (and standard error), with colours only on a terminal.
+// lines on standard output (and standard error), with colours only on a terminal. Standard output
+// may be held back until a pause, a write to standard error or of data, or Flush.
 class LineConsole {
  public:
   virtual ~LineConsole() = default;
@@ -88,8 +89,11 @@ class LineConsole {
   virtual void ResetColours() = 0;
   // True when both standard input and standard output are terminals, so a pause can be made.
   virtual bool CanPause() = 0;
-  // Reads one key for the pause, raw and without echo.
+  // Reads one key for the pause, raw and without echo; what is held goes out first.
   virtual KeyByte ReadPauseKey() = 0;
+  // Writes what is held for standard output (at the program's end, and before another writer
+  // such as the bell).
+  virtual void Flush() {}
 };
 
 // Where printed pages go: code page 437 text, each line ended by CR LF and each page by a form

@@ -10,7 +10,6 @@
 #include "platform/bell_speaker.h"
 #include "platform/module_terminal.h"
 #include "platform/signals.h"
-#include "platform/write_all.h"
 
 namespace kinfolio::platform {
 
@@ -20,7 +19,8 @@ bool TerminalBell::Ring() {
     return true;
   }
   if (isatty(STDOUT_FILENO) != 0) {
-    WriteAll(STDOUT_FILENO, "\a", {.yield_to_end = true});
+    line_.Write("\a");
+    line_.Flush();
     return true;
   }
   return false;

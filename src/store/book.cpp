@@ -1,9 +1,21 @@
 #include "store/book.h"
 
+#include <algorithm>
+#include <bit>
+
 namespace kinfolio {
 
 namespace {
-ItemTable table;
+
+// A table whose bytes are all zero: the compiler puts it in zero-filled memory (.bss), which the
+// program's start maps without reading 46 KB of initialised data.
+constexpr bool IsAllZero(const ItemTable& empty) {
+  const auto bytes = std::bit_cast<std::array<std::uint8_t, sizeof(ItemTable)>>(empty);
+  return std::ranges::all_of(bytes, [](std::uint8_t byte) { return byte == 0; });
+}
+static_assert(IsAllZero(ItemTable{}));
+
+constinit ItemTable table;
 // A release onto a full stack (only the release-and-allocate pair of an update does that) keeps
 // its slot here for the allocation that follows at once, in whichever table.
 SlotNo beyond_full_stack = 0;

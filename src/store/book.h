@@ -89,7 +89,9 @@ struct DataItem {
 };
 
 struct BookHeader {
-  std::uint8_t RecordKind = kHeaderRecord;
+  // kHeaderRecord in every loaded or reset book. A header starts all zero, as the whole item table
+  // does, so that the process-wide table sits in zero-filled memory and costs nothing to load.
+  std::uint8_t RecordKind = 0;
   SlotNo BirthdayHead = 0;
   SlotNo NameHead = 0;
   std::uint8_t LiveCount = 0;  // items in the book, 0..255

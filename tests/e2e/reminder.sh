@@ -242,6 +242,19 @@ run 2026-03-05 "/F$tmp/damaged.dat"
 expect_error "damaged file" "Kinfolio: [905] - Data file is damaged. [$tmp/damaged.dat]" $'\n'
 cmp -s "$tmp/damaged.dat" "$tmp/damaged.before" || fail "damaged file: the report changed it"
 
+# A full book's report leaves in one write: the lines are held and written at the end.
+for i in $(seq 1 255); do printf 'P%03d|N|6|3|1990\n' "$i"; done | make_book "$tmp/full.dat"
+if have strace strace; then
+  at_time 20 "2026-03-05 12:00:00" strace -o "$tmp/trace" -e trace=write "$bin" "/F$tmp/full.dat" \
+    </dev/null >"$tmp/out" 2>"$tmp/err"
+  grep -q '^255 birthdays found\.$' "$tmp/out" || fail "full book: the summary is not there"
+  [ "$(wc -l <"$tmp/out")" = 259 ] || fail "full book: $(wc -l <"$tmp/out") lines, not 259"
+  writes=$(grep -c '^write(1,' "$tmp/trace")
+  [ "$writes" = 1 ] || fail "full book: the report took $writes writes to standard output, not 1"
+else
+  echo "SKIP: strace is not installed (apt-get install strace); the writes are not counted"
+fi
+
 # The report only reads: the file is the same afterwards.
 cp "$tmp/march.dat" "$tmp/march.before"
 run 2026-03-05 "/F$tmp/march.dat"

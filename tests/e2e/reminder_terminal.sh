@@ -62,6 +62,11 @@ expect "colours: no SGR 40 in the report's bytes" no_sgr_40
 # Heading magenta, lines cyan, prompt green, summary brown, and back to the defaults.
 expect "colours: the report's colours are $(sgr)" \
   [ "$(sgr)" = "E[0;32;49m E[0;33;49m E[0;35;49m E[0;36;49m E[0m " ]
+# Each colour is sent where it changes only: the heading, the lines, each prompt and the lines
+# after it, the summary and the reset.
+sgr_order() { grep -aoE $'\e\\[[0-9;]*m' "$D/bytes" | tr '\033' E | tr '\n' ' '; }
+expect "colours: sent only where they change: $(sgr_order)" [ "$(sgr_order)" = \
+  "E[0;35;49m E[0;36;49m E[0;32;49m E[0;36;49m E[0;32;49m E[0;36;49m E[0;33;49m E[0m " ]
 
 # --- Ctrl-C and end signals at the pause.
 for ending in C-c:130 INT:130 TERM:143 HUP:129; do
