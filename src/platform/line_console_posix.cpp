@@ -35,14 +35,16 @@ bool ActsOrPrints(std::uint8_t byte) {
 std::string VisibleText(std::string_view bytes, bool pass_high) {
   std::string text;
   text.reserve(bytes.size());
-  for (const char c : bytes) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (ActsOrPrints(byte) || (pass_high && byte >= 128)) {
-      text += c;
-    } else {
-      AppendUtf8(text, kCp437Unicode[byte]);
-    }
+  // The bytes that pass as they are go in runs, each other byte on its own.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<std::uint8_t>(bytes[i]);
+    if (ActsOrPrints(byte) || (pass_high && byte >= 128)) continue;
+    text.append(bytes.substr(run, i - run));
+    AppendUtf8(text, kCp437Unicode[byte]);
+    run = i + 1;
   }
+  text.append(bytes.substr(run));
   return text;
 }
 
