@@ -7,6 +7,7 @@
 #include <span>
 
 #include "store/book.h"
+#include "store/check.h"
 
 namespace kinfolio {
 

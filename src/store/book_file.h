@@ -66,7 +66,4 @@ bool CloseBook();
 // leaves a file it found as it was: a zero-filled file given by mistake, a valid empty book.
 void CloseAndEraseIfEmptied();
 
-// Checks the loaded header and both rings. On failure says why in `why` (when given).
-bool BookIsSound(std::string* why = nullptr);
-
 }  // namespace kinfolio

@@ -1,20 +1,15 @@
+#include "store/check.h"
+
 #include <array>
 #include <string>
 #include <utility>
 
 #include "store/book.h"
-#include "store/book_file.h"
+#include "store/rings.h"
 
 namespace kinfolio {
 
 namespace {
-
-struct RingLinks {
-  const char* name;
-  SlotNo head;
-  SlotNo DataItem::*next;
-  SlotNo DataItem::*prev;
-};
 
 bool Fail(std::string* why, std::string text) {
   if (why != nullptr) *why = std::move(text);
@@ -23,20 +18,21 @@ bool Fail(std::string* why, std::string text) {
 
 // Walks the ring from its head for exactly `live` steps; every step must reach a live slot not
 // seen before whose back link points where it came from, and the last must return to the head.
-bool RingIsSound(const RingLinks& ring, int used, int live,
+bool RingIsSound(BookOrder order, const std::string& name, int used, int live,
                  const std::array<bool, kMaxItems + 1>& is_free, std::string* why) {
-  const std::string name = ring.name;
+  const Ring& ring = RingOf(order);
+  const SlotNo head = Header().*ring.head;
   auto usable = [&](SlotNo slot) { return slot >= 1 && slot <= used && !is_free[slot]; };
-  if (!usable(ring.head)) return Fail(why, name + " head is not a live slot");
+  if (!usable(head)) return Fail(why, name + " head is not a live slot");
   std::array<bool, kMaxItems + 1> seen{};
-  SlotNo current = ring.head;
+  SlotNo current = head;
   for (int step = 0; step < live; ++step) {
     seen[current] = true;
     const SlotNo next = Item(current).*ring.next;
     if (!usable(next)) return Fail(why, name + " ring leaves the live slots");
     if (Item(next).*ring.prev != current) return Fail(why, name + " ring back link is wrong");
     const bool last_step = step == live - 1;
-    if (last_step != (next == ring.head)) {
+    if (last_step != (next == head)) {
       return Fail(why, name + " ring does not visit every live item once");
     }
     if (!last_step && seen[next]) return Fail(why, name + " ring loops short");
@@ -76,11 +72,9 @@ bool BookIsSound(std::string* why) {
   }
   if (live == 0) return true;
 
-  const RingLinks birthday{"birthday", header.BirthdayHead, &DataItem::BirthdayNext,
-                           &DataItem::BirthdayPrev};
-  const RingLinks name{"name", header.NameHead, &DataItem::NameNext, &DataItem::NamePrev};
-  return RingIsSound(birthday, used, live, is_free, why) &&
-         RingIsSound(name, used, live, is_free, why) && DatesAreUsable(used, is_free, why);
+  return RingIsSound(BookOrder::kByBirthday, "birthday", used, live, is_free, why) &&
+         RingIsSound(BookOrder::kByName, "name", used, live, is_free, why) &&
+         DatesAreUsable(used, is_free, why);
 }
 
 }  // namespace kinfolio

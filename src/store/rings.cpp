@@ -8,20 +8,9 @@ namespace kinfolio {
 
 namespace {
 
-// One ring: its head in the header and its two links in each item.
-struct Ring {
-  SlotNo BookHeader::*head;
-  SlotNo DataItem::*next;
-  SlotNo DataItem::*prev;
-};
-
 constexpr Ring kBirthdayRing{&BookHeader::BirthdayHead, &DataItem::BirthdayNext,
                              &DataItem::BirthdayPrev};
 constexpr Ring kNameRing{&BookHeader::NameHead, &DataItem::NameNext, &DataItem::NamePrev};
-
-const Ring& RingOf(BookOrder order) {
-  return order == BookOrder::kByName ? kNameRing : kBirthdayRing;
-}
 
 unsigned char KeyByte(const DataItem& item, std::size_t i) {
   const std::string_view last = item.Lastname.View();
@@ -99,6 +88,10 @@ void UnlinkFromRing(ItemTable& table, SlotNo slot, const Ring& ring) {
 }
 
 }  // namespace
+
+const Ring& RingOf(BookOrder order) {
+  return order == BookOrder::kByName ? kNameRing : kBirthdayRing;
+}
 
 BookOrder OtherOrder(BookOrder order) {
   return order == BookOrder::kByName ? BookOrder::kByBirthday : BookOrder::kByName;

@@ -11,6 +11,16 @@ namespace kinfolio {
 // The two orders of the book: by name (the name ring) and by birthday (the birthday ring).
 enum class BookOrder : std::uint8_t { kByName, kByBirthday };
 
+// One ring: its head in the header and the two links it has in each item.
+struct Ring {
+  SlotNo BookHeader::*head;
+  SlotNo DataItem::*next;
+  SlotNo DataItem::*prev;
+};
+
+// The ring of an order.
+const Ring& RingOf(BookOrder order);
+
 // The other order: name for birthday, birthday for name.
 BookOrder OtherOrder(BookOrder order);
 // The first item of the book in this order (0 in an empty book).

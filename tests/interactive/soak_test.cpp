@@ -7,6 +7,7 @@
 #include "interactive/interactive_fixture.h"
 #include "listing/list_command.h"
 #include "store/book_file.h"
+#include "store/check.h"
 
 namespace kinfolio::testing {
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "store/book_file.h"
+#include "store/check.h"
 #include "store/store_support.h"
 
 namespace kinfolio {
