@@ -13,8 +13,9 @@
 #include "platform/services.h"
 #include "reminder/report.h"
 #include "reminder/report_book.h"
-#include "screen/keys.h"
+#include "screen/beep.h"
 #include "store/book_file.h"
+#include "text/key_code.h"
 #include "text/text.h"
 
 namespace kinfolio {

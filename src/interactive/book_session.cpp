@@ -4,7 +4,7 @@
 #include "common/editing_book.h"
 #include "common/windows.h"
 #include "platform/program_end.h"
-#include "screen/keys.h"
+#include "screen/cursor.h"
 #include "screen/message.h"
 #include "store/book_file.h"
 #include "store/book_view.h"

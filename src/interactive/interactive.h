@@ -1,4 +1,5 @@
 #pragma once
+// The interactive mode: the terminal taken, the book loaded, the main menu run.
 
 #include "interactive/main_menu.h"
 

@@ -5,6 +5,7 @@
 
 #include "common/windows.h"
 #include "platform/services.h"
+#include "screen/cursor.h"
 #include "store/book_view.h"
 
 namespace kinfolio {

@@ -1,18 +1,10 @@
 #include "interactive/main_menu.h"
 
-#include <optional>
-#include <string>
-
 #include "common/windows.h"
 #include "interactive/add.h"
-#include "interactive/book_session.h"
 #include "interactive/browse.h"
-#include "interactive/interactive.h"
 #include "interactive/main_screen.h"
 #include "interactive/messages.h"
-#include "platform/program_end.h"
-#include "platform/services.h"
-#include "screen/keys.h"
 #include "screen/message.h"
 #include "store/book_view.h"
 
@@ -60,22 +52,6 @@ void RunMainMenu(ListCommand list) {
         break;
     }
   }
-}
-
-void RunInteractiveMode(ListCommand list) {
-  platform::Services& sys = platform::Sys();
-  if (const std::optional<std::string> reason = sys.terminal->Start()) {
-    sys.line->WriteError("Kinfolio: interactive mode needs a terminal: " + *reason + "\n");
-    platform::EndProgram(platform::ExitStatus::kError);
-  }
-  InstallInteractiveShutdown();
-  SetCursor(1);
-  DefineInteractiveWindows();
-  DrawMainScreen();
-  LoadBookInteractive();
-  ShowRecordCount();
-  TheBook().SetChanged(false);
-  RunMainMenu(list);
 }
 
 }  // namespace kinfolio

@@ -10,7 +10,7 @@
 #include "listing/pager.h"
 #include "listing/printer_setup.h"
 #include "platform/services.h"
-#include "screen/keys.h"
+#include "screen/cursor.h"
 #include "screen/message.h"
 #include "screen/window.h"
 #include "store/book_view.h"

@@ -6,6 +6,7 @@
 #include "platform/program_end.h"
 #include "platform/services.h"
 #include "reminder/report_book.h"
+#include "screen/beep.h"
 #include "screen/keys.h"
 #include "store/birth_date.h"
 #include "store/book_view.h"

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "screen/beep.h"
 #include "screen/window.h"
 #include "text/cp437.h"
 #include "text/text.h"

@@ -1,7 +1,5 @@
 #include "screen/keys.h"
 
-#include <array>
-
 #include "platform/program_end.h"
 #include "platform/services.h"
 #include "screen/window.h"
@@ -9,12 +7,6 @@
 namespace kinfolio {
 
 namespace {
-
-// Shape of the cursor before the last hide; start and end line 0 until the first hide.
-platform::CursorShape saved_cursor_shape{0, 0};
-
-// The shape whose start line has bit 5 set, which hides the cursor.
-constexpr platform::CursorShape kHiddenCursor{32, 0};
 
 // One byte from the keyboard into `byte`; false when the read brought no byte, which is only
 // possible inside the exit handlers. Outside them a terminal that is gone or an end asked for by
@@ -73,21 +65,6 @@ void UserAbort() {
   screen.Write("Program terminated by user");
   screen.ClearToEndOfRow();
   platform::EndProgram();
-}
-
-void Beep() {
-  constexpr std::array<platform::Tone, 1> kBeep{platform::Tone{220, 200}};
-  platform::Sys().speaker->Play(kBeep);
-}
-
-void SetCursor(std::uint8_t mode) {
-  platform::ScreenBuffer& screen = Screen();
-  if (mode == 1) {
-    saved_cursor_shape = screen.GetCursorShape();
-    screen.SetCursorShape(kHiddenCursor);
-  } else if (mode == 0) {
-    screen.SetCursorShape(saved_cursor_shape);
-  }
 }
 
 }  // namespace kinfolio

@@ -1,5 +1,5 @@
 #pragma once
-// Keys as one byte, the user's abort key, the beep and the text cursor.
+// Keys as one byte, and the user's abort key.
 
 #include <cstdint>
 
@@ -49,12 +49,5 @@ KeyCode GetKey();
 
 // Writes "Program terminated by user" on the bottom line and ends the program (exit code 0).
 [[noreturn]] void UserAbort();
-
-// 220 Hz for 200 ms.
-void Beep();
-
-// Mode 1 hides the text cursor (saving its shape), mode 0 shows it with the saved shape; any
-// other mode does nothing.
-void SetCursor(std::uint8_t mode);
 
 }  // namespace kinfolio

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "screen/beep.h"
+#include "screen/cursor.h"
 #include "screen/keys.h"
 #include "screen/window.h"
 #include "text/text.h"

@@ -12,7 +12,7 @@
 #include "interactive/item_form.h"
 #include "interactive/main_menu.h"
 #include "interactive/main_screen.h"
-#include "screen/keys.h"
+#include "screen/cursor.h"
 #include "store/book.h"
 #include "store/rings.h"
 #include "support/book_fixture.h"

@@ -1,3 +1,5 @@
+#include "screen/beep.h"
+#include "screen/cursor.h"
 #include "screen/keys.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "screen/cursor.h"
 #include "screen/message.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,6 @@
 #include <vector>
 
 #include "common/windows.h"
-#include "screen/keys.h"
 #include "screen/window.h"
 #include "support/fakes.h"
 #include "support/recording_keyboard.h"

@@ -1,3 +1,4 @@
+#include "screen/cursor.h"
 #include "store/book_file.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +17,9 @@
 #include "platform/program_end.h"
 #include "platform/record_file.h"
 #include "reminder/report_book.h"
-#include "screen/keys.h"
 #include "screen/window.h"
 #include "store/book.h"
+#include "store/check.h"
 #include "store/rings.h"
 #include "store/store_support.h"
 #include "support/fakes.h"
