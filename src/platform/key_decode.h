@@ -82,11 +82,6 @@ inline constexpr std::array<FunctionKeyRow, 29> kFunctionKeys = {{
     {curses_key::kEnter, PairOf(Key::Enter)},
 }};
 
-// The pair of a typed character that code page 437 cannot hold as a letter or symbol (€, emoji, a
-// frame): an extended key whose scan code (255) no PC key has. GetKey gives it as key::kUnheld,
-// a character that no field allows, so that a field refuses it with a beep.
-inline constexpr KeyPair kUnheldCharacter{0, 0xFF};
-
 // A string a terminal sends for one key, and the ncurses code it is read as.
 struct KeyString {
   std::string_view text;

@@ -1,6 +1,7 @@
 #pragma once
-// Physical keys and the (character, scan code) pair the PC keyboard reports for each.
-// The terminal key decoder and the scripted test keyboard both speak in these pairs.
+// Physical keys and the (character, scan code) pair the PC keyboard reports for each: the one
+// list of the keys. The terminal key decoder and the scripted test keyboard speak in these pairs;
+// the screen's one-byte key codes (screen/keys.h) are made from them.
 
 #include <cstdint>
 
@@ -72,5 +73,10 @@ constexpr KeyPair PairOf(Key key) {
 
 // An extended key with a scan code no PC key has: a key the program reads but never names.
 inline constexpr KeyPair kUnnamedKey{0, 0x7F};
+
+// The pair of a typed character that code page 437 cannot hold as a letter or symbol (€, emoji, a
+// frame): an extended key whose scan code (255) no PC key has. GetKey gives it as key::kUnheld,
+// a character that no field allows, so that a field refuses it with a beep.
+inline constexpr KeyPair kUnheldCharacter{0, 0xFF};
 
 }  // namespace kinfolio::platform

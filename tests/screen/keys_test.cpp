@@ -1,5 +1,3 @@
-#include "screen/beep.h"
-#include "screen/cursor.h"
 #include "screen/keys.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +8,8 @@
 
 #include "common/windows.h"
 #include "platform/program_end.h"
+#include "screen/beep.h"
+#include "screen/cursor.h"
 #include "screen/field.h"
 #include "screen/menu.h"
 #include "screen/message.h"
