@@ -1,11 +1,11 @@
 #include "exchange/icalendar.h"
 
-#include <array>
 #include <cstddef>
 
 #include "exchange/content_line.h"
 #include "exchange/person.h"
 #include "exchange/person_uid.h"
+#include "store/birth_date.h"
 
 namespace kinfolio::exchange {
 
@@ -14,20 +14,6 @@ namespace {
 // The year of the first event of a birthday whose year is not known: a leap year, so that
 // 29 February is a date in it.
 constexpr std::uint16_t kYearlessStart = 2000;
-
-// The day after `date`, in the calendar of every fourth year a leap year.
-BirthDate NextDay(BirthDate date) {
-  static constexpr std::array<int, 13> kDays = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const int length = date.Month == 2 && date.Year % 4 != 0 ? 28 : kDays[date.Month];
-  if (date.Day < length) {
-    ++date.Day;
-  } else if (date.Month < 12) {
-    date.Day = 1, ++date.Month;
-  } else {
-    date.Day = 1, date.Month = 1, ++date.Year;
-  }
-  return date;
-}
 
 void WriteEvent(std::string& out, const DataItem& item, const std::string& uuid,
                 const std::string& stamp) {

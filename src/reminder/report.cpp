@@ -39,25 +39,12 @@ void WriteNoneFound() {
   Write(kTodayColour, "No birthday's found.\n");
 }
 
-// True for a leap year of the calendar the clock keeps (Gregorian: 1900 and 2100 are not).
-constexpr bool IsLeapYear(int year) {
-  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
-
-// The day number on which the birthday is celebrated in `year`: DayNumber, except that
-// 29 February counts as 28 February (59) in a common year.
-int DayNumberIn(const BirthDate& date, int year) {
-  constexpr int kTwentyEighthOfFebruary = 59;
-  if (date.Day == 29 && date.Month == 2 && !IsLeapYear(year)) return kTwentyEighthOfFebruary;
-  return DayNumber(date);
-}
-
 SlotNo LastOfRing() {
   return TheBook().Previous(BookOrder::kByBirthday, TheBook().First(BookOrder::kByBirthday));
 }
 
 int DayNumberOf(SlotNo slot, int year) {
-  return DayNumberIn(TheBook().Person(slot).GetBirthDate(), year);
+  return CelebratedDayNumber(TheBook().Person(slot).GetBirthDate(), year);
 }
 
 // Walks the birthday ring from `start` to the first item after day `day` of `year`, or to the
@@ -110,7 +97,7 @@ std::optional<std::uint16_t> AgeOn(const DataItem& item, int birthday_year) {
 }
 
 void WritePersonLine(const DataItem& item, int today, int year) {
-  const int day = DayNumberIn(item.GetBirthDate(), year);
+  const int day = CelebratedDayNumber(item.GetBirthDate(), year);
   // A birthday that comes before today in the calendar lies after the year end of the window.
   const int birthday_year = day >= today ? year : year + 1;
   const std::optional<std::uint16_t> age = AgeOn(item, birthday_year);
@@ -185,16 +172,17 @@ void ReportRange(SlotNo first, SlotNo last, int today, int year) {
 void ReminderReport(std::uint8_t days_ahead) {
   LoadBookForReport();
   const platform::Date date = platform::Sys().clock->Today();
+  const BirthDate day_of_year{static_cast<std::uint8_t>(date.day),
+                              static_cast<std::uint8_t>(date.month), 0};
   const int n = days_ahead;
 
   platform::Sys().line->Write("\n");
   std::string heading = "Scanning from the ";
-  heading.append(DayOfMonthText(
-      {static_cast<std::uint8_t>(date.day), static_cast<std::uint8_t>(date.month), 0}));
+  heading.append(DayOfMonthText(day_of_year));
   heading.append(" forward ").append(std::to_string(n)).append(" days...\n");
   Write(kHeadingColour, heading);
 
-  const int today = kCumulativeDays[static_cast<std::size_t>(date.month)] + date.day;
+  const int today = DayNumber(day_of_year);
   const int year = date.year;
   SlotNo first = 0;
   SlotNo last = 0;

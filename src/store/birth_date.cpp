@@ -6,10 +6,8 @@ namespace kinfolio {
 
 bool BirthDate::IsValid() const {
   if (IsUnknown()) return true;
-  if (Year > 9999 || Day < 1 || Day > 31 || Month < 1 || Month > 12) return false;
-  if (Month == 2) return Day <= (Year % 4 == 0 ? 29 : 28);
-  if (Month == 4 || Month == 6 || Month == 9 || Month == 11) return Day != 31;
-  return true;
+  if (Year > 9999 || Day < 1) return false;
+  return Day <= DaysInMonth(Month, IsBookLeapYear(Year));
 }
 
 int DayNumber(const BirthDate& date) {
@@ -17,6 +15,26 @@ int DayNumber(const BirthDate& date) {
   // A month outside 1..12 (only in a damaged file) counts no days before it.
   const int before = date.Month < kCumulativeDays.size() ? kCumulativeDays[date.Month] : 0;
   return before + date.Day;
+}
+
+int CelebratedDayNumber(const BirthDate& date, int year) {
+  constexpr int kTwentyEighthOfFebruary = 59;
+  if (date.Day == 29 && date.Month == 2 && !IsClockLeapYear(year)) return kTwentyEighthOfFebruary;
+  return DayNumber(date);
+}
+
+BirthDate NextDay(BirthDate date) {
+  if (date.Day < DaysInMonth(date.Month, IsBookLeapYear(date.Year))) {
+    ++date.Day;
+  } else if (date.Month < 12) {
+    date.Day = 1;
+    ++date.Month;
+  } else {
+    date.Day = 1;
+    date.Month = 1;
+    ++date.Year;
+  }
+  return date;
 }
 
 std::string MonthDigits(const BirthDate& date) {

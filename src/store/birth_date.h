@@ -3,6 +3,7 @@
 // day and the month are.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -22,12 +23,39 @@ struct BirthDate {
   friend bool operator==(const BirthDate&, const BirthDate&) = default;
 };
 
+// The calendar of the book's dates: every fourth year is a leap year, 0 and 1900 included.
+constexpr bool IsBookLeapYear(int year) {
+  return year % 4 == 0;
+}
+// The calendar the clock keeps (Gregorian): 1900 and 2100 are common years, 2000 is a leap year.
+constexpr bool IsClockLeapYear(int year) {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+// Days in month 1..12 of a leap or a common year; 0 for any other month.
+constexpr int DaysInMonth(int month, bool leap_year) {
+  constexpr std::array<int, 13> kDays = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 0;
+  return month == 2 && !leap_year ? 28 : kDays[static_cast<std::size_t>(month)];
+}
+
 // Days before the first of each month in a leap year, indexed by month 1..12 (0 unused).
-inline constexpr std::array<std::uint16_t, 13> kCumulativeDays = {0,   0,   31,  60,  91,  121, 152,
-                                                                  182, 213, 244, 274, 305, 335};
+inline constexpr std::array<std::uint16_t, 13> kCumulativeDays = [] {
+  std::array<std::uint16_t, 13> days{};
+  for (int month = 2; month <= 12; ++month) {
+    days[static_cast<std::size_t>(month)] = static_cast<std::uint16_t>(
+        days[static_cast<std::size_t>(month - 1)] + DaysInMonth(month - 1, true));
+  }
+  return days;
+}();
 
 // 1 (1 January) .. 366 (31 December) in every year; 0 for an unknown date.
 int DayNumber(const BirthDate& date);
+// The day number on which the birthday `date` is celebrated in the clock's `year`: DayNumber,
+// except that 29 February counts as 28 February (59) in a common year.
+int CelebratedDayNumber(const BirthDate& date, int year);
+// The day after `date` in the book's calendar.
+BirthDate NextDay(BirthDate date);
 
 // The parts as the item form shows them: the month and the day with two digits, the year with
 // four (an unknown date shows as 00, 00, 0000).

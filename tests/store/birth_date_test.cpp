@@ -39,6 +39,34 @@ TEST(DayNumberTest, FixedLeapYearCalendar) {
   }
 }
 
+// The book's calendar makes every fourth year a leap year; the clock's is Gregorian, in which a
+// birthday on 29 February is kept on 28 February in a common year.
+TEST(CalendarTest, NextDayAndCelebratedDayInBothCalendars) {
+  const std::vector<std::pair<BirthDate, BirthDate>> next = {
+      {{28, 2, 1996}, {29, 2, 1996}}, {{28, 2, 1995}, {1, 3, 1995}}, {{29, 2, 1900}, {1, 3, 1900}},
+      {{28, 2, 1900}, {29, 2, 1900}}, {{30, 4, 1980}, {1, 5, 1980}}, {{30, 1, 1980}, {31, 1, 1980}},
+      {{31, 12, 1999}, {1, 1, 2000}}, {{29, 2, 0}, {1, 3, 0}},
+  };
+  for (const auto& [date, after] : next) {
+    EXPECT_EQ(NextDay(date), after) << int{date.Day} << "/" << int{date.Month} << "/" << date.Year;
+  }
+  const struct {
+    BirthDate date;
+    int year;
+    int day;
+  } celebrated[] = {
+      {{29, 2, 1992}, 2026, 59},   {{29, 2, 1992}, 2028, 60}, {{29, 2, 1992}, 2000, 60},
+      {{29, 2, 1992}, 2100, 59},   {{28, 2, 1992}, 2026, 59}, {{1, 3, 1992}, 2026, 61},
+      {{31, 12, 1990}, 2026, 366},
+  };
+  for (const auto& c : celebrated) {
+    EXPECT_EQ(CelebratedDayNumber(c.date, c.year), c.day)
+        << int{c.date.Day} << "/" << int{c.date.Month} << " in " << c.year;
+  }
+  EXPECT_EQ(kCumulativeDays[3], 60);
+  EXPECT_EQ(kCumulativeDays[12], 335);
+}
+
 TEST(BirthDateTest, TextForms) {
   const struct {
     BirthDate date;
