@@ -9,7 +9,6 @@ namespace kinfolio {
 
 namespace {
 
-constexpr std::string_view kUnknownOption = "Kinfolio: [804] - Option unknown.";
 constexpr std::string_view kNeedsFile = "Kinfolio: --import needs the name of a file to read.";
 constexpr std::string_view kOneCommand = "Kinfolio: give one --export or one --import.";
 constexpr std::string_view kDryRunOnlyImport = "Kinfolio: --dry-run goes with --import.";

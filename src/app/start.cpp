@@ -1,11 +1,13 @@
 #include "app/start.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "app/exchange_command.h"
 #include "app/settings.h"
+#include "common/windows.h"
 #include "interactive/interactive.h"
 #include "listing/list_command.h"
 #include "platform/environment.h"
@@ -23,11 +25,10 @@ namespace kinfolio {
 namespace {
 
 constexpr std::string_view kInvalidNumber = "Kinfolio: [803] - Invalid numeric argument.";
-constexpr std::string_view kUnknownOption = "Kinfolio: [804] - Option unknown.";
 constexpr std::string_view kNoEnvironment =
     "Kinfolio: [906] - Environment variable KINFOLIO not defined.";
-constexpr std::string_view kTitle =
-    "       MERIDELLANTHORPE'S ADDRESS & BIRTHDAY REMINDER PROGRAM. [VER. 1.0]";
+// The usage text begins and ends with the program's title, indented by this many blanks.
+constexpr std::size_t kTitleIndent = 7;
 constexpr std::string_view kVersion = "kinfolio 1.0\n";
 
 // The usage text after its error line (lines 3 to 21).
@@ -71,6 +72,10 @@ constexpr std::array<std::string_view, 13> kHelpSettings = {
     "                          colours.",
 };
 
+void AppendTitle(std::string& text) {
+  text.append(kTitleIndent, ' ').append(kProgramTitle).append("\n");
+}
+
 void AppendLines(std::string& text, std::span<const std::string_view> lines) {
   for (const std::string_view line : lines) text.append(line).append("\n");
 }
@@ -93,10 +98,10 @@ bool IsSwitch(std::string_view argument, char letter) {
 // standard output.
 void ShowHelp() {
   std::string text;
-  text.append(kTitle).append("\n");
+  AppendTitle(text);
   AppendLines(text, kUsageBody);
   AppendLines(text, kHelpSettings);
-  text.append(kTitle).append("\n");
+  AppendTitle(text);
   platform::Sys().line->Write(text);
 }
 
@@ -149,10 +154,10 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
 void ShowUsage(std::string_view message, std::string_view argument) {
   Beep();
   std::string text;
-  text.append(kTitle).append("\n");
+  AppendTitle(text);
   text.append(message).append(" {").append(argument).append("}\n");
   AppendLines(text, kUsageBody);
-  text.append(kTitle).append("\n");
+  AppendTitle(text);
   platform::Sys().line->WriteError(text);
 }
 

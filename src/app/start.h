@@ -19,6 +19,9 @@ bool TakeDataFileOption(std::string_view argument);
 // Fills the settings from the arguments, or answers --help (-h) and --version, or shows the usage
 // text for the first argument it refuses.
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments);
+// The message of an argument that is no option, before the usage text (exit status 2).
+inline constexpr std::string_view kUnknownOption = "Kinfolio: [804] - Option unknown.";
+
 // Beeps and writes the usage text, with `message` and the argument it is about, to standard error.
 void ShowUsage(std::string_view message, std::string_view argument);
 // Fills DataFileName from KINFOLIO or ends the program with 906.

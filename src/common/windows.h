@@ -8,7 +8,8 @@
 
 namespace kinfolio {
 
-// The title of TitleWindow and of the screen listing.
+// The program's title: of TitleWindow and the screen listing, and (framed otherwise) of the usage
+// text and the printed listing.
 inline constexpr std::string_view kProgramTitle =
     "MERIDELLANTHORPE'S ADDRESS & BIRTHDAY REMINDER PROGRAM. [VER. 1.0]";
 

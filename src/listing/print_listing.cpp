@@ -21,8 +21,6 @@ namespace kinfolio {
 
 namespace {
 
-constexpr std::string_view kTitleLine =
-    "[---> MERIDELLANTHORPE'S ADDRESS & BIRTHDAY REMINDER PROGRAM. [VER. 1.0] <---]";
 constexpr std::string_view kPrinterError = "[003] - Printer is not responding";
 constexpr std::string_view kLengthError = "[010] - Actual page length too small for an item";
 constexpr std::string_view kWidthError = "[011] - Actual page width too small for an item";
@@ -138,13 +136,13 @@ std::string ItemBlockValue(const DataItem& item, int line) {
   return true;
 }
 
-// The top margin, the title line and the empty line after it.
+// The top margin, the title line (the program's title between arrows) and the empty line after it.
 void PrintPageHeading(PrintJob& job) {
   for (int i = 0; i < job.Setup.TopMargin; ++i) {
     if (!PrintLine(job, "", true)) return;
   }
-  if (!PrintLine(job, CentringBlanks(job.Setup, kTitleLine.size()) + std::string(kTitleLine), true))
-    return;
+  const std::string title = "[---> " + std::string(kProgramTitle) + " <---]";
+  if (!PrintLine(job, CentringBlanks(job.Setup, title.size()) + title, true)) return;
   static_cast<void>(PrintLine(job, "", true));
 }
 
