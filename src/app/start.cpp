@@ -10,7 +10,6 @@
 #include "common/windows.h"
 #include "interactive/interactive.h"
 #include "listing/list_command.h"
-#include "platform/environment.h"
 #include "platform/program_end.h"
 #include "platform/services.h"
 #include "reminder/report.h"
@@ -162,7 +161,7 @@ void ShowUsage(std::string_view message, std::string_view argument) {
 }
 
 void EnvironmentDataFileName() {
-  SetDataFileName(platform::EnvironmentValue("KINFOLIO"));
+  SetDataFileName(platform::Sys().environment->Value("KINFOLIO"));
   if (DataFileName.empty()) platform::FatalExit(kNoEnvironment);
   SetDataFileName(DataFileName + "/KINFOLIO.DAT");
 }

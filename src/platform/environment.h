@@ -1,5 +1,6 @@
 #pragma once
-// The process environment.
+// The process environment as the platform itself reads it (the printer's setting, and the real
+// Environment service); the layers above read it through Sys().environment.
 
 #include <string>
 #include <string_view>

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/bell_speaker.h"
+#include "platform/environment.h"
 #include "platform/line_console.h"
 #include "platform/module_terminal.h"
 #include "platform/printer_channel.h"
@@ -29,6 +30,11 @@ class LocalClock : public Clock {
     if (localtime_r(&now, &local) == nullptr) return Date{};
     return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday};
   }
+};
+
+class ProcessEnvironment : public Environment {
+ public:
+  std::string Value(std::string_view name) override { return EnvironmentValue(name); }
 };
 
 class ProcessTerminator : public Terminator {
@@ -69,6 +75,7 @@ void InstallRealServices() {
   static BellSpeaker speaker(bell, keyboard);
   static LocalClock clock;
   static ProcessTerminator terminator;
+  static ProcessEnvironment environment;
   Services& sys = Sys();
   sys.screen = &screen;
   sys.terminal = &terminal;
@@ -77,6 +84,7 @@ void InstallRealServices() {
   sys.clock = &clock;
   sys.line = &line;
   sys.terminator = &terminator;
+  sys.environment = &environment;
   // Ctrl-C, or a terminal that is gone, ends a print that waits for its printer.
   InstallRealPrinter({STDIN_FILENO, [] { return keyboard.AbortKeyTyped(); }});
   InstallSignalHandlers();

@@ -1,7 +1,8 @@
 #pragma once
 // The platform services the program runs on, each behind a narrow interface. The real ones
 // (terminal, POSIX) are installed by main; tests install fakes. Nothing above src/platform calls
-// ncurses, POSIX or std::chrono directly: it goes through Sys().
+// ncurses, POSIX or std::chrono directly: it goes through Sys(), through the record files
+// (record_file.h) or through the program's end (program_end.h); docs/architecture.md says which.
 
 #include <cstdint>
 #include <optional>
@@ -152,6 +153,14 @@ class Terminator {
   [[noreturn]] virtual void Finish(ExitStatus status) = 0;
 };
 
+// The process environment: the settings a user gives the program by name (KINFOLIO).
+class Environment {
+ public:
+  virtual ~Environment() = default;
+  // The value of the variable `name`, matched exactly; empty when it is not set.
+  virtual std::string Value(std::string_view name) = 0;
+};
+
 struct Services {
   ScreenBuffer* screen = nullptr;
   Keyboard* keyboard = nullptr;
@@ -161,6 +170,7 @@ struct Services {
   Printer* printer = nullptr;
   ScreenTerminal* terminal = nullptr;
   Terminator* terminator = nullptr;
+  Environment* environment = nullptr;
 };
 
 // The services in force for this process.

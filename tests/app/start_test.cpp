@@ -203,21 +203,8 @@ TEST_F(ParseTest, HelpAndVersionAreAnsweredOnStandardOutputWithoutABeep) {
   EXPECT_EQ(sys.speaker.Beeps(), 0);
 }
 
-// Sets KINFOLIO (or unsets it) for one test and puts the old value back.
-class EnvironmentTest : public FakeSystemTest {
- protected:
-  void SetUp() override {
-    if (const char* old = getenv("KINFOLIO")) saved_ = old;
-  }
-  void TearDown() override {
-    if (saved_) {
-      setenv("KINFOLIO", saved_->c_str(), 1);
-    } else {
-      unsetenv("KINFOLIO");
-    }
-  }
-  std::optional<std::string> saved_;
-};
+// KINFOLIO is set in the fake environment, which starts empty.
+class EnvironmentTest : public FakeSystemTest {};
 
 TEST_F(EnvironmentTest, JoinsTheFolderAndTheFileNameAndCuts) {
   const std::string seventy = "/" + std::string(69, 'd');
@@ -230,7 +217,7 @@ TEST_F(EnvironmentTest, JoinsTheFolderAndTheFileNameAndCuts) {
   };
   for (const auto& [value, name] : cases) {
     SCOPED_TRACE(value);
-    setenv("KINFOLIO", value.c_str(), 1);
+    sys.environment.values["KINFOLIO"] = value;
     EnvironmentDataFileName();
     EXPECT_EQ(DataFileName, name);
     EXPECT_LE(DataFileName.size(), kMaxDataFileName);
@@ -242,9 +229,9 @@ TEST_F(EnvironmentTest, UnsetOrEmptyEndsWith906) {
   for (const bool empty : {false, true}) {
     SCOPED_TRACE(empty ? "empty" : "unset");
     if (empty) {
-      setenv("KINFOLIO", "", 1);
+      sys.environment.values["KINFOLIO"] = "";
     } else {
-      unsetenv("KINFOLIO");
+      sys.environment.values.erase("KINFOLIO");
     }
     sys.line.err.clear();
     EXPECT_PROGRAM_ENDS(EnvironmentDataFileName());
@@ -253,7 +240,6 @@ TEST_F(EnvironmentTest, UnsetOrEmptyEndsWith906) {
 }
 
 TEST_F(EnvironmentTest, RunProgramWithoutFileNameOrKinfolioShowsOnly906) {
-  unsetenv("KINFOLIO");
   const std::vector<std::string_view> arguments = {"/D3"};
   EXPECT_PROGRAM_ENDS(RunProgram(arguments));
   EXPECT_EQ(sys.line.err, "Kinfolio: [906] - Environment variable KINFOLIO not defined.\n");
@@ -263,7 +249,6 @@ TEST_F(EnvironmentTest, RunProgramWithoutFileNameOrKinfolioShowsOnly906) {
 }
 
 TEST_F(EnvironmentTest, RunProgramEndsWithTheUsageStatusAfterTheUsageText) {
-  unsetenv("KINFOLIO");
   const std::vector<std::string_view> arguments = {"/D0"};
   EXPECT_PROGRAM_ENDS(RunProgram(arguments));
   EXPECT_EQ(ErrorLine(sys.line.err), "Kinfolio: [803] - Invalid numeric argument. {/D0}");
@@ -272,7 +257,6 @@ TEST_F(EnvironmentTest, RunProgramEndsWithTheUsageStatusAfterTheUsageText) {
 }
 
 TEST_F(EnvironmentTest, RunProgramReturnsAfterHelpWithoutLookingForTheBook) {
-  unsetenv("KINFOLIO");
   const std::vector<std::string_view> arguments = {"--version"};
   RunProgram(arguments);
   EXPECT_EQ(sys.terminator.finishes, 0);

@@ -149,9 +149,14 @@ void FakeTerminator::Finish(platform::ExitStatus status) {
   throw ProgramEnded{};
 }
 
+std::string FakeEnvironment::Value(std::string_view name) {
+  const auto found = values.find(name);
+  return found == values.end() ? std::string() : found->second;
+}
+
 FakeSystem::FakeSystem() : saved_(platform::Sys()) {
-  platform::Sys() = platform::Services{&screen, &keyboard, &speaker,  &clock,
-                                       &line,   &printer,  &terminal, &terminator};
+  platform::Sys() = platform::Services{&screen,  &keyboard, &speaker,    &clock,      &line,
+                                       &printer, &terminal, &terminator, &environment};
   platform::ResetExitHandlers();
 }
 

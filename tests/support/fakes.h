@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -139,6 +141,13 @@ class FakeTerminator : public platform::Terminator {
   platform::ExitStatus status = platform::ExitStatus::kSuccess;  // of the last Finish
 };
 
+// The environment of a test: the variables in `values`, and no other.
+class FakeEnvironment : public platform::Environment {
+ public:
+  std::string Value(std::string_view name) override;
+  std::map<std::string, std::string, std::less<>> values;
+};
+
 // Installs fresh fakes into Sys() for the length of a test and clears the exit handler chain.
 class FakeSystem {
  public:
@@ -155,6 +164,7 @@ class FakeSystem {
   FakePrinter printer;
   FakeScreenTerminal terminal;
   FakeTerminator terminator;
+  FakeEnvironment environment;
 
  private:
   platform::Services saved_;

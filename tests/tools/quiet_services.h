@@ -68,11 +68,16 @@ class ExitTerminator : public platform::Terminator {
   }
 };
 
+class NoEnvironment : public platform::Environment {
+ public:
+  std::string Value(std::string_view) override { return {}; }
+};
+
 struct QuietServices {
   // Makes every part of this set Sys().
   void Install() {
-    platform::Sys() = {&screen, &keyboard, &speaker,  &clock,
-                       &line,   &printer,  &terminal, &terminator};
+    platform::Sys() = {&screen,  &keyboard, &speaker,    &clock,      &line,
+                       &printer, &terminal, &terminator, &environment};
   }
 
   platform::ScreenBuffer screen;
@@ -83,6 +88,7 @@ struct QuietServices {
   NoPrinter printer;
   QuietTerminal terminal;
   ExitTerminator terminator;
+  NoEnvironment environment;
 };
 
 }  // namespace kinfolio::tools
