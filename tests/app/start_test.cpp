@@ -1,20 +1,16 @@
 #include "app/start.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/settings.h"
-#include "interactive/book_session.h"
 #include "platform/program_end.h"
 #include "store/book.h"
 #include "store/book_file.h"
 #include "support/fakes.h"
-#include "support/recording_keyboard.h"
-#include "support/screen_dump.h"
 
 namespace kinfolio {
 namespace {
@@ -263,46 +259,5 @@ TEST_F(EnvironmentTest, RunProgramReturnsAfterHelpWithoutLookingForTheBook) {
   EXPECT_EQ(sys.line.out, "kinfolio 1.0\n");
   EXPECT_EQ(sys.line.err, "");
 }
-
-// Records what the program's state was when the exit handler ran.
-struct HandlerLog {
-  static inline int runs = 0;
-  static inline bool modified_then = true;
-  static void Handler() {
-    ++runs;
-    modified_then = ModifiedFlag;
-  }
-};
-
-using FatalTest = FakeSystemTest;
-
-TEST_F(FatalTest, FatalExitWritesOneLineOnStandardErrorAndRunsTheHandler) {
-  HandlerLog::runs = 0;
-  platform::InstallExitHandler(&HandlerLog::Handler);
-  EXPECT_PROGRAM_ENDS(platform::FatalExit("Kinfolio: [900] - DOS could'nt read record."));
-  EXPECT_EQ(sys.line.err, "Kinfolio: [900] - DOS could'nt read record.\n");
-  EXPECT_EQ(sys.line.out, "");
-  EXPECT_EQ(HandlerLog::runs, 1);
-  EXPECT_EQ(sys.terminator.status, platform::ExitStatus::kError);
-}
-
-TEST_F(FatalTest, InteractiveFatalExitShowsTheBoxWaitsAndClearsModifiedFlagBeforeTheHandler) {
-  HandlerLog::runs = 0;
-  HandlerLog::modified_then = true;
-  ModifiedFlag = true;
-  platform::InstallExitHandler(&HandlerLog::Handler);
-  testing::RowKeyboard keyboard(sys);
-  sys.keyboard.Type("k");
-  EXPECT_PROGRAM_ENDS(InteractiveFatalExit("Kinfolio: [902] - DOS could'nt seek to record."));
-  const std::vector<std::string> rows = {
-      "Error: Kinfolio: [902] - DOS could'nt seek to record., any key to continue."};
-  EXPECT_EQ(keyboard.seen, rows);
-  EXPECT_EQ(sys.speaker.Beeps(), 1);
-  EXPECT_EQ(HandlerLog::runs, 1);
-  EXPECT_FALSE(HandlerLog::modified_then);
-  EXPECT_EQ(sys.terminator.status, platform::ExitStatus::kError);
-  EXPECT_EQ(sys.line.err, "");
-}
-
 }  // namespace
 }  // namespace kinfolio

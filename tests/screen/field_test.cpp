@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -173,11 +174,32 @@ TEST(EditKey, AnswersOneKeyFromTheState) {
   }
 }
 
-TEST(CharSets, HoldTheirMembers) {
-  EXPECT_EQ(kTextKeys, MakeCharSet(32, 127) | MakeCharSet(128, 175) | MakeCharSet(224, 254));
-  EXPECT_EQ(kDigitKeys.count(), 10u);
-  EXPECT_TRUE(kDateKeys.test('*') && kDateKeys.test('0') && kDateKeys.test('9'));
-  EXPECT_EQ(kDateKeys.count(), 11u);
+// Every byte that is not a named key, typed into an empty text, digit and date field: a text field
+// takes printable ASCII and the letters and symbols of code page 437 (not ⌂, the frames or 255),
+// a digit field the digits, a date field the digits and the wildcard.
+TEST(EditKey, EachFieldTypesExactlyItsCharacters) {
+  const auto text = [](int c) {
+    return (c >= 32 && c <= 126) || (c >= 128 && c <= 175) || (c >= 224 && c <= 254);
+  };
+  const auto digit = [](int c) { return c >= '0' && c <= '9'; };
+  const auto date = [&](int c) { return digit(c) || c == '*'; };
+  const struct {
+    const char* name;
+    const CharSet& allowed;
+    std::function<bool(int)> typed;
+  } fields[] = {
+      {"text", kTextKeys, text}, {"digits", kDigitKeys, digit}, {"date", kDateKeys, date}};
+  for (const auto& field : fields) {
+    SCOPED_TRACE(field.name);
+    const FieldRules rules{5, &field.allowed, &kFieldExitKeys};
+    for (int c = 32; c < 256; ++c) {
+      if (c >= key::kF1 && c <= key::kDel) continue;  // the named keys F1..F10 and the cursor pad
+      const FieldStep step = EditKey({"", 0, false}, static_cast<KeyCode>(c), rules);
+      const bool typed = step.State.Text == std::string(1, static_cast<char>(c));
+      EXPECT_EQ(typed, field.typed(c)) << "byte " << c;
+      EXPECT_NE(step.Outcome, FieldOutcome::kExit) << "byte " << c;
+    }
+  }
 }
 
 }  // namespace
