@@ -7,13 +7,15 @@ namespace kinfolio {
 
 namespace {
 
-// A table whose bytes are all zero: the compiler puts it in zero-filled memory (.bss), which the
-// program's start maps without reading 46 KB of initialised data.
-constexpr bool IsAllZero(const ItemTable& empty) {
-  const auto bytes = std::bit_cast<std::array<std::uint8_t, sizeof(ItemTable)>>(empty);
+// A record whose bytes are all zero when it is made empty. An item table of such records is
+// all zero, and the compiler puts it in zero-filled memory (.bss), which the program's start maps
+// without reading 46 KB of initialised data.
+template <typename Record>
+constexpr bool StartsAllZero() {
+  const auto bytes = std::bit_cast<std::array<std::uint8_t, sizeof(Record)>>(Record{});
   return std::ranges::all_of(bytes, [](std::uint8_t byte) { return byte == 0; });
 }
-static_assert(IsAllZero(ItemTable{}));
+static_assert(StartsAllZero<BookHeader>() && StartsAllZero<DataItem>());
 
 constinit ItemTable table;
 // A release onto a full stack (only the release-and-allocate pair of an update does that) keeps
