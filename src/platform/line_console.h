@@ -74,6 +74,7 @@ class PosixLineConsole : public LineConsole {
   int out_ = STDOUT_FILENO;
   int err_ = STDERR_FILENO;
   std::optional<bool> colours_on_;
+  std::optional<bool> can_pause_;  // asked once: the descriptors stay what they are
   bool output_was_closed_ = false;
   HeldOutput held_;
 };

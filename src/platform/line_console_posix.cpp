@@ -112,7 +112,8 @@ void PosixLineConsole::ResetColours() {
 }
 
 bool PosixLineConsole::CanPause() {
-  return isatty(in_) != 0 && isatty(out_) != 0;
+  if (!can_pause_) can_pause_ = isatty(in_) != 0 && isatty(out_) != 0;
+  return *can_pause_;
 }
 
 KeyByte PosixLineConsole::ReadPauseKey() {
