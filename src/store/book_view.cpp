@@ -69,7 +69,10 @@ BookView& TheBook() {
   return book;
 }
 
-FreshBook::FreshBook() : BookView(*Owned, ChangedFlag) {}
+FreshBook::FreshBook() : BookView(*Owned, ChangedFlag) {
+  // An empty book, as ResetItemTable makes one: a made table is all zero, its header too.
+  Owned->Header.RecordKind = kHeaderRecord;
+}
 
 FreshBook::FreshBook(const BookView& other) : BookView(*Owned, ChangedFlag) {
   *Owned = other.Table();
