@@ -47,6 +47,7 @@ class HeldOutput {
 
 // Standard output is held (HeldOutput) and written in one piece at a pause, before a write to
 // standard error or of data, when much is held, and at Flush: few writes, in the order made.
+// While an end signal ends the process at once (EndAtOnceOnSignal), nothing is held.
 class PosixLineConsole : public LineConsole {
  public:
   // `output_was_closed`: standard output was closed when the program started and holds only a
@@ -70,6 +71,7 @@ class PosixLineConsole : public LineConsole {
 
  private:
   bool ColoursOn();
+  void FlushIfDue();
   int in_ = STDIN_FILENO;
   int out_ = STDOUT_FILENO;
   int err_ = STDERR_FILENO;

@@ -82,13 +82,18 @@ bool PosixLineConsole::ColoursOn() {
   return *colours_on_;
 }
 
+void PosixLineConsole::FlushIfDue() {
+  // A run that an end signal ends at once (export, import) would lose what is held.
+  if (held_.Size() >= kMaxHeld || EndsAtOnceOnSignal()) Flush();
+}
+
 void PosixLineConsole::Flush() {
   if (held_.Size() > 0) WriteAll(out_, held_.Take(), kLineRules);
 }
 
 void PosixLineConsole::Write(std::string_view bytes) {
   held_.Add(LineText(bytes));
-  if (held_.Size() >= kMaxHeld) Flush();
+  FlushIfDue();
 }
 
 void PosixLineConsole::WriteError(std::string_view bytes) {
@@ -104,11 +109,15 @@ bool PosixLineConsole::WriteData(std::string_view bytes) {
 }
 
 void PosixLineConsole::SetColours(int foreground, int background) {
-  if (ColoursOn()) held_.AddColours(foreground, background);
+  if (!ColoursOn()) return;
+  held_.AddColours(foreground, background);
+  FlushIfDue();
 }
 
 void PosixLineConsole::ResetColours() {
-  if (ColoursOn()) held_.AddReset();
+  if (!ColoursOn()) return;
+  held_.AddReset();
+  FlushIfDue();
 }
 
 bool PosixLineConsole::CanPause() {

@@ -108,6 +108,10 @@ void EndAtOnceOnSignal(ExitStatus status) {
   end_action = kEndWithStatus;
 }
 
+bool EndsAtOnceOnSignal() {
+  return end_action != kNoteOnly;
+}
+
 bool EndRequested() {
   return end_requested != 0;
 }

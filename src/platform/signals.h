@@ -28,6 +28,10 @@ void NoteEndSignals();
 void EndAtOnceOnSignal();
 void EndAtOnceOnSignal(ExitStatus status);
 
+// True while an end signal ends the process from its handler (EndAtOnceOnSignal): nothing may be
+// held back then that the end would lose.
+bool EndsAtOnceOnSignal();
+
 // True once SIGHUP, SIGTERM, SIGINT or SIGQUIT has arrived.
 bool EndRequested();
 // The number of the end signal that arrived last; 0 when none has.

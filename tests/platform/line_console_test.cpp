@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/colour_map.h"
+#include "platform/signals.h"
 
 namespace kinfolio::platform {
 namespace {
@@ -79,6 +80,19 @@ TEST(PosixLineConsole, HoldsStandardOutputUntilAnErrorDataOrFlushAndKeepsTheOrde
     line.Write("five\n");
   }
   EXPECT_EQ(out.Drain(), "five\n");  // the console's end writes what it holds
+}
+
+// The export and the import may end from a signal's handler, which would lose held lines.
+TEST(PosixLineConsole, HoldsNothingWhileAnEndSignalEndsTheRunAtOnce) {
+  Pipe out;
+  PosixLineConsole line(-1, out.WriteEnd(), -1);
+  EndAtOnceOnSignal();
+  line.Write("1 person imported.\n");
+  const std::string written = out.Drain();
+  NoteEndSignals();
+  EXPECT_EQ(written, "1 person imported.\n");
+  line.Write("held\n");
+  EXPECT_EQ(out.Drain(), "");
 }
 
 TEST(PosixLineConsole, APauseWritesThePromptBeforeItWaits) {
