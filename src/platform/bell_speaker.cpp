@@ -1,5 +1,7 @@
 // The speaker as the terminal bell, the tone's length kept as a wait.
 
+#include "platform/bell_speaker.h"
+
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
@@ -7,7 +9,6 @@
 #include <cerrno>
 #include <chrono>
 
-#include "platform/bell_speaker.h"
 #include "platform/module_terminal.h"
 #include "platform/signals.h"
 

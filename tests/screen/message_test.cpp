@@ -1,4 +1,3 @@
-#include "screen/cursor.h"
 #include "screen/message.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +6,7 @@
 #include <vector>
 
 #include "common/windows.h"
+#include "screen/cursor.h"
 #include "screen/window.h"
 #include "support/fakes.h"
 #include "support/recording_keyboard.h"

@@ -1,4 +1,3 @@
-#include "screen/cursor.h"
 #include "store/book_file.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@
 #include "platform/program_end.h"
 #include "platform/record_file.h"
 #include "reminder/report_book.h"
+#include "screen/cursor.h"
 #include "screen/window.h"
 #include "store/book.h"
 #include "store/check.h"
