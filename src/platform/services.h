@@ -1,8 +1,9 @@
 #pragma once
 // The platform services the program runs on, each behind a narrow interface. The real ones
 // (terminal, POSIX) are installed by main; tests install fakes. Nothing above src/platform calls
-// ncurses, POSIX or std::chrono directly: it goes through Sys(), through the record files
-// (record_file.h) or through the program's end (program_end.h); docs/architecture.md says which.
+// ncurses, POSIX or std::chrono directly: it goes through Sys(), the files (record_file.h,
+// replace_file.h, whole_file.h), the program's end (program_end.h) or the end signals
+// (signals.h); docs/architecture.md says which.
 
 #include <cstdint>
 #include <optional>

@@ -8,7 +8,7 @@
 #include "interactive/book_session.h"
 #include "platform/file_calls.h"
 #include "platform/program_end.h"
-#include "screen/keys.h"
+#include "screen/cursor.h"
 #include "screen/window.h"
 #include "store/book.h"
 #include "store/book_file.h"

@@ -16,7 +16,7 @@
 #include "platform/program_end.h"
 #include "platform/record_file.h"
 #include "reminder/report_book.h"
-#include "screen/cursor.h"
+#include "screen/keys.h"
 #include "screen/window.h"
 #include "store/book.h"
 #include "store/check.h"
