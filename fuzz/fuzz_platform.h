@@ -17,6 +17,7 @@
 #include "platform/services.h"
 #include "store/book.h"
 #include "store/book_file.h"
+#include "store/check.h"
 #include "support/fakes.h"
 
 namespace kinfolio::fuzz {

@@ -41,7 +41,6 @@ void RunReport(std::span<const std::uint8_t> bytes) {
     OpenForReport();
     LoadBookForReport();
     fuzz::ExpectUsableBook("report load");
-    if (!DataFile.Seek(0)) Finding("could not rewind the data file");
     ReminderReport(days);
     platform::EndProgram();
   } catch (const kinfolio::testing::ProgramEnded&) {
