@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "text/text.h"
+
 namespace kinfolio::exchange {
 
 namespace {
@@ -21,18 +23,10 @@ void AppendField(std::string& out, std::string_view field) {
   out += '"';
 }
 
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool SameName(std::string_view a, std::string_view b) {
   while (!a.empty() && (a.front() == ' ' || a.front() == '\t')) a.remove_prefix(1);
   while (!a.empty() && (a.back() == ' ' || a.back() == '\t')) a.remove_suffix(1);
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
+  return SameWord(a, b);
 }
 
 struct Record {
