@@ -851,7 +851,7 @@ std::string ReadCsv(std::string_view file, const ContactSink& each,
   }
   while (reader.SkipLineEnd()) {
   }
-  if (reader.AtEnd()) return "there is no header row in it";
+  if (reader.AtEnd()) return "";  // an empty file holds no people, as a header row alone
   std::optional<Layout> layout = ReadHeader(reader, decoded.Bytes, error);
   if (!layout) return error;
 

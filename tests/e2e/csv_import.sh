@@ -43,6 +43,18 @@ for file in "$fixtures"/*; do
     cmp -s "$w/expected" "$w/people"
 done
 
+# Files of nobody: "0 added", as an empty vCard file, and no book is left behind.
+printf 'Last name,First name,Birthday\r\n' >"$w/header_only.csv"
+: >"$w/empty.csv"
+for name in header_only.csv empty.csv; do
+  rm -f "$w/none.dat"
+  "$bin" --import=csv "$w/$name" "/F$w/none.dat" >"$w/out" 2>"$w/err"
+  rc=$?
+  check "$name: status $rc ($(head -c 300 "$w/err"))" [ "$rc" -eq 0 ]
+  check "$name: '$(cat "$w/out")'" [ "$(cat "$w/out")" = "0 added, 0 skipped, 0 cut, 0 not added" ]
+  check "$name: no book left behind" [ ! -e "$w/none.dat" ]
+done
+
 # The worst shapes of 8 MiB.
 python3 - "$w" <<'PY'
 import sys

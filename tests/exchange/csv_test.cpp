@@ -46,6 +46,17 @@ TEST(CsvRead, ColumnsByNameInAnyOrderAndCase) {
   EXPECT_TRUE(read.Contacts[1][PersonField::kStreet].empty());
 }
 
+// A file of nobody is read, as an empty vCard file is: no people, no fault.
+TEST(CsvRead, FilesOfNobody) {
+  for (const std::string file :
+       {"", "\r\n\r\n", "\xEF\xBB\xBF", "\xFF\xFE", "Last name,First name\r\n",
+        "Last name;First name\r\n;\r\n;;\r\n\r\n"}) {
+    const ReadResult read = ReadCsv(file);
+    EXPECT_TRUE(read.Ok()) << file << ": " << read.Error;
+    EXPECT_TRUE(read.Contacts.empty()) << file;
+  }
+}
+
 TEST(CsvRead, RefusesAFileThatIsNotItsTableAsAWhole) {
   const std::string header =
       "Last name,First name,Street,Suburb,Postcode,Home phone,Work phone,Birthday,Message\r\n";
@@ -54,12 +65,10 @@ TEST(CsvRead, RefusesAFileThatIsNotItsTableAsAWhole) {
     const char* error;
   };
   const Case cases[] = {
-      {"", "there is no header row in it"},
       {header + "Lee,Ann,,,,,,,\r\nKim,Bo,,,\r\n", "line 3 has 5 fields, the header row 9"},
       {header + "Lee,Ann,,,,,,,,\r\n", "line 2 has 10 fields, the header row 9"},
       {header + "Lee,\"Ann,,,,,,,\r\nKim,Bo,,,,,,,\r\n", "the quoted field of line 2 never ends"},
       {header + "Lee,\"Ann\"x,,,,,,,\r\n", "line 2 has text after a closing quote"},
-      {"\r\n\r\n", "there is no header row in it"},
       {"Nom,Pr\xc3\xa9nom,T\xc3\xa9l\xc3\xa9phone\r\nLee,Ann,555\r\n",
        "its header row names no column a name is read from (\"Last name\", \"First name\", "
        "\"Name\", \"Display Name\" and the like), only \"Nom\", \"Pr\xc3\xa9nom\", "
