@@ -66,11 +66,13 @@ shapes = {
     'commas.csv': b'Last name\n' + b',' * (size - 10),
     'header.csv': b',' * size,
     'people.csv': b'Last name\n' + b'a\n' * ((size - 10) // 2),
+    # UTF-16 is made UTF-8 as a whole before it is read: the text is held twice.
+    'utf16.csv': b'\xff\xfe' + ('Last name\n' + '\u20ac,' * ((size - 22) // 4)).encode('utf-16-le'),
 }
 for name, data in shapes.items():
     open(f'{w}/{name}', 'wb').write(data)
 PY
-for case in "columns.csv 0" "lines.csv 0" "commas.csv 0" "header.csv 1" "people.csv 0"; do
+for case in "columns.csv 0" "lines.csv 0" "commas.csv 0" "header.csv 1" "people.csv 0" "utf16.csv 1"; do
   read -r name status <<<"$case"
   rm -f "$w/book.dat"
   measured "$name" "$bin" --import=csv "$w/$name" "/F$w/book.dat"
