@@ -126,9 +126,9 @@ TEST(CsvRead, WorstShapesOf8MiBInLinearTime) {
        "its header row names no column a name is read from (\"Last name\", \"First name\", "
        "\"Name\", \"Display Name\" and the like), only \"\", \"\", \"\", \"\", ...",
        0},
-      // 4 million people, each fitted for the book and looked for in it: about half a
-      // microsecond each.
-      {"tiny people", "Last name\n" + repeat("a\n", kSize), "", 1, 5},
+      // Half a million people, each fitted for the book and looked for in it (about half a
+      // microsecond each, several under the sanitizers); e2e.csv_import reads 4 million.
+      {"tiny people", "Last name\n" + repeat("a\n", kSize / 8), "", 1, 5},
       {"doubled quotes", "Last name\n\"" + repeat("\"\"", kSize) + "\"\n", "", 1},
       {"numbered phones", repeat("Phone 7 - Value,", kSize / 2) + "Last name\n", "", 0},
       {"an unended quote", "Last name\n\"" + std::string(kSize, 'a'),
