@@ -65,7 +65,9 @@ shapes = {
     'lines.csv': b'Last name\n' + b'\n' * (size - 10),
     'commas.csv': b'Last name\n' + b',' * (size - 10),
     'header.csv': b',' * size,
-    'people.csv': b'Last name\n' + b'a\n' * ((size - 10) // 2),
+    # Half a million people, each named on standard error as skipped: a reader that kept them
+    # all (300 bytes each) would pass 64 MB.
+    'people.csv': b'Last name\n' + b'a\n' * (size // 16),
     # UTF-16 is made UTF-8 as a whole before it is read: the text is held twice.
     'utf16.csv': b'\xff\xfe' + ('Last name\n' + '\u20ac,' * ((size - 22) // 4)).encode('utf-16-le'),
 }

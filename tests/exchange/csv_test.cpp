@@ -127,7 +127,7 @@ TEST(CsvRead, WorstShapesOf8MiBInLinearTime) {
        "\"Name\", \"Display Name\" and the like), only \"\", \"\", \"\", \"\", ...",
        0},
       // Half a million people, each fitted for the book and looked for in it (about half a
-      // microsecond each, several under the sanitizers); e2e.csv_import reads 4 million.
+      // microsecond each, several under the sanitizers).
       {"tiny people", "Last name\n" + repeat("a\n", kSize / 8), "", 1, 5},
       {"doubled quotes", "Last name\n\"" + repeat("\"\"", kSize) + "\"\n", "", 1},
       {"numbered phones", repeat("Phone 7 - Value,", kSize / 2) + "Last name\n", "", 0},
