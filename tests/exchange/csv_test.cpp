@@ -95,7 +95,7 @@ TEST(CsvRead, RefusesAFileThatIsNotItsTableAsAWhole) {
 
 // The shapes of 8 MiB that cost most, read as an import reads them (a check, then row by row
 // into the plan): each in linear time. A reader that is quadratic in the columns or keeps every
-// row takes minutes or gigabytes here; a linear one takes a few hundredths of a second, so the
+// row takes minutes or gigabytes here; a linear one takes a few tenths of a second at most, so the
 // bound of a second (ten under the sanitizers) leaves room for a slow or busy machine.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kSlowdown = 10;  // a sanitized build runs several times slower
