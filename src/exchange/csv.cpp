@@ -668,15 +668,16 @@ std::string IgnoredColumnsLine(std::string_view text, char separator, const Layo
     const bool is_again = again < layout.Again.size() && layout.Again[again] == column;
     if (!layout.HoldsValue[column]) continue;  // read, or empty in every row
     if (use < layout.Uses.size() && layout.Uses[use].Column == column) continue;
-    // A name seen before is passed over before its text is made.
+    // A name seen before is passed over before its text is made; once the line is full, the
+    // columns are only counted.
+    if (shown.size() == kShownColumns) {
+      more += !(is_again ? seen_again : seen).contains(field.Raw);
+      continue;
+    }
     if (!(is_again ? seen_again : seen).insert(field.Raw).second) continue;
     std::string name = ShownText(Trimmed(Value(field, bytes)));
     name = name.empty() ? "a column without a name" : "\"" + name + "\"";
     if (is_again) name += " (a second time)";
-    if (shown.size() == kShownColumns) {
-      ++more;
-      continue;
-    }
     shown.push_back(name);
   }
   if (shown.empty()) return "";

@@ -68,13 +68,15 @@ shapes = {
     # Half a million people, each named on standard error as skipped: a reader that kept them
     # all (300 bytes each) would pass 64 MB.
     'people.csv': b'Last name\n' + b'a\n' * (size // 16),
+    # Every column a name of its own, each with a value in the one row.
+    'names.csv': b'Last name,' + b','.join(b'c%d' % i for i in range(500000)) + b'\nL,' + b'x,' * 499999 + b'x\n',
     # UTF-16 is made UTF-8 as a whole before it is read: the text is held twice.
     'utf16.csv': b'\xff\xfe' + ('Last name\n' + '\u20ac,' * ((size - 22) // 4)).encode('utf-16-le'),
 }
 for name, data in shapes.items():
     open(f'{w}/{name}', 'wb').write(data)
 PY
-for case in "columns.csv 0" "lines.csv 0" "commas.csv 0" "header.csv 1" "people.csv 0" "utf16.csv 1"; do
+for case in "columns.csv 0" "lines.csv 0" "commas.csv 0" "header.csv 1" "people.csv 0" "names.csv 0" "utf16.csv 1"; do
   read -r name status <<<"$case"
   rm -f "$w/book.dat"
   measured "$name" "$bin" --import=csv "$w/$name" "/F$w/book.dat"
