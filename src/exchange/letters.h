@@ -23,8 +23,18 @@ BookText Utf8ToBookText(std::string_view utf8);
 // first byte as Windows-1252.
 char32_t TakeCharacter(std::string_view& text);
 
-// Texts in a single-byte character set as UTF-8: ISO-8859-1, ISO-8859-15 and Windows-1252.
-enum class ByteCharset { kLatin1, kLatin9, kWindows1252 };
+// Texts in a single-byte character set as UTF-8: ISO-8859-1, ISO-8859-15, Windows-1252 and
+// Mac OS Roman.
+enum class ByteCharset { kLatin1, kLatin9, kWindows1252, kMacRoman };
 std::string ByteTextToUtf8(std::string_view text, ByteCharset charset);
+
+// True when every byte of `text` belongs to a valid UTF-8 sequence (no overlong forms, no
+// surrogates, nothing above U+10FFFF).
+bool IsUtf8(std::string_view text);
+
+// UTF-16 bytes, after their byte order mark, as UTF-8. A lone surrogate and a last odd byte
+// become U+FFFD.
+enum class ByteOrder { kLittleEndian, kBigEndian };
+std::string Utf16ToUtf8(std::string_view bytes, ByteOrder order);
 
 }  // namespace kinfolio::exchange

@@ -37,19 +37,6 @@ std::string Quoted(std::string_view cp437) {
   return "\"" + Cp437ToUtf8(cp437) + "\"";
 }
 
-// A text of the file as a problem line shows it: control characters and bytes that are not
-// UTF-8 as "?", at most 40 characters.
-std::string Shown(std::string_view utf8) {
-  std::string out;
-  for (int count = 0; !utf8.empty(); ++count) {
-    if (count == 40) return out + "...";
-    const char32_t cp = TakeCharacter(utf8);
-    const bool control = cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0xFFFD;
-    AppendUtf8(out, control ? U'?' : cp);
-  }
-  return out;
-}
-
 // The first name as the exporters write it.
 std::string_view ExportedFirstname(const DataItem& item) {
   const std::string_view first = item.Firstname.View();
@@ -89,11 +76,11 @@ void FitPostcode(DataItem& item, std::string_view text, std::vector<std::string>
   if (text.size() <= 6 && AllDigits(text)) {
     item.Postcode = Number(text);
     if (text.size() > 1 && text.front() == '0') {
-      problems.push_back("Postcode \"" + Shown(text) + "\" stored as the number " +
+      problems.push_back("Postcode \"" + ShownText(text) + "\" stored as the number " +
                          std::to_string(Number(text)) + ", without its leading zeros");
     }
   } else {
-    problems.push_back("Postcode \"" + Shown(text) +
+    problems.push_back("Postcode \"" + ShownText(text) +
                        "\" is not a number up to 999999, stored as 0");
   }
 }
@@ -118,7 +105,7 @@ void FitPhone(DataItem& item, const PersonFieldInfo& info, std::string_view utf8
     number = Compact(number);
     if (number.size() > info.Capacity) {
       info.StoreText(item, "");
-      problems.push_back(label + " \"" + Shown(utf8) + "\" is longer than " +
+      problems.push_back(label + " \"" + ShownText(utf8) + "\" is longer than " +
                          std::to_string(info.Capacity) +
                          " characters even without blanks, dots and dashes, left empty");
       return;
@@ -139,7 +126,7 @@ void FitBirthday(DataItem& item, std::string_view text, std::vector<std::string>
     item.MonthOfBirth = date->Month;
     item.YearOfBirth = date->Year;
   } else {
-    problems.push_back("Birthday \"" + Shown(text) +
+    problems.push_back("Birthday \"" + ShownText(text) +
                        "\" is not a date the book can hold, stored as unknown");
   }
 }
@@ -149,20 +136,49 @@ void FitBirthday(DataItem& item, std::string_view text, std::vector<std::string>
 std::string PersonName(const Contact& contact) {
   const std::string& last = contact[PersonField::kLastname];
   const std::string& first = contact[PersonField::kFirstname];
-  if (first.empty()) return Shown(last);
-  if (last.empty()) return Shown(first);
-  return Shown(first + " " + last);
+  if (first.empty()) return ShownText(last);
+  if (last.empty()) return ShownText(first);
+  return ShownText(first + " " + last);
+}
+
+std::string ShownText(std::string_view utf8) {
+  std::string out;
+  for (int count = 0; !utf8.empty(); ++count) {
+    if (count == 40) return out + "...";
+    const char32_t cp = TakeCharacter(utf8);
+    const bool control = cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0xFFFD;
+    AppendUtf8(out, control ? U'?' : cp);
+  }
+  return out;
 }
 
 std::optional<BirthDate> ParseBirthday(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   if (const std::size_t time = text.find('T'); time != std::string_view::npos) {
     text = text.substr(0, time);
   }
-  if (text.empty()) return BirthDate{};
+  if (text.empty() || text == "0/0/00" || text == "0/0/0000") return BirthDate{};
   std::string_view year = "0";
   std::string_view month;
   std::string_view day;
-  if (text.size() == 8 && AllDigits(text)) {
+  const std::size_t slash = text.find('/');
+  const std::size_t dot = text.find('.');
+  if (slash != std::string_view::npos || dot != std::string_view::npos) {
+    // M/D/YYYY as the United States write it, D.M.YYYY as much of Europe does.
+    const char mark = slash != std::string_view::npos ? '/' : '.';
+    const std::size_t first = text.find(mark);
+    const std::size_t second = text.find(mark, first + 1);
+    if (second == std::string_view::npos || text.size() - second - 1 != 4 || first == 0 ||
+        first > 2 || second - first - 1 == 0 || second - first - 1 > 2) {
+      return std::nullopt;
+    }
+    const std::string_view left = text.substr(0, first);
+    const std::string_view middle = text.substr(first + 1, second - first - 1);
+    year = text.substr(second + 1);
+    month = mark == '/' ? left : middle;
+    day = mark == '/' ? middle : left;
+  } else if (text.size() == 8 && AllDigits(text)) {
     year = text.substr(0, 4), month = text.substr(4, 2), day = text.substr(6, 2);
   } else if (text.size() == 10 && text[4] == '-' && text[7] == '-') {
     year = text.substr(0, 4), month = text.substr(5, 2), day = text.substr(8, 2);
@@ -231,7 +247,7 @@ Contact ContactOf(const DataItem& item) {
   return contact;
 }
 
-FittedPerson FitContact(const Contact& file_contact) {
+FittedPerson FitContact(const Contact& file_contact, std::span<const std::string> left_out) {
   const Contact contact = WithBothNames(file_contact);
   FittedPerson person;
   person.Name = PersonName(file_contact);
@@ -246,6 +262,7 @@ FittedPerson FitContact(const Contact& file_contact) {
     if (info.Kind == FieldKind::kPostcode) FitPostcode(item, contact[info.Field], problems);
     if (info.Kind == FieldKind::kBirthDate) FitBirthday(item, contact[info.Field], problems);
   });
+  problems.insert(problems.end(), left_out.begin(), left_out.end());
   if (!problems.empty()) {
     const std::string who = person.Name + ": ";
     for (std::string& problem : problems) problem.insert(0, who);

@@ -2,7 +2,9 @@
 // One person between the book and an exchange file: the texts as the file holds them, and the
 // fitting of those texts into a book item.
 
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +21,8 @@ using Contact = PerField<std::string>;
 // What reading a whole file gave: every person in it, or why the file cannot be read.
 struct ReadResult {
   std::vector<Contact> Contacts;
-  std::string Error;  // empty when the whole file was read
+  std::string Error;               // empty when the whole file was read
+  std::vector<std::string> Notes;  // about the file as a whole (the columns it ignores)
 
   bool Ok() const { return Error.empty(); }
 };
@@ -42,12 +45,24 @@ inline constexpr std::string_view kOneNameFirstname = "-";
 
 // Fits a contact into a book item: texts in code page 437 and cut to their fields (one name
 // alone becomes the last name, with kOneNameFirstname), the postcode a number up to 999999 (else
-// 0), the birthday a date the book holds (else unknown).
-FittedPerson FitContact(const Contact& contact);
+// 0), the birthday a date the book holds (else unknown). `left_out` names the values of the
+// file that have no place in the book (a third number, a second address); they are problems of
+// the person too.
+FittedPerson FitContact(const Contact& contact, std::span<const std::string> left_out = {});
+
+// How a reader hands on each person as soon as it is read: the texts of the book's fields, and
+// the values the book has no place for, each as a line that names the value.
+using ContactSink = std::function<void(Contact&& contact, std::vector<std::string>&& left_out)>;
+
+// A text of a file as a problem line shows it: control characters and bytes that are not UTF-8
+// as "?", at most 40 characters.
+std::string ShownText(std::string_view utf8);
 
 // The birthday forms of vCard and ISO 8601: YYYYMMDD, YYYY-MM-DD, --MMDD, --MM-DD (no year), each
-// optionally followed by a time from "T". A year 0 is a year not known; an empty text is an
-// unknown date (0/0/0). Nothing for a text that is no full date the book can hold.
+// optionally followed by a time from "T"; and the forms spreadsheets and mail programs write,
+// M/D/YYYY and D.M.YYYY (month and day of one or two digits). A year 0 is a year not known; an
+// empty text, and the 0/0/00 of a mail program's empty date, is an unknown date (0/0/0). Nothing
+// for a text that is no full date the book can hold. Blanks around the text are passed over.
 std::optional<BirthDate> ParseBirthday(std::string_view text);
 
 // "YYYY-MM-DD", "--MM-DD" for year 0, "" for 0/0/0; the compact forms drop the hyphens inside

@@ -18,7 +18,13 @@ bool IsDecimalDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// Value of a hexadecimal digit in either case, or -1.
+// 1-based position of the character at 0-based `index`.
+std::int16_t PositionOf(std::size_t index) {
+  return static_cast<std::int16_t>(index + 1);
+}
+
+}  // namespace
+
 int HexDigitValue(char c) {
   if (IsDecimalDigit(c)) return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -26,12 +32,21 @@ int HexDigitValue(char c) {
   return -1;
 }
 
-// 1-based position of the character at 0-based `index`.
-std::int16_t PositionOf(std::size_t index) {
-  return static_cast<std::int16_t>(index + 1);
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-}  // namespace
+std::string LowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = LowerAscii(c);
+  return out;
+}
+
+bool SameWord(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return LowerAscii(x) == LowerAscii(y);
+         });
+}
 
 std::string FitText(std::string_view text, int width) {
   const auto fitted = static_cast<std::size_t>(ClampWidth(width));

@@ -25,6 +25,13 @@ bool IsBlankText(std::string_view text);
 // sign. `code` is 0 on success, else the 1-based position of the first character that cannot be
 // used, and then `value` is 0.
 void ParseNumber(std::string_view text, std::int32_t& value, std::int16_t& code);
+// The value of a hexadecimal digit in either case, or -1.
+int HexDigitValue(char c);
+// A..Z made a..z; every other byte unchanged.
+char LowerAscii(char c);
+std::string LowerAscii(std::string_view text);
+// True when the texts are equal with the case of A..Z ignored.
+bool SameWord(std::string_view a, std::string_view b);
 // The number in decimal with leading zeros up to `width` characters; never cut.
 std::string NumberText(std::uint16_t number, int width);
 // "'st", "'nd", "'rd" or "'th".

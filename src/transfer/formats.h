@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "exchange/csv.h"
@@ -18,8 +19,11 @@
 namespace kinfolio::transfer {
 
 struct Format {
-  // The people of a whole file, or why it cannot be read.
-  using Reader = exchange::ReadResult (*)(std::string_view file);
+  // Hands the people of a file to `each` one at a time (with no `each`, only checks the file),
+  // puts the lines about the file as a whole in `notes`, and returns why it cannot be read, or
+  // "" when all of it was read.
+  using Reader = std::string (*)(std::string_view file, const exchange::ContactSink& each,
+                                 std::vector<std::string>& notes);
   // The people in the order given; `today` (a full date) is for the formats that stamp it.
   using Writer = std::string (*)(const std::vector<DataItem>& people, const BirthDate& today);
 
@@ -32,11 +36,23 @@ struct Format {
 };
 
 inline constexpr std::array kFormats = {
-    Format{"vcard", exchange::ReadVCards,
+    Format{"vcard",
+           [](std::string_view file, const exchange::ContactSink& each,
+              std::vector<std::string>& notes) {
+             exchange::ReadResult read = exchange::ReadVCards(file);
+             if (!read.Ok()) return read.Error;
+             for (exchange::Contact& contact : read.Contacts) {
+               if (each) each(std::move(contact), {});
+             }
+             notes = std::move(read.Notes);
+             return std::string();
+           },
            [](const std::vector<DataItem>& people, const BirthDate& /*today*/) {
              return exchange::WriteVCards(people);
            }},
-    Format{"csv", exchange::ReadCsv,
+    Format{"csv",
+           [](std::string_view file, const exchange::ContactSink& each,
+              std::vector<std::string>& notes) { return exchange::ReadCsv(file, each, notes); },
            [](const std::vector<DataItem>& people, const BirthDate& /*today*/) {
              return exchange::WriteCsv(people);
            }},

@@ -54,10 +54,16 @@ void RunExport(const Format& format) {
                       std::string(why) + ".");
 }
 
-// The people of the whole file, or the end of the run.
-exchange::ReadResult ReadImportFile(const TransferCommand& command) {
-  std::string bytes;
-  switch (platform::ReadWholeFile(command.File, kMaxImportBytes, bytes)) {
+// An import file read whole and checked: its bytes and the lines about it as a whole (the
+// columns it ignores), or the end of the run.
+struct ImportFile {
+  std::string Bytes;
+  std::vector<std::string> Notes;
+};
+
+ImportFile ReadImportFile(const TransferCommand& command) {
+  ImportFile file;
+  switch (platform::ReadWholeFile(command.File, kMaxImportBytes, file.Bytes)) {
     case platform::WholeFileStatus::kOk:
       break;
     case platform::WholeFileStatus::kCannotOpen:
@@ -67,20 +73,36 @@ exchange::ReadResult ReadImportFile(const TransferCommand& command) {
     case platform::WholeFileStatus::kReadFailed:
       RefuseFile(command, "it cannot be read");
   }
-  exchange::ReadResult read = command.Kind->Read(bytes);
-  if (!read.Ok()) RefuseFile(command, read.Error);
-  return read;
+  // Checked as a whole, without keeping its people: a file with a fault anywhere adds nobody.
+  if (const std::string error = command.Kind->Read(file.Bytes, {}, file.Notes); !error.empty()) {
+    RefuseFile(command, error);
+  }
+  return file;
 }
 
-void WriteLines(const exchange::ImportPlan& plan) {
-  for (const std::string& line : plan.Lines) {
-    platform::Sys().line->WriteError("Kinfolio: " + line + "\n");
-  }
+void WriteLine(const std::string& line) {
+  platform::Sys().line->WriteError("Kinfolio: " + line + "\n");
+}
+
+// The plan of the file's people against `book`, read one person after another so that they are
+// never all held at once; each line about a person goes to `say` as it comes.
+exchange::ImportPlan PlanFile(const TransferCommand& command, const ImportFile& file,
+                              const std::vector<DataItem>& book, const BirthDate& today,
+                              const exchange::ImportPlanner::LineSink& say) {
+  exchange::ImportPlanner planner(book, today, say);
+  std::vector<std::string> notes;
+  command.Kind->Read(
+      file.Bytes,
+      [&planner](exchange::Contact&& contact, std::vector<std::string>&& left_out) {
+        planner.Add(contact, left_out);
+      },
+      notes);
+  return planner.Finish();
 }
 
 // What an import would do, told without doing it: the book is opened read-only and not
 // locked, and nothing is made, swept, written or erased; a missing book is an empty one.
-void DryRun(const exchange::ReadResult& read) {
+void DryRun(const TransferCommand& command, const ImportFile& file) {
   const BookStatus status = OpenBook(platform::FileAccess::kReadOnly, platform::IfMissing::kFail);
   if (status == BookStatus::kMissing) {
     ResetItemTable();
@@ -88,10 +110,10 @@ void DryRun(const exchange::ReadResult& read) {
     FatalExitOnError(status);
     FatalExitOnError(ReadBook(BookUse::kEditing));
   }
-  const exchange::ImportPlan plan =
-      exchange::PlanImport(PeopleInNameOrder(), read.Contacts, Today());
+  const std::vector<DataItem> book = PeopleInNameOrder();
   CloseBook();
-  WriteLines(plan);
+  for (const std::string& note : file.Notes) WriteLine(note);
+  const exchange::ImportPlan plan = PlanFile(command, file, book, Today(), WriteLine);
   platform::Sys().line->Write(exchange::SummaryLine(plan) + "\n");
 }
 
@@ -119,18 +141,20 @@ BookStatus SaveImport(const exchange::ImportPlan& plan) {
 // only noted: before the save it ends the run with the book as it was; once the save has
 // started the save completes. The lines are written after the save, with the book closed, so
 // that a standard error nobody reads cannot hold the book; a signal then ends the run at once
-// with the status of the save.
+// with the status of the save. They are not kept from the plan, which may have millions: the
+// file is planned a second time against the book as it was, and each line written as it comes.
 void RunImport(const TransferCommand& command) {
   platform::EndAtOnceOnSignal();
-  const exchange::ReadResult read = ReadImportFile(command);
+  const ImportFile file = ReadImportFile(command);
   if (command.DryRun) {
-    DryRun(read);
+    DryRun(command, file);
     return;
   }
   platform::NoteEndSignals();
   FatalExitOnError(LoadBookForEditing(kImportLockWaitMilliseconds));
-  const exchange::ImportPlan plan =
-      exchange::PlanImport(PeopleInNameOrder(), read.Contacts, Today());
+  const std::vector<DataItem> book = PeopleInNameOrder();
+  const BirthDate today = Today();
+  const exchange::ImportPlan plan = PlanFile(command, file, book, today, [](const std::string&) {});
   if (platform::EndRequested()) {
     CloseAndEraseIfEmptied();
     platform::EndProgram(platform::SignalExitStatus(platform::EndSignal()));
@@ -140,7 +164,8 @@ void RunImport(const TransferCommand& command) {
       saved == BookStatus::kOk ? platform::ExitStatus::kSuccess : platform::ExitStatus::kError;
   platform::EndAtOnceOnSignal(status);
   if (platform::EndRequested() && saved == BookStatus::kOk) platform::EndProgram(status);
-  WriteLines(plan);
+  for (const std::string& note : file.Notes) WriteLine(note);
+  PlanFile(command, file, book, today, WriteLine);
   FatalExitOnError(saved);
   platform::Sys().line->Write(exchange::SummaryLine(plan) + "\n");
 }

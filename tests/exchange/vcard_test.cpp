@@ -119,7 +119,18 @@ TEST(Birthday, EveryFormTheFormatsAllow) {
       {"--04", std::nullopt},
       {"---12", std::nullopt},
       {"circa 1800", std::nullopt},
-      {"12/04/1985", std::nullopt},
+      // The forms of mail programs and spreadsheets: M/D/YYYY, D.M.YYYY, and an empty 0/0/00.
+      {"12/04/1985", BirthDate{4, 12, 1985}},
+      {"3/14/1984", BirthDate{14, 3, 1984}},
+      {"14.3.1984", BirthDate{14, 3, 1984}},
+      {"29.02.1996", BirthDate{29, 2, 1996}},
+      {" 1985-04-12 ", BirthDate{12, 4, 1985}},
+      {"0/0/00", BirthDate{}},
+      {"14/3/1984", std::nullopt},  // the day first with slashes: no month 14
+      {"3/14/84", std::nullopt},    // a year of two digits could be of any century
+      {"3/14/", std::nullopt},
+      {"/14/1984", std::nullopt},
+      {"3.14.1984", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseBirthday(c.text), c.date) << c.text;
 }

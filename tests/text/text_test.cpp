@@ -101,5 +101,17 @@ TEST(UpperText, ChangesOnlyTheLettersAToZ) {
   EXPECT_EQ(UpperText("azAZ 09-!'[`{\x80\x84\xE1"), "AZAZ 09-!'[`{\x80\x84\xE1");
 }
 
+TEST(SameWord, IgnoresTheCaseOfAsciiLettersOnly) {
+  EXPECT_TRUE(SameWord("Quoted-Printable", "quoted-PRINTABLE"));
+  EXPECT_FALSE(SameWord("TEL", "TELX"));
+  EXPECT_FALSE(SameWord("\x80", "\x81"));
+  EXPECT_FALSE(SameWord("[", "{"));  // 0x5B and 0x7B differ by the case bit, but are no letters
+  EXPECT_EQ(LowerAscii("ÄbC-Z@"), "Äbc-z@");
+  EXPECT_EQ(HexDigitValue('f'), 15);
+  EXPECT_EQ(HexDigitValue('A'), 10);
+  EXPECT_EQ(HexDigitValue('9'), 9);
+  EXPECT_EQ(HexDigitValue('g'), -1);
+}
+
 }  // namespace
 }  // namespace kinfolio

@@ -1,0 +1,35 @@
+#pragma once
+// The book holds two telephone numbers, home and work; exchange files hold any number of them,
+// each with a label. This chooses the two.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace kinfolio::exchange {
+
+enum class PhoneKind { kHome, kWork, kMobile, kOther, kFax, kPager };
+
+// A number as a file labels it.
+struct LabelledPhone {
+  std::string Number;
+  PhoneKind Kind = PhoneKind::kOther;
+  bool Preferred = false;
+};
+
+struct ChosenPhones {
+  std::string Home;
+  std::string Work;
+};
+
+// Home: the first home number; else the preferred one of the mobile and other numbers; else the
+// first mobile; else the first other number. Work: the first work number; else a mobile that is
+// not the home one. A fax or a pager never; an empty number is passed over.
+ChosenPhones ChoosePhones(std::span<const LabelledPhone> phones);
+
+// The kind a label names, case and blanks ignored, Apple's "_$!<...>!$_" form included: Home,
+// Private; Work, Office, Business, Company; Mobile, Cell, iPhone; Fax (home or work); Pager;
+// anything else (Main, Other, a name) is kOther.
+PhoneKind PhoneKindOfLabel(std::string_view label);
+
+}  // namespace kinfolio::exchange
