@@ -7,6 +7,7 @@
 
 #include "app/exchange_command.h"
 #include "app/settings.h"
+#include "app/sync_command.h"
 #include "common/windows.h"
 #include "interactive/interactive.h"
 #include "listing/list_command.h"
@@ -172,6 +173,10 @@ void RunReminderMode() {
 }
 
 void RunProgram(std::span<const std::string_view> arguments) {
+  if (IsSyncCommand(arguments)) {
+    RunSyncCommand(arguments);
+    return;
+  }
   if (IsExchangeCommand(arguments)) {
     RunExchangeCommand(arguments);
     return;

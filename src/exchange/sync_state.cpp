@@ -1,0 +1,225 @@
+#include "exchange/sync_state.h"
+
+#include <charconv>
+#include <cstdint>
+
+#include "exchange/person_uid.h"
+
+namespace kinfolio::exchange {
+
+namespace {
+
+constexpr std::string_view kFirstLine = "kinfolio sync state 1";
+constexpr std::string_view kHex = "0123456789abcdef";
+// slot, file, UID, stamp, digest, then the fields of the book person and of the card.
+constexpr std::size_t kColumns = 5 + 2 * kSyncFieldCount;
+
+// Bytes outside printable ASCII, and "%", as %XX: a field never holds a tab or a line end.
+std::string Encoded(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte < 0x21 || byte >= 0x7F || c == '%') {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0x0F];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::optional<std::string> Decoded(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    const int high = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
+    const int low = i + 2 < text.size() ? HexDigit(text[i + 2]) : -1;
+    if (high < 0 || low < 0) return std::nullopt;
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return out;
+}
+
+std::optional<long> Number(std::string_view text) {
+  long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::string FieldColumn(const DataItem& item, SyncField field) {
+  switch (field) {
+    case SyncField::kPostcode:
+      return std::to_string(static_cast<std::int32_t>(item.Postcode));
+    case SyncField::kBirthDate:
+      return std::to_string(item.DayOfBirth) + "." + std::to_string(item.MonthOfBirth) + "." +
+             std::to_string(static_cast<std::uint16_t>(item.YearOfBirth));
+    case SyncField::kLastname:
+      return Encoded(item.Lastname.View());
+    case SyncField::kFirstname:
+      return Encoded(item.Firstname.View());
+    case SyncField::kStreet:
+      return Encoded(item.Street.View());
+    case SyncField::kSuburb:
+      return Encoded(item.Suburb.View());
+    case SyncField::kHomePhone:
+      return Encoded(item.HomePhone.View());
+    case SyncField::kWorkPhone:
+      return Encoded(item.WorkPhone.View());
+    case SyncField::kMessage:
+      return Encoded(item.Message.View());
+  }
+  return "";
+}
+
+bool ReadField(DataItem& item, SyncField field, std::string_view column) {
+  if (field == SyncField::kPostcode) {
+    const std::optional<long> value = Number(column);
+    if (!value || *value < 0 || *value > 999999) return false;
+    item.Postcode = static_cast<std::int32_t>(*value);
+    return true;
+  }
+  if (field == SyncField::kBirthDate) {
+    const std::size_t first = column.find('.');
+    const std::size_t second = column.find('.', first == std::string_view::npos ? 0 : first + 1);
+    if (first == std::string_view::npos || second == std::string_view::npos) return false;
+    const std::optional<long> day = Number(column.substr(0, first));
+    const std::optional<long> month = Number(column.substr(first + 1, second - first - 1));
+    const std::optional<long> year = Number(column.substr(second + 1));
+    if (!day || !month || !year || *day < 0 || *day > 31 || *month < 0 || *month > 12 ||
+        *year < 0 || *year > 9999) {
+      return false;
+    }
+    item.DayOfBirth = static_cast<std::uint8_t>(*day);
+    item.MonthOfBirth = static_cast<std::uint8_t>(*month);
+    item.YearOfBirth = static_cast<std::uint16_t>(*year);
+    return true;
+  }
+  const std::optional<std::string> text = Decoded(column);
+  if (!text) return false;
+  DataItem source;
+  switch (field) {
+    case SyncField::kLastname:
+      source.Lastname = *text;
+      break;
+    case SyncField::kFirstname:
+      source.Firstname = *text;
+      break;
+    case SyncField::kStreet:
+      source.Street = *text;
+      break;
+    case SyncField::kSuburb:
+      source.Suburb = *text;
+      break;
+    case SyncField::kHomePhone:
+      source.HomePhone = *text;
+      break;
+    case SyncField::kWorkPhone:
+      source.WorkPhone = *text;
+      break;
+    case SyncField::kMessage:
+      source.Message = *text;
+      break;
+    case SyncField::kPostcode:
+    case SyncField::kBirthDate:
+      break;
+  }
+  CopyValue(item, source, field);
+  return true;
+}
+
+std::vector<std::string_view> Columns(std::string_view line) {
+  std::vector<std::string_view> columns;
+  while (true) {
+    const std::size_t tab = line.find('\t');
+    columns.push_back(line.substr(0, tab));
+    if (tab == std::string_view::npos) break;
+    line.remove_prefix(tab + 1);
+  }
+  return columns;
+}
+
+}  // namespace
+
+bool operator==(const SyncState& a, const SyncState& b) {
+  return WriteSyncState(a) == WriteSyncState(b);
+}
+
+std::string WriteSyncState(const SyncState& state) {
+  std::string out(kFirstLine);
+  out += '\n';
+  for (const SyncStateEntry& entry : state.Entries) {
+    out += std::to_string(entry.Slot);
+    for (const std::string& column : {entry.File, entry.Uid, entry.Stamp, entry.Digest}) {
+      out += '\t';
+      out += Encoded(column);
+    }
+    for (const DataItem* item : {&entry.Base.Book, &entry.Base.Card}) {
+      for (const SyncField field : kSyncFields) {
+        out += '\t';
+        out += FieldColumn(*item, field);
+      }
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::optional<SyncState> ReadSyncState(std::string_view text) {
+  const std::size_t first_end = text.find('\n');
+  if (first_end == std::string_view::npos || text.substr(0, first_end) != kFirstLine) {
+    return std::nullopt;
+  }
+  text.remove_prefix(first_end + 1);
+  SyncState state;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) return std::nullopt;  // a cut line: not a whole state
+    const std::vector<std::string_view> columns = Columns(text.substr(0, end));
+    text.remove_prefix(end + 1);
+    if (columns.size() != kColumns) return std::nullopt;
+    SyncStateEntry entry;
+    const std::optional<long> slot = Number(columns[0]);
+    if (!slot || *slot < 1 || *slot > kMaxItems) return std::nullopt;
+    entry.Slot = static_cast<SlotNo>(*slot);
+    std::string* const texts[] = {&entry.File, &entry.Uid, &entry.Stamp, &entry.Digest};
+    for (std::size_t i = 0; i < 4; ++i) {
+      std::optional<std::string> value = Decoded(columns[1 + i]);
+      if (!value) return std::nullopt;
+      *texts[i] = std::move(*value);
+    }
+    std::size_t column = 5;
+    for (DataItem* item : {&entry.Base.Book, &entry.Base.Card}) {
+      for (const SyncField field : kSyncFields) {
+        if (!ReadField(*item, field, columns[column++])) return std::nullopt;
+      }
+    }
+    state.Entries.push_back(std::move(entry));
+  }
+  return state;
+}
+
+std::string DigestOf(std::string_view bytes) {
+  std::string out;
+  for (const std::uint8_t byte : Sha1(bytes)) {
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0x0F];
+  }
+  return out;
+}
+
+}  // namespace kinfolio::exchange

@@ -1,0 +1,218 @@
+#include "platform/folder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+
+#include "platform/write_all.h"
+
+namespace kinfolio::platform {
+
+namespace {
+
+FolderCalls real_calls;
+FolderCalls* calls_in_force = &real_calls;
+
+FolderCalls& Calls() {
+  return *calls_in_force;
+}
+
+// The new files of replacements begin with this; vCard tools pass over dot files.
+constexpr std::string_view kNewFilePrefix = ".kinfolio-new-";
+constexpr int kNameAttempts = 100;
+
+std::string PathOf(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (path.empty()) path = ".";
+  if (path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+std::int64_t Nanoseconds(const struct timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+FileStamp StampFrom(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_ino), static_cast<std::int64_t>(st.st_size),
+          Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+}
+
+std::string RandomName() {
+  constexpr std::string_view alphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::array<std::uint8_t, 12> bytes{};
+  if (!RandomBytes(bytes)) {
+    static unsigned count = 0;
+    for (std::uint8_t& byte : bytes) {
+      byte = static_cast<std::uint8_t>((static_cast<unsigned>(::getpid()) >> (count % 16)) +
+                                       count * 37U);
+      ++count;
+    }
+  }
+  std::string name(kNewFilePrefix);
+  for (const std::uint8_t byte : bytes) name += alphabet[byte % alphabet.size()];
+  return name;
+}
+
+}  // namespace
+
+int FolderCalls::Open(const char* path, int flags, unsigned mode) {
+  return ::open(path, flags, mode);
+}
+long FolderCalls::Write(int fd, const void* bytes, std::size_t count) {
+  return ::write(fd, bytes, count);
+}
+int FolderCalls::Fsync(int fd) {
+  return ::fsync(fd);
+}
+int FolderCalls::Close(int fd) {
+  return ::close(fd);
+}
+int FolderCalls::Rename(const char* from, const char* to) {
+  return ::rename(from, to);
+}
+int FolderCalls::Unlink(const char* path) {
+  return ::unlink(path);
+}
+
+void SetFolderCalls(FolderCalls* calls) {
+  calls_in_force = calls ? calls : &real_calls;
+}
+
+bool ListFolder(std::string_view folder, std::string_view suffix,
+                std::vector<FolderEntry>& entries) {
+  entries.clear();
+  const std::string path = PathOf(folder, "");
+  DIR* dir = ::opendir(path.c_str());
+  if (!dir) return false;
+  const int dir_fd = ::dirfd(dir);
+  while (true) {
+    errno = 0;
+    const struct dirent* entry = ::readdir(dir);
+    if (!entry) break;
+    const std::string_view name = entry->d_name;
+    if (name.empty() || name.front() == '.' || name.size() <= suffix.size() ||
+        !name.ends_with(suffix)) {
+      continue;
+    }
+    struct stat st {};
+    if (::fstatat(dir_fd, entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+    entries.push_back({std::string(name), StampFrom(st)});
+  }
+  const bool read_all = errno == 0;
+  ::closedir(dir);
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.Name < b.Name; });
+  return read_all;
+}
+
+bool StampOf(std::string_view folder, std::string_view name, FileStamp& stamp) {
+  struct stat st {};
+  if (::stat(PathOf(folder, name).c_str(), &st) != 0) return false;
+  stamp = StampFrom(st);
+  return true;
+}
+
+bool ReplaceFolderFile(std::string_view folder, std::string_view name, std::string_view bytes) {
+  const std::string target = PathOf(folder, name);
+  unsigned mode = 0600;
+  if (struct stat st{}; ::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
+    temporary = PathOf(folder, RandomName());
+    fd =
+        Calls().Open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  const WriteRules rules{.write = [](int to, const void* data, std::size_t count) {
+    return Calls().Write(to, data, count);
+  }};
+  bool ok = WriteAll(fd, bytes, rules);
+  ok = Calls().Fsync(fd) == 0 && ok;
+  ok = Calls().Close(fd) == 0 && ok;
+  ok = ok && Calls().Rename(temporary.c_str(), target.c_str()) == 0;
+  if (!ok) Calls().Unlink(temporary.c_str());
+  return ok;
+}
+
+bool RemoveFolderFile(std::string_view folder, std::string_view name) {
+  return Calls().Unlink(PathOf(folder, name).c_str()) == 0 || errno == ENOENT;
+}
+
+bool SyncFolderEntries(std::string_view folder) {
+  const int fd = ::open(PathOf(folder, "").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const int result = Calls().Fsync(fd);
+  const int error = errno;
+  ::close(fd);
+  return result == 0 || error == EINVAL || error == ENOTSUP;
+}
+
+void RemoveFolderLeftovers(std::string_view folder) {
+  DIR* dir = ::opendir(PathOf(folder, "").c_str());
+  if (!dir) return;
+  std::vector<std::string> leftovers;
+  while (const struct dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name.starts_with(kNewFilePrefix)) leftovers.emplace_back(name);
+  }
+  ::closedir(dir);
+  for (const std::string& name : leftovers) Calls().Unlink(PathOf(folder, name).c_str());
+}
+
+FolderLock::~FolderLock() {
+  Release();
+}
+
+FolderLock::Status FolderLock::Take(std::string_view folder, std::string_view name) {
+  Release();
+  fd_ = ::open(PathOf(folder, name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd_ < 0) return Status::kFailed;
+  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return Status::kLocked;
+  const bool busy = errno == EWOULDBLOCK;
+  Release();
+  return busy ? Status::kHeldElsewhere : Status::kFailed;
+}
+
+void FolderLock::Release() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool RandomBytes(std::span<std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::getrandom(bytes.data() + done, bytes.size() - done, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace kinfolio::platform
+
+namespace kinfolio::platform {
+
+bool PathExists(std::string_view path) {
+  struct stat st {};
+  return ::stat(std::string(path).c_str(), &st) == 0;
+}
+
+bool IsReadableFolder(std::string_view path) {
+  struct stat st {};
+  const std::string name(path);
+  return ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         ::access(name.c_str(), R_OK | X_OK) == 0;
+}
+
+}  // namespace kinfolio::platform

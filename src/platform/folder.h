@@ -1,0 +1,95 @@
+#pragma once
+// A folder of small files that other programs share (a vCard folder): its listing, whole-file
+// reads, files replaced by a rename and removed, a lock of its own. Every call that changes the
+// folder goes through FolderCalls, so a test can make it fail.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kinfolio::platform {
+
+// The system calls that change a folder, one to one with POSIX (-1 with errno set is a failure).
+class FolderCalls {
+ public:
+  virtual ~FolderCalls() = default;
+  virtual int Open(const char* path, int flags, unsigned mode);
+  virtual long Write(int fd, const void* bytes, std::size_t count);
+  virtual int Fsync(int fd);
+  virtual int Close(int fd);
+  virtual int Rename(const char* from, const char* to);
+  virtual int Unlink(const char* path);
+};
+
+// Puts `calls` in force for every folder; nullptr puts the real ones back.
+void SetFolderCalls(FolderCalls* calls);
+
+// What a file's metadata says of its contents: when any of it differs, the file was rewritten.
+struct FileStamp {
+  std::uint64_t Inode = 0;
+  std::int64_t Size = 0;
+  std::int64_t ModifiedNs = 0;  // nanoseconds since 1970
+  std::int64_t ChangedNs = 0;   // the inode's change time
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+struct FolderEntry {
+  std::string Name;  // the file's name in the folder
+  FileStamp Stamp;
+};
+
+// The regular files of `folder` whose names end in `suffix` and do not begin with a dot, sorted
+// by name. False when the folder cannot be read.
+bool ListFolder(std::string_view folder, std::string_view suffix,
+                std::vector<FolderEntry>& entries);
+
+// The stamp of `folder`/`name`; false when it cannot be found.
+bool StampOf(std::string_view folder, std::string_view name, FileStamp& stamp);
+
+// Writes `bytes` to a new dot file in `folder`, flushes it and renames it to `name`, so that
+// `name` holds either its old contents or all of the new ones. The new file has mode 0600, or
+// the mode of the file it replaces.
+bool ReplaceFolderFile(std::string_view folder, std::string_view name, std::string_view bytes);
+
+// Removes `folder`/`name`; true when it is gone (also when it was gone already).
+bool RemoveFolderFile(std::string_view folder, std::string_view name);
+
+// Makes the renames and removals in `folder` durable.
+bool SyncFolderEntries(std::string_view folder);
+
+// Removes the new files of replacements that never completed (a run that was killed).
+void RemoveFolderLeftovers(std::string_view folder);
+
+// An exclusive lock (flock) on the file `folder`/`name`, made when missing; held until the
+// object ends or Release.
+class FolderLock {
+ public:
+  enum class Status { kLocked, kHeldElsewhere, kFailed };
+  FolderLock() = default;
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  Status Take(std::string_view folder, std::string_view name);
+  void Release();
+
+ private:
+  int fd_ = -1;
+};
+
+// Random bytes from the kernel; false when it has none to give.
+bool RandomBytes(std::span<std::uint8_t> bytes);
+
+}  // namespace kinfolio::platform
+
+namespace kinfolio::platform {
+
+// True when something (a file, a folder, a link to either) has the path `path`.
+bool PathExists(std::string_view path);
+
+// True when `path` is a folder that this process can read and search.
+bool IsReadableFolder(std::string_view path);
+
+}  // namespace kinfolio::platform
