@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# kinfolio --sync on a folder of cards, without a server: a first sync of 255 cards killed with
+# SIGKILL at 25 moments (chosen at random from a fixed seed among the system calls of a whole
+# run) and run again ends as one never killed; a folder of 300 cards gives 255 people and keeps
+# all 300 files; a sync waits for no one: 907 while /I holds the book, a refusal while another
+# sync holds the folder; a dry run changes nothing; the command line's refusals.
+set -uo pipefail
+. "$(dirname "$0")/lib/common.sh"
+bin=${KINFOLIO_BIN:?}
+dump_tool=${KINFOLIO_TOOLS:?}/kinfolio_dumpbook
+make_work_dir
+w=$WORK
+unset KINFOLIO NO_COLOR
+
+# cards DIR N: N cards of different people, each with an EMAIL and a PHOTO, in DIR.
+cards() {
+  mkdir -p "$1"
+  python3 - "$1" "$2" <<'PY'
+import base64, sys
+folder, count = sys.argv[1], int(sys.argv[2])
+for i in range(count):
+    last = "Person" + chr(65 + i // 26 % 26) + chr(97 + i % 26) + ("x" * (i // 676))
+    first = "Given%03d" % i
+    photo = base64.b64encode(bytes((i + k) % 256 for k in range(150))).decode()
+    photo_lines = ["PHOTO;ENCODING=b;TYPE=JPEG:" + photo[:48]]
+    rest = photo[48:]
+    while rest:
+        photo_lines.append(" " + rest[:74])
+        rest = rest[74:]
+    lines = ["BEGIN:VCARD", "VERSION:3.0", f"UID:card-{i:03d}", f"FN:{first} {last}",
+             f"N:{last};{first};;;", f"EMAIL:{first.lower()}@example.org", *photo_lines,
+             f"TEL;TYPE=HOME:555 {i:04d}", f"BDAY:19{i % 100:02d}-{1 + i % 12:02d}-{1 + i % 28:02d}",
+             "END:VCARD"]
+    open(f"{folder}/card-{i:03d}.vcf", "w", newline="").write("\r\n".join(lines) + "\r\n")
+PY
+}
+ksync() { # ksync DIR BOOK [ARGS]: standard output in $w/out, standard error in $w/err, rc
+  local folder=$1 file=$2
+  shift 2
+  "$bin" --sync "$folder" "/F$file" "$@" >"$w/out" 2>"$w/err"
+  rc=$?
+}
+summary_is() {
+  local n
+  read -r -a n <<<"$1"
+  local want="${n[0]} added to the book, ${n[1]} changed in the book, ${n[2]} removed from the book, ${n[3]} added to the folder, ${n[4]} changed in the folder, ${n[5]} removed from the folder, ${n[6]} left out"
+  [ "$rc" = 0 ] && [ "$(tail -n 1 "$w/out")" = "$want" ] ||
+    { echo "rc $rc, summary: $(tail -n 1 "$w/out")"; head -n 3 "$w/err"; false; }
+}
+people() { "$dump_tool" "$1" | grep -c '^item '; }
+distinct_people() { "$dump_tool" "$1" | sed -n 's/^item [0-9]* //p' | sort -u | wc -l; }
+files() { find "$1" -maxdepth 1 -name '*.vcf' | wc -l; }
+with_email() { grep -l '^EMAIL:' "$1"/*.vcf | wc -l; }
+digests() { (cd "$1" && sha1sum -- *.vcf); }
+
+cards "$w/cards255" 255
+
+# 1. SIGKILL at 25 moments of a first sync of 255 cards, then two whole syncs.
+cp -r "$w/cards255" "$w/traced"
+strace -qq -f -o "$w/trace" "$bin" --sync "$w/traced" "/F$w/traced.dat" >/dev/null 2>&1
+require "a whole first sync under strace adds the 255" [ "$(people "$w/traced.dat")" = 255 ]
+# The moments: 25 of the run's system calls, each named by its call and its count among them;
+# 13 among all its calls, 12 among those from the first write of the book's new file on, where
+# the book, the cards and the state are written.
+python3 - "$w/trace" >"$w/moments" <<'PY'
+import random, re, sys
+calls, writes = [], None
+for line in open(sys.argv[1]):
+    m = re.match(r"\d+\s+([a-z0-9_]+)\(", line)
+    if m:
+        if writes is None and ".new-" in line:
+            writes = len(calls)
+        calls.append(m.group(1))
+random.seed(22)
+moments = random.sample(range(1, writes), 13) + random.sample(range(writes, len(calls)), 12)
+for k in sorted(moments):
+    print(calls[k], calls[:k + 1].count(calls[k]))
+PY
+require "25 moments are chosen" [ "$(wc -l <"$w/moments")" = 25 ]
+killed=0
+while read -r call nth; do
+  run=$w/kill-$call-$nth
+  rm -rf "$run" "$run.dat"
+  cp -r "$w/cards255" "$run"
+  # (under sh, which says nothing of a child killed)
+  status=$(sh -c 'strace -qq -f -o /dev/null -e trace="$1" -e inject="$1:signal=KILL:when=$2" \
+    "$3" --sync "$4" "/F$4.dat" >/dev/null 2>&1; echo $?' sh "$call" "$nth" "$bin" "$run")
+  [ "$status" = 137 ] && killed=$((killed + 1))
+  ksync "$run" "$run.dat"
+  check "after the kill at $call #$nth the sync runs" [ "$rc" = 0 ]
+  ksync "$run" "$run.dat"
+  check "after the kill at $call #$nth the next sync has nothing to do" summary_is "0 0 0 0 0 0 0"
+  check "after the kill at $call #$nth: 255 people, all different" \
+    [ "$(people "$run.dat"):$(distinct_people "$run.dat")" = 255:255 ]
+  check "after the kill at $call #$nth: 255 files" [ "$(files "$run")" = 255 ]
+  check "after the kill at $call #$nth: each file still has its EMAIL" [ "$(with_email "$run")" = 255 ]
+  check "after the kill at $call #$nth: no file left over" \
+    [ -z "$(find "$run" -name '.kinfolio-new-*')" ]
+done <"$w/moments"
+expect "each of the 25 kills ends the first sync, and the syncs after it end as one never killed" \
+  [ "$killed" = 25 ]
+
+# 2. 300 cards: 255 people, the other 45 left out with a line each, all 300 files kept.
+cards "$w/cards300" 300
+digests "$w/cards300" >"$w/before"
+ksync "$w/cards300" "$w/300.dat"
+expect "300 cards: 255 added, 45 left out" summary_is "255 0 0 0 0 0 45"
+expect "each card left out is one line naming the person" \
+  [ "$(grep -c 'left out: the book is full at 255 people$' "$w/err")" = 45 ]
+expect "the book holds 255 people" [ "$(people "$w/300.dat")" = 255 ]
+ksync "$w/cards300" "$w/300.dat"
+expect "the next sync leaves the 45 out again and changes nothing" summary_is "0 0 0 0 0 0 45"
+digests "$w/cards300" >"$w/after"
+expect "all 300 files are there, untouched" cmp -s "$w/before" "$w/after"
+
+# 3. A dry run changes nothing: no book, no state, no lock file.
+cp -r "$w/cards255" "$w/dry"
+ksync "$w/dry" "$w/dry.dat" --dry-run
+expect "a dry run says what it would do" summary_is "255 0 0 0 0 0 0"
+expect "and makes no book, state or lock" \
+  eval '[ ! -e "$w/dry.dat" ] && [ -z "$(find "$w/dry" -name ".*" -type f)" ]'
+
+# 4. 907 while /I holds the book; a refusal while another sync holds the folder.
+tmux_server syncfolder
+book=$w/held.dat
+cp -r "$w/cards255" "$w/held"
+ksync "$w/held" "$book"
+start_in_pane held "$w/pane" "$bin" /I "/F$book"
+require "/I holds the book" wait_for_text -v held "255 Records" 2
+rm "$w/held/card-000.vcf"
+snapshot() { (cd "$w/held" && stat -c '%n %s %y' -- .kinfolio-sync *.vcf; sha1sum "$book"); }
+snapshot >"$w/before"
+ksync "$w/held" "$book"
+expect "a sync while /I runs ends with 907 and exit status 1" \
+  eval '[ "$rc" = 1 ] && grep -qF "[907] - Data file is in use by another run." "$w/err"'
+snapshot >"$w/after"
+expect "and changes nothing" cmp -s "$w/before" "$w/after"
+send_keys held q
+wait_for_end "$w/pane"
+flock "$w/held/.kinfolio-sync.lock" "$bin" --sync "$w/held" "/F$book" >"$w/out" 2>"$w/err"
+rc=$?
+expect "a sync while another holds the folder ends with exit status 1 and a line" \
+  eval '[ "$rc" = 1 ] && grep -qF "another sync of $w/held is running" "$w/err"'
+ksync "$w/held" "$book"
+expect "once free, the deleted card removes its person" summary_is "0 0 1 0 0 0 0"
+
+# 5. The command line.
+for words in "/F$book --sync" "--sync $w/held --bogus" "--sync $w/held --export=csv"; do
+  # shellcheck disable=SC2086
+  "$bin" $words >/dev/null 2>"$w/err"
+  rc=$?
+  expect "'$words' is refused with exit status 2" [ "$rc" = 2 ]
+done
+ksync "$w/missing" "$book"
+expect "a folder that cannot be read: exit status 1 and a line" \
+  eval '[ "$rc" = 1 ] && grep -qF "the folder $w/missing cannot be read" "$w/err"'
+
+finish "sync of a folder: all checks passed"
