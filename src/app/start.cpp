@@ -54,15 +54,17 @@ constexpr std::array<std::string_view, 19> kUsageBody = {
     "    Kinfolio /Fnew.dat  ; Search ahead 7 days, using data in new.dat.",
 };
 
-// What --help adds after the examples: the export and import commands, and the settings read
+// What --help adds after the examples: the export, import and sync commands, and the settings read
 // from the environment.
-constexpr std::array<std::string_view, 13> kHelpSettings = {
+constexpr std::array<std::string_view, 15> kHelpSettings = {
     "  Exchange:",
     "    --export=vcard      ; Write the book on standard output as vCard 4.0,",
     "    --export=csv          as CSV, or its birthdays as iCalendar events.",
     "    --export=ics",
     "    --import=vcard FILE ; Add the people of a vCard or CSV file to the",
     "    --import=csv FILE     book; with --dry-run only say what it would do.",
+    "    --sync DIR          ; Keep the book and a folder of vCard files (a",
+    "                          vdir) in step both ways; --dry-run as above.",
     "  Settings:",
     "    KINFOLIO            ; Folder of the data file KINFOLIO.DAT, used when",
     "                          no /F<filename> is given.",

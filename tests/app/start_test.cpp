@@ -172,6 +172,8 @@ constexpr std::string_view kHelp =
     "    --export=ics\n"
     "    --import=vcard FILE ; Add the people of a vCard or CSV file to the\n"
     "    --import=csv FILE     book; with --dry-run only say what it would do.\n"
+    "    --sync DIR          ; Keep the book and a folder of vCard files (a\n"
+    "                          vdir) in step both ways; --dry-run as above.\n"
     "  Settings:\n"
     "    KINFOLIO            ; Folder of the data file KINFOLIO.DAT, used when\n"
     "                          no /F<filename> is given.\n"

@@ -54,6 +54,8 @@ help_text() { # the answer to --help: no error line, export and import, the envi
     "    --export=ics" \
     "    --import=vcard FILE ; Add the people of a vCard or CSV file to the" \
     "    --import=csv FILE     book; with --dry-run only say what it would do." \
+    "    --sync DIR          ; Keep the book and a folder of vCard files (a" \
+    "                          vdir) in step both ways; --dry-run as above." \
     "  Settings:" \
     "    KINFOLIO            ; Folder of the data file KINFOLIO.DAT, used when" \
     "                          no /F<filename> is given." \
