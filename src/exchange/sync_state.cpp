@@ -1,5 +1,6 @@
 #include "exchange/sync_state.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 
@@ -14,21 +15,23 @@ constexpr std::string_view kHex = "0123456789abcdef";
 // slot, file, UID, stamp, digest, then the fields of the book person and of the card.
 constexpr std::size_t kColumns = 5 + 2 * kSyncFieldCount;
 
+bool NeedsEscape(char c) {
+  const auto byte = static_cast<std::uint8_t>(c);
+  return byte < 0x21 || byte >= 0x7F || c == '%';
+}
+
 // Bytes outside printable ASCII, and "%", as %XX: a field never holds a tab or a line end.
-std::string Encoded(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (const char c : bytes) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (byte < 0x21 || byte >= 0x7F || c == '%') {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0x0F];
-    } else {
-      out += c;
-    }
+void AppendEncoded(std::string& out, std::string_view bytes) {
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (!NeedsEscape(bytes[i])) continue;
+    out.append(bytes.substr(plain, i - plain));
+    const auto byte = static_cast<std::uint8_t>(bytes[i]);
+    const std::array<char, 3> escape{'%', kHex[byte >> 4], kHex[byte & 0x0F]};
+    out.append(escape.data(), escape.size());
+    plain = i + 1;
   }
-  return out;
+  out.append(bytes.substr(plain));
 }
 
 int HexDigit(char c) {
@@ -38,6 +41,7 @@ int HexDigit(char c) {
 }
 
 std::optional<std::string> Decoded(std::string_view text) {
+  if (text.find('%') == std::string_view::npos) return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -61,29 +65,33 @@ std::optional<long> Number(std::string_view text) {
   return value;
 }
 
-std::string FieldColumn(const DataItem& item, SyncField field) {
+void AppendField(std::string& out, const DataItem& item, SyncField field) {
   switch (field) {
     case SyncField::kPostcode:
-      return std::to_string(static_cast<std::int32_t>(item.Postcode));
+      out += std::to_string(static_cast<std::int32_t>(item.Postcode));
+      return;
     case SyncField::kBirthDate:
-      return std::to_string(item.DayOfBirth) + "." + std::to_string(item.MonthOfBirth) + "." +
-             std::to_string(static_cast<std::uint16_t>(item.YearOfBirth));
+      out += std::to_string(item.DayOfBirth);
+      out += '.';
+      out += std::to_string(item.MonthOfBirth);
+      out += '.';
+      out += std::to_string(static_cast<std::uint16_t>(item.YearOfBirth));
+      return;
     case SyncField::kLastname:
-      return Encoded(item.Lastname.View());
+      return AppendEncoded(out, item.Lastname.View());
     case SyncField::kFirstname:
-      return Encoded(item.Firstname.View());
+      return AppendEncoded(out, item.Firstname.View());
     case SyncField::kStreet:
-      return Encoded(item.Street.View());
+      return AppendEncoded(out, item.Street.View());
     case SyncField::kSuburb:
-      return Encoded(item.Suburb.View());
+      return AppendEncoded(out, item.Suburb.View());
     case SyncField::kHomePhone:
-      return Encoded(item.HomePhone.View());
+      return AppendEncoded(out, item.HomePhone.View());
     case SyncField::kWorkPhone:
-      return Encoded(item.WorkPhone.View());
+      return AppendEncoded(out, item.WorkPhone.View());
     case SyncField::kMessage:
-      return Encoded(item.Message.View());
+      return AppendEncoded(out, item.Message.View());
   }
-  return "";
 }
 
 bool ReadField(DataItem& item, SyncField field, std::string_view column) {
@@ -162,16 +170,17 @@ bool operator==(const SyncState& a, const SyncState& b) {
 std::string WriteSyncState(const SyncState& state) {
   std::string out(kFirstLine);
   out += '\n';
+  out.reserve(out.size() + state.Entries.size() * 400);
   for (const SyncStateEntry& entry : state.Entries) {
     out += std::to_string(entry.Slot);
-    for (const std::string& column : {entry.File, entry.Uid, entry.Stamp, entry.Digest}) {
+    for (const std::string* column : {&entry.File, &entry.Uid, &entry.Stamp, &entry.Digest}) {
       out += '\t';
-      out += Encoded(column);
+      AppendEncoded(out, *column);
     }
     for (const DataItem* item : {&entry.Base.Book, &entry.Base.Card}) {
       for (const SyncField field : kSyncFields) {
         out += '\t';
-        out += FieldColumn(*item, field);
+        AppendField(out, *item, field);
       }
     }
     out += '\n';
