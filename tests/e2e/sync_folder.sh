@@ -144,7 +144,22 @@ expect "a sync while another holds the folder ends with exit status 1 and a line
 ksync "$w/held" "$book"
 expect "once free, the deleted card removes its person" summary_is "0 0 1 0 0 0 0"
 
-# 5. The command line.
+# 5. A signal before the sync has changed anything ends it with 128 + its number, all as it was.
+cp -r "$w/cards255" "$w/term"
+ksync "$w/term" "$w/term.dat"
+sed 's/^TEL;TYPE=HOME:.*/TEL;TYPE=HOME:555 9999\r/' "$w/term/card-005.vcf" >"$w/card-005.vcf"
+mv "$w/card-005.vcf" "$w/term/card-005.vcf"
+(cd "$w/term" && sha1sum -- .kinfolio-sync *.vcf "$w/term.dat") >"$w/before"
+# SIGTERM as the changed card is opened
+status=$(sh -c 'strace -qq -o /dev/null -P "$1" -e trace=openat -e inject=openat:signal=TERM:when=1 \
+  "$2" --sync "$3" "/F$3.dat" >/dev/null 2>&1; echo $?' sh "$w/term/card-005.vcf" "$bin" "$w/term")
+expect "SIGTERM while the cards are read ends the sync with 143" [ "$status" = 143 ]
+(cd "$w/term" && sha1sum -- .kinfolio-sync *.vcf "$w/term.dat") >"$w/after"
+expect "and the book, the cards and the state are as they were" cmp -s "$w/before" "$w/after"
+ksync "$w/term" "$w/term.dat"
+expect "the next sync takes the change" summary_is "0 1 0 0 0 0 0"
+
+# 6. The command line.
 for words in "/F$book --sync" "--sync $w/held --bogus" "--sync $w/held --export=csv"; do
   # shellcheck disable=SC2086
   "$bin" $words >/dev/null 2>"$w/err"

@@ -1,0 +1,146 @@
+#include "platform/folder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kinfolio::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "kf-folder-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    SetFolderCalls(nullptr);
+    fs::remove_all(dir_);
+  }
+  void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
+  }
+  std::string Get(const std::string& name) const {
+    std::ifstream in(dir_ + "/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string dir_;
+};
+
+TEST_F(FolderTest, ListsOnlyTheCardsAndNeverDotFiles) {
+  Put("b.vcf", "B");
+  Put("a.vcf", "AA");
+  Put(".hidden.vcf", "x");
+  Put("notes.txt", "x");
+  Put("a.vcf.bak", "x");
+  Put(".vcf", "x");
+  fs::create_directory(dir_ + "/folder.vcf");
+  fs::create_symlink(dir_ + "/a.vcf", dir_ + "/link.vcf");
+  std::vector<FolderEntry> entries;
+  ASSERT_TRUE(ListFolder(dir_, ".vcf", entries));
+  std::vector<std::string> names;
+  for (const FolderEntry& entry : entries) names.push_back(entry.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"a.vcf", "b.vcf", "link.vcf"}));
+  EXPECT_EQ(entries[0].Stamp.Size, 2);
+  EXPECT_FALSE(ListFolder(dir_ + "/missing", ".vcf", entries));
+}
+
+// A replacement whose write, flush or rename fails leaves the old file as it was and nothing
+// beside it.
+class FailingCalls : public FolderCalls {
+ public:
+  enum class Step { kWrite, kFsync, kRename };
+  explicit FailingCalls(Step step) : step_(step) {}
+  long Write(int fd, const void* bytes, std::size_t count) override {
+    if (step_ != Step::kWrite) return FolderCalls::Write(fd, bytes, count);
+    FolderCalls::Write(fd, bytes, count / 2);
+    errno = ENOSPC;
+    return -1;
+  }
+  int Fsync(int fd) override {
+    if (step_ != Step::kFsync) return FolderCalls::Fsync(fd);
+    errno = EIO;
+    return -1;
+  }
+  int Rename(const char* from, const char* to) override {
+    if (step_ != Step::kRename) return FolderCalls::Rename(from, to);
+    errno = EXDEV;
+    return -1;
+  }
+
+ private:
+  Step step_;
+};
+
+TEST_F(FolderTest, AReplacementIsWholeOrNotAtAll) {
+  Put("a.vcf", "old card");
+  ::chmod((dir_ + "/a.vcf").c_str(), 0644);
+  for (const FailingCalls::Step step :
+       {FailingCalls::Step::kWrite, FailingCalls::Step::kFsync, FailingCalls::Step::kRename}) {
+    FailingCalls calls(step);
+    SetFolderCalls(&calls);
+    EXPECT_FALSE(ReplaceFolderFile(dir_, "a.vcf", "new card, longer than the old"));
+    SetFolderCalls(nullptr);
+    EXPECT_EQ(Get("a.vcf"), "old card");
+    EXPECT_EQ(Names(), std::vector<std::string>{"a.vcf"});
+  }
+  FileStamp before;
+  ASSERT_TRUE(StampOf(dir_, "a.vcf", before));
+  ASSERT_TRUE(ReplaceFolderFile(dir_, "a.vcf", "new card"));
+  EXPECT_EQ(Get("a.vcf"), "new card");
+  EXPECT_EQ(Names(), std::vector<std::string>{"a.vcf"});
+  FileStamp after;
+  ASSERT_TRUE(StampOf(dir_, "a.vcf", after));
+  EXPECT_NE(after, before);  // a new file: another inode
+  struct stat st {};
+  ASSERT_EQ(::stat((dir_ + "/a.vcf").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644U);  // the mode of the file it replaced
+  ASSERT_TRUE(ReplaceFolderFile(dir_, "b.vcf", "brand new"));
+  ASSERT_EQ(::stat((dir_ + "/b.vcf").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600U);
+}
+
+TEST_F(FolderTest, LeftoversOfKilledReplacementsAreRemovedAndNothingElse) {
+  Put(".kinfolio-new-abc123", "half");
+  Put(".kinfolio-sync", "state");
+  Put("a.vcf", "card");
+  RemoveFolderLeftovers(dir_);
+  EXPECT_EQ(Names(), (std::vector<std::string>{".kinfolio-sync", "a.vcf"}));
+  EXPECT_TRUE(RemoveFolderFile(dir_, "a.vcf"));
+  EXPECT_TRUE(RemoveFolderFile(dir_, "a.vcf"));  // gone already is gone
+  EXPECT_EQ(Names(), std::vector<std::string>{".kinfolio-sync"});
+}
+
+TEST_F(FolderTest, TheLockIsHeldByOneAtATime) {
+  FolderLock first;
+  FolderLock second;
+  ASSERT_EQ(first.Take(dir_, ".lock"), FolderLock::Status::kLocked);
+  EXPECT_EQ(second.Take(dir_, ".lock"), FolderLock::Status::kHeldElsewhere);
+  first.Release();
+  EXPECT_EQ(second.Take(dir_, ".lock"), FolderLock::Status::kLocked);
+  EXPECT_EQ(first.Take(dir_ + "/missing", ".lock"), FolderLock::Status::kFailed);
+}
+
+}  // namespace
+}  // namespace kinfolio::platform
