@@ -22,14 +22,14 @@ std::size_t Index(SyncField field) {
 
 // A UID as cards write it, "urn:uuid:" and letter case aside.
 std::string PlainUid(std::string_view uid) {
-  constexpr std::string_view urn = "urn:uuid:";
-  if (uid.size() > urn.size()) {
+  constexpr std::string_view kUrn = "urn:uuid:";
+  if (uid.size() > kUrn.size()) {
     bool prefix = true;
-    for (std::size_t i = 0; i < urn.size() && prefix; ++i) {
+    for (std::size_t i = 0; i < kUrn.size() && prefix; ++i) {
       const char c = uid[i];
-      prefix = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == urn[i];
+      prefix = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == kUrn[i];
     }
-    if (prefix) uid.remove_prefix(urn.size());
+    if (prefix) uid.remove_prefix(kUrn.size());
   }
   std::string out(uid);
   for (char& c : out) {

@@ -46,7 +46,7 @@ FileStamp StampFrom(const struct stat& st) {
 }
 
 std::string RandomName() {
-  constexpr std::string_view alphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+  constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::array<std::uint8_t, 12> bytes{};
   if (!RandomBytes(bytes)) {
     static unsigned count = 0;
@@ -57,7 +57,7 @@ std::string RandomName() {
     }
   }
   std::string name(kNewFilePrefix);
-  for (const std::uint8_t byte : bytes) name += alphabet[byte % alphabet.size()];
+  for (const std::uint8_t byte : bytes) name += kAlphabet[byte % kAlphabet.size()];
   return name;
 }
 
