@@ -160,6 +160,12 @@ std::string Joined(const std::vector<std::string>& parts) {
   return out;
 }
 
+// The first name as a card holds it: none for a person with one name only.
+std::string_view CardFirstname(const DataItem& person) {
+  const std::string_view first = person.Firstname.View();
+  return first == kOneNameFirstname ? std::string_view() : first;
+}
+
 std::string Escaped(std::string_view cp437) {
   return EscapeText(Cp437ToUtf8(cp437));
 }
@@ -269,7 +275,7 @@ std::string PatchCard(std::string_view card, const DataItem& person, const Field
         targets.N ? RawComponents(lines[*targets.N].Value) : std::vector<std::string>{};
     parts.resize(std::max<std::size_t>(parts.size(), 5));
     parts[0] = Escaped(person.Lastname.View());
-    parts[1] = Escaped(person.Firstname.View());
+    parts[1] = Escaped(CardFirstname(person));
     edits.push_back({targets.N, "N", Joined(parts)});
     edits.push_back({targets.Fn, "FN", EscapeText(FullName(person))});
   }
@@ -345,7 +351,7 @@ std::string NewCard(const DataItem& person, std::string_view uid) {
   AppendFolded(out, "UID:" + std::string(uid));
   AppendFolded(out, "FN:" + EscapeText(FullName(person)));
   AppendFolded(
-      out, "N:" + Escaped(person.Lastname.View()) + ";" + Escaped(person.Firstname.View()) + ";;;");
+      out, "N:" + Escaped(person.Lastname.View()) + ";" + Escaped(CardFirstname(person)) + ";;;");
   const std::int32_t postcode = person.Postcode;
   if (!person.Street.View().empty() || !person.Suburb.View().empty() || postcode != 0) {
     AppendFolded(out, "ADR;TYPE=home:;;" + Escaped(person.Street.View()) + ";" +

@@ -22,6 +22,8 @@
 #include "platform/signals.h"
 #include "store/book.h"
 #include "store/book_file.h"
+#include "store/book_view.h"
+#include "store/check_person.h"
 #include "store/rings.h"
 
 namespace kinfolio::transfer {
@@ -43,8 +45,26 @@ constexpr std::size_t kMaxCardBytes = 8 * 1024 * 1024;
   platform::FatalExit("Kinfolio: " + message);
 }
 
+// The lines for standard error, written once the book is closed: a standard error nobody reads
+// cannot hold the book's lock.
+std::vector<std::string>& Lines() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
 void Say(const std::string& line) {
-  platform::Sys().line->WriteError("Kinfolio: " + line + "\n");
+  Lines().push_back("Kinfolio: " + line + "\n");
+}
+
+void WriteLines() {
+  for (const std::string& line : Lines()) platform::Sys().line->WriteError(line);
+  Lines().clear();
+}
+
+BirthDate Today() {
+  const platform::Date today = platform::Sys().clock->Today();
+  return {static_cast<std::uint8_t>(today.day), static_cast<std::uint8_t>(today.month),
+          static_cast<std::uint16_t>(today.year)};
 }
 
 std::string StampText(const platform::FileStamp& stamp) {
@@ -120,6 +140,7 @@ struct Outcome {
   std::string Uid;
   std::optional<std::string> NewBytes;  // the card's bytes to write
   bool LeftOut = false;
+  bool Kept = false;  // the book could not take the change: the last sync's entry stays
 };
 
 struct Counts {
@@ -138,12 +159,6 @@ std::string SummaryLine(const Counts& n) {
 
 bool Any(const FieldSet& set) {
   return std::find(set.begin(), set.end(), true) != set.end();
-}
-
-bool MovesInRings(const FieldSet& set) {
-  return set[static_cast<std::size_t>(SyncField::kLastname)] ||
-         set[static_cast<std::size_t>(SyncField::kFirstname)] ||
-         set[static_cast<std::size_t>(SyncField::kBirthDate)];
 }
 
 // The lines of `problems` that are about the fields in `fields` (all of them when null).
@@ -166,12 +181,6 @@ std::string NewUid() {
   return exchange::RandomUuid(bytes);
 }
 
-void EndIfAsked() {
-  if (platform::EndRequested()) {
-    platform::EndProgram(platform::SignalExitStatus(platform::EndSignal()));
-  }
-}
-
 }  // namespace
 
 void RunSync(const SyncCommand& command) {
@@ -192,16 +201,20 @@ void RunSync(const SyncCommand& command) {
   }
 
   // The book, under its lock from the first read to the last write, as the interactive mode.
-  ResetItemTable();
-  bool book_open = false;
+  // Until the first write nothing is half done: an end signal is noted, and ends the run before
+  // that write with 128 + its number; once the writes have begun they are completed.
+  platform::NoteEndSignals();
   if (!command.DryRun) {
     FatalExitOnError(LoadBookForEditing());
-    book_open = true;
-  } else if (platform::PathExists(DataFileName)) {
-    FatalExitOnError(OpenBook(platform::FileAccess::kReadOnly));
+  } else if (const BookStatus status =
+                 OpenBook(platform::FileAccess::kReadOnly, platform::IfMissing::kFail);
+             status == BookStatus::kMissing) {
+    ResetItemTable();
+  } else {
+    FatalExitOnError(status);
     FatalExitOnError(ReadBook(BookUse::kEditing));
-    book_open = true;
   }
+  BookView& book = TheBook();
   if (!command.DryRun) platform::RemoveFolderLeftovers(folder);
 
   // The last sync's state.
@@ -246,6 +259,7 @@ void RunSync(const SyncCommand& command) {
   // The sides of the pairing. A card that cannot be read keeps its entry of the last sync as it
   // was, and its person is left alone.
   std::vector<exchange::StateSide> state_sides;
+  std::vector<const exchange::SyncStateEntry*> state_entries;  // beside state_sides
   std::vector<exchange::SyncStateEntry> kept_entries;
   std::vector<bool> slot_kept(kMaxItems + 1, false);
   std::vector<std::size_t> readable;  // indexes into `cards`
@@ -269,18 +283,17 @@ void RunSync(const SyncCommand& command) {
     });
     if (unread == cards.end()) {
       state_sides.push_back({entry.Slot, entry.File, entry.Uid, entry.Base});
+      state_entries.push_back(&entry);
     }
   }
   std::vector<exchange::BookSide> book_sides;
   {
     std::vector<DataItem> people;
     std::vector<SlotNo> slots;
-    SlotNo slot = RingHead(BookOrder::kByName);
-    for (int i = 0; i < Header().LiveCount; ++i) {
-      people.push_back(exchange::FieldsOf(Item(slot)));
+    book.Walk(BookOrder::kByName, [&people, &slots](SlotNo slot, const DataItem& person) {
+      people.push_back(exchange::FieldsOf(person));
       slots.push_back(slot);
-      slot = RingNext(BookOrder::kByName, slot);
-    }
+    });
     const std::vector<std::string> uids = exchange::PersonUuids(people);
     for (std::size_t i = 0; i < people.size(); ++i) {
       if (slot_kept[slots[i]]) continue;
@@ -327,21 +340,39 @@ void RunSync(const SyncCommand& command) {
   }
 
   // The book's side: removals first, so that their slots and room serve the additions.
-  int live = Header().LiveCount;
+  const BirthDate today = Today();
   for (Outcome& outcome : outcomes) {
     if (outcome.Decision.Action != PairAction::kRemoveFromBook) continue;
-    SlotNo slot = outcome.Slot;
-    RemoveItem(slot, BookOrder::kByName);
+    if (!book.CanRemove()) {  // the free-slot stack is full: the pair stays as it was
+      Say(Who(book.Person(outcome.Slot), outcome.File) +
+          " not removed from the book: " + "it has no room for another free slot");
+      outcome.Decision.Action = PairAction::kNothing;
+      outcome.Decision.Merged = exchange::FieldsOf(book.Person(outcome.Slot));
+      outcome.Kept = true;
+      continue;
+    }
+    book.Remove(outcome.Slot, BookOrder::kByName);
     outcome.Slot = 0;
-    --live;
     ++counts.RemovedFromBook;
   }
   for (Outcome& outcome : outcomes) {
     const exchange::PairDecision& decision = outcome.Decision;
     if (decision.Action != PairAction::kUpdate || !Any(decision.ToBook)) continue;
     const Card& card = cards[readable[pairings[outcome.Pairing].Card]];
-    const DataItem& person = Item(outcome.Slot);
+    const DataItem& person = book.Person(outcome.Slot);
     const std::string who = Who(person, card.File);
+    DataItem updated = exchange::FieldsOf(person);
+    for (const SyncField field : exchange::kSyncFields) {
+      if (decision.ToBook[static_cast<std::size_t>(field)]) {
+        exchange::CopyValue(updated, decision.Merged, field);
+      }
+    }
+    // Only what the form would take: the book keeps its person, the card its values.
+    if (const PersonCheck check = CheckPerson(EntryOf(updated), today); !check.Ok()) {
+      Say(who + " (" + card.File + ") not changed in the book: " + std::string(check.Message));
+      outcome.Kept = true;
+      continue;
+    }
     for (const SyncField field : exchange::kSyncFields) {
       if (!decision.Conflicts[static_cast<std::size_t>(field)]) continue;
       Say(who + ": " + std::string(exchange::FieldLabel(field)) +
@@ -350,33 +381,21 @@ void RunSync(const SyncCommand& command) {
           exchange::FieldText(person, field) + "\" is not");
     }
     SayProblems(card.Problems, &decision.ToBook);
-    DataItem updated = Item(outcome.Slot);
-    for (const SyncField field : exchange::kSyncFields) {
-      if (decision.ToBook[static_cast<std::size_t>(field)]) {
-        exchange::CopyValue(updated, decision.Merged, field);
-      }
-    }
-    if (MovesInRings(decision.ToBook)) {
-      SlotNo slot = outcome.Slot;
-      RemoveItem(slot, BookOrder::kByName);
-      outcome.Slot = AllocateSlot();
-      Item(outcome.Slot) = exchange::FieldsOf(updated);
-      LinkItem(outcome.Slot);
-    } else {
-      Item(outcome.Slot) = updated;
-      MarkTouched(Item(outcome.Slot));
-    }
-    ModifiedFlag = true;
+    book.Update(outcome.Slot, updated);
     ++counts.ChangedInBook;
   }
   for (Outcome& outcome : outcomes) {
     if (outcome.Decision.Action != PairAction::kAddToBook) continue;
     const Card& card = cards[readable[pairings[outcome.Pairing].Card]];
     const std::string who = Who(outcome.Decision.Merged, card.File) + " (" + card.File + ")";
+    const PersonCheck check = CheckPerson(EntryOf(outcome.Decision.Merged), today);
     if (!card.HasName) {
       Say(card.File + " left out: it has no name");
       outcome.LeftOut = true;
-    } else if (live >= kMaxItems) {
+    } else if (!check.Ok()) {
+      Say(who + " left out: " + std::string(check.Message));
+      outcome.LeftOut = true;
+    } else if (book.IsFull()) {
       Say(who + " left out: the book is full at " + std::to_string(kMaxItems) + " people");
       outcome.LeftOut = true;
     }
@@ -385,11 +404,7 @@ void RunSync(const SyncCommand& command) {
       continue;
     }
     SayProblems(card.Problems, nullptr);
-    outcome.Slot = AllocateSlot();
-    Item(outcome.Slot) = exchange::FieldsOf(outcome.Decision.Merged);
-    LinkItem(outcome.Slot);
-    ModifiedFlag = true;
-    ++live;
+    outcome.Slot = book.Add(exchange::FieldsOf(outcome.Decision.Merged));
     ++counts.AddedToBook;
   }
 
@@ -397,6 +412,7 @@ void RunSync(const SyncCommand& command) {
   std::vector<std::string> removals;
   for (Outcome& outcome : outcomes) {
     const exchange::PairDecision& decision = outcome.Decision;
+    if (outcome.Kept) continue;
     switch (decision.Action) {
       case PairAction::kUpdate:
         if (Any(decision.ToCard)) {
@@ -428,26 +444,35 @@ void RunSync(const SyncCommand& command) {
   }
 
   if (command.DryRun) {
-    if (book_open) CloseBook();
+    CloseBook();
+    WriteLines();
     platform::Sys().line->Write(SummaryLine(counts) + "\n");
     return;
   }
 
   // Nothing is changed once a signal has asked for the end.
-  EndIfAsked();
-  if (ModifiedFlag) FatalExitOnError(WriteBook());
+  if (platform::EndRequested()) {
+    CloseAndEraseIfEmptied();
+    platform::EndProgram(platform::SignalExitStatus(platform::EndSignal()));
+  }
+  const bool book_changed = book.Changed();
+  if (book_changed) FatalExitOnError(WriteBook());
 
   // The new state, made as the files are written.
   exchange::SyncState new_state;
   new_state.Entries = kept_entries;
   for (Outcome& outcome : outcomes) {
-    if (outcome.LeftOut || outcome.Slot == 0 || outcome.File.empty()) continue;
     const exchange::Pairing& pairing = pairings[outcome.Pairing];
+    if (outcome.Kept) {
+      if (pairing.State != kNone) new_state.Entries.push_back(*state_entries[pairing.State]);
+      continue;
+    }
+    if (outcome.LeftOut || outcome.Slot == 0 || outcome.File.empty()) continue;
     exchange::SyncStateEntry entry;
     entry.Slot = outcome.Slot;
     entry.File = outcome.File;
     entry.Uid = outcome.Uid;
-    entry.Base.Book = exchange::FieldsOf(Item(outcome.Slot));
+    entry.Base.Book = exchange::FieldsOf(book.Person(outcome.Slot));
     if (outcome.NewBytes) {
       if (!platform::ReplaceFolderFile(folder, outcome.File, *outcome.NewBytes)) {
         Fail(PathIn(folder, outcome.File) + " cannot be written.");
@@ -482,11 +507,12 @@ void RunSync(const SyncCommand& command) {
       Fail("the sync state " + state_path + " cannot be written.");
     }
   }
-  if (ModifiedFlag) {
+  if (book_changed) {
     CloseBook();
   } else {
     CloseAndEraseIfEmptied();
   }
+  WriteLines();
   platform::Sys().line->Write(SummaryLine(counts) + "\n");
 }
 

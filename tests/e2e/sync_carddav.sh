@@ -245,8 +245,8 @@ ksync
 expect "phone to book: five people added" summary_is "5 0 0 0 0 0 0"
 expect "phone to book: Ann Lee with her home phone, address, birthday and note" \
   has_person "Lee|Ann|" "Lee|Ann|1 Main St|Springfield|62701|555 0102||5/4/1980|met at the fair"
-expect "the long last name and the 17-character number are stored cut" \
-  has_person "|Bob|" "Alexandria-Konstanti|Bob|Odos 1|Athens|10558|+30 210 555 010||30/11/1975|"
+expect "the long last name is stored cut, the 17-character number without its blanks" \
+  has_person "|Bob|" "Alexandria-Konstanti|Bob|Odos 1|Athens|10558|+30210555010099||30/11/1975|"
 expect "each value cut is one line on standard error naming the person and the field" \
   grep -qx 'Kinfolio: Bob Alexandria-Konstantinopoulou: Last name cut to 20 characters, "Alexandria-Konstanti"' "$w/err"
 

@@ -258,7 +258,7 @@ TEST(FittedView, ValuesTheBookCutsAreNoChange) {
   EXPECT_EQ(read.Uid, "u-1");
   const DataItem fitted = FieldsOf(read.Fitted.Item);
   EXPECT_EQ(fitted.Lastname.View(), "Alexandria-Konstanti");
-  EXPECT_EQ(fitted.HomePhone.View(), "+30 210 555 010");
+  EXPECT_EQ(fitted.HomePhone.View(), "+30210555010099");  // without its blanks
   EXPECT_EQ(static_cast<std::int32_t>(fitted.Postcode), 2108);
   // The book imported the card as fitted; the last sync saw both so.
   const PairBase last{fitted, fitted};
