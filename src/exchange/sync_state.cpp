@@ -169,6 +169,8 @@ bool operator==(const SyncState& a, const SyncState& b) {
 
 std::string WriteSyncState(const SyncState& state) {
   std::string out(kFirstLine);
+  out += "\nbook\t";
+  AppendEncoded(out, state.Book);
   out += '\n';
   out.reserve(out.size() + state.Entries.size() * 400);
   for (const SyncStateEntry& entry : state.Entries) {
@@ -195,6 +197,12 @@ std::optional<SyncState> ReadSyncState(std::string_view text) {
   }
   text.remove_prefix(first_end + 1);
   SyncState state;
+  const std::size_t book_end = text.find('\n');
+  if (book_end == std::string_view::npos || !text.starts_with("book\t")) return std::nullopt;
+  std::optional<std::string> book = Decoded(text.substr(5, book_end - 5));
+  if (!book) return std::nullopt;
+  state.Book = std::move(*book);
+  text.remove_prefix(book_end + 1);
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     if (end == std::string_view::npos) return std::nullopt;  // a cut line: not a whole state

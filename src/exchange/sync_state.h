@@ -23,11 +23,13 @@ struct SyncStateEntry {
 };
 
 struct SyncState {
+  std::string Book;  // the data file the folder was synced with
   std::vector<SyncStateEntry> Entries;
   friend bool operator==(const SyncState&, const SyncState&);
 };
 
-// The state as the text of its file: a first line naming the format, then one line per pair.
+// The state as the text of its file: a first line naming the format, a second naming the book,
+// then one line per pair.
 std::string WriteSyncState(const SyncState& state);
 
 // The state the text holds; nothing when it is not such a text (a sync then starts afresh).

@@ -208,6 +208,15 @@ bool PathExists(std::string_view path) {
   return ::stat(std::string(path).c_str(), &st) == 0;
 }
 
+std::string AbsolutePath(std::string_view path) {
+  if (path.starts_with('/')) return std::string(path);
+  std::array<char, 4096> folder{};
+  if (::getcwd(folder.data(), folder.size()) == nullptr) return std::string(path);
+  std::string absolute(folder.data());
+  if (!absolute.ends_with('/')) absolute += '/';
+  return absolute.append(path);
+}
+
 bool IsReadableFolder(std::string_view path) {
   struct stat st {};
   const std::string name(path);

@@ -89,6 +89,10 @@ namespace kinfolio::platform {
 // True when something (a file, a folder, a link to either) has the path `path`.
 bool PathExists(std::string_view path);
 
+// The path made absolute (from the working folder) without following links; the path itself
+// when the working folder cannot be found.
+std::string AbsolutePath(std::string_view path);
+
 // True when `path` is a folder that this process can read and search.
 bool IsReadableFolder(std::string_view path);
 

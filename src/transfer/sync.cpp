@@ -225,8 +225,13 @@ void RunSync(const SyncCommand& command) {
           platform::WholeFileStatus::kOk) {
     Fail("the sync state " + state_path + " cannot be read.");
   }
-  const exchange::SyncState old_state =
+  // The state holds only for the book it was made with, and only while that book holds
+  // somebody: a sync with another book, or with a book that was lost or emptied, pairs anew as
+  // a first sync does, and so deletes nothing from the folder.
+  exchange::SyncState old_state =
       exchange::ReadSyncState(state_text).value_or(exchange::SyncState{});
+  const std::string book_path = platform::AbsolutePath(DataFileName);
+  if (old_state.Book != book_path || book.IsEmpty()) old_state.Entries.clear();
   std::unordered_map<std::string_view, const exchange::SyncStateEntry*> known;
   for (const exchange::SyncStateEntry& entry : old_state.Entries) known.emplace(entry.File, &entry);
 
@@ -460,6 +465,7 @@ void RunSync(const SyncCommand& command) {
 
   // The new state, made as the files are written.
   exchange::SyncState new_state;
+  new_state.Book = book_path;
   new_state.Entries = kept_entries;
   for (Outcome& outcome : outcomes) {
     const exchange::Pairing& pairing = pairings[outcome.Pairing];

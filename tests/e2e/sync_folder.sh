@@ -113,6 +113,29 @@ expect "the next sync leaves the 45 out again and changes nothing" summary_is "0
 digests "$w/cards300" >"$w/after"
 expect "all 300 files are there, untouched" cmp -s "$w/before" "$w/after"
 
+# 2b. The book to an empty folder: a new vCard 3.0 file for each person; a lost state pairs
+# everybody again.
+cp -r "$w/cards255" "$w/in"
+ksync "$w/in" "$w/out.dat"
+mkdir "$w/empty"
+ksync "$w/empty" "$w/out.dat"
+expect "a book of 255 into an empty folder: 255 new files" summary_is "0 0 0 255 0 0 0"
+expect "each a vCard 3.0 named by its UID" eval '[ "$(files "$w/empty")" = 255 ] &&
+  [ "$(grep -l "^VERSION:3.0" "$w/empty"/*.vcf | wc -l)" = 255 ] &&
+  for f in "$w/empty"/*.vcf; do grep -q "^UID:$(basename "$f" .vcf)" "$f" || exit 1; done'
+rm "$w/empty/.kinfolio-sync"
+ksync "$w/empty" "$w/out.dat"
+expect "with the state lost the next sync pairs everybody again" summary_is "0 0 0 0 0 0 0"
+expect "and duplicates nobody" [ "$(files "$w/empty"):$(people "$w/out.dat")" = 255:255 ]
+
+# 2c. The state holds only for its own book: a lost book, or another book, deletes no card.
+rm "$w/out.dat"
+ksync "$w/empty" "$w/out.dat"
+expect "a lost book: everybody comes back, no card is deleted" summary_is "255 0 0 0 0 0 0"
+ksync "$w/empty" "$w/other.dat"
+expect "another book: the same, into that book" summary_is "255 0 0 0 0 0 0"
+expect "the folder keeps its 255 files" [ "$(files "$w/empty")" = 255 ]
+
 # 3. A dry run changes nothing: no book, no state, no lock file.
 cp -r "$w/cards255" "$w/dry"
 ksync "$w/dry" "$w/dry.dat" --dry-run

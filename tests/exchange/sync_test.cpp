@@ -493,6 +493,7 @@ TEST(PairUp, FindsWhatAKilledSyncAddedBack) {
 
 TEST(SyncState, TextRoundTripAndRefusals) {
   SyncState state;
+  state.Book = "/home/ann/my book\t%.dat";
   const std::vector<DataItem> people = FullPeople();
   for (std::size_t i = 0; i < people.size(); ++i) {
     SyncStateEntry entry;
@@ -508,6 +509,7 @@ TEST(SyncState, TextRoundTripAndRefusals) {
   EXPECT_EQ(text.find('\r'), std::string::npos);
   const std::optional<SyncState> read = ReadSyncState(text);
   ASSERT_TRUE(read);
+  EXPECT_EQ(read->Book, state.Book);
   ASSERT_EQ(read->Entries.size(), state.Entries.size());
   for (std::size_t i = 0; i < people.size(); ++i) {
     const SyncStateEntry& a = state.Entries[i];
@@ -519,11 +521,12 @@ TEST(SyncState, TextRoundTripAndRefusals) {
     EXPECT_EQ(PersonBytes(b.Base.Book), PersonBytes(FieldsOf(a.Base.Book))) << i;
     EXPECT_EQ(PersonBytes(b.Base.Card), PersonBytes(FieldsOf(a.Base.Card))) << i;
   }
-  EXPECT_TRUE(ReadSyncState("kinfolio sync state 1\n"));
+  EXPECT_TRUE(ReadSyncState("kinfolio sync state 1\nbook\t/b.dat\n"));
+  EXPECT_FALSE(ReadSyncState("kinfolio sync state 1\n"));
   EXPECT_FALSE(ReadSyncState(""));
   EXPECT_FALSE(ReadSyncState("something else\n"));
   EXPECT_FALSE(ReadSyncState(text.substr(0, text.size() - 1)));  // cut in its last line
-  EXPECT_FALSE(ReadSyncState("kinfolio sync state 1\n0\ta\tb\tc\td\n"));
+  EXPECT_FALSE(ReadSyncState("kinfolio sync state 1\nbook\t/b.dat\n0\ta\tb\tc\td\n"));
   EXPECT_EQ(DigestOf("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
 }
 
