@@ -143,6 +143,28 @@ expect "a dry run says what it would do" summary_is "255 0 0 0 0 0 0"
 expect "and makes no book, state or lock" \
   eval '[ ! -e "$w/dry.dat" ] && [ -z "$(find "$w/dry" -name ".*" -type f)" ]'
 
+cp "$w/300.dat" "$w/readonly.dat"
+chmod 444 "$w/readonly.dat"
+cp -r "$w/cards300" "$w/ro"
+ksync "$w/ro" "$w/readonly.dat" --dry-run
+expect "a dry run works on a book it may only read" summary_is "0 0 0 0 0 0 45"
+
+# 3b. A file that is no card is left out with a line, stays as it is, and its person stays.
+cp -r "$w/cards255" "$w/bad"
+ksync "$w/bad" "$w/bad.dat"
+printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nN:Broken;Card\r\n' >"$w/bad/card-007.vcf"
+printf 'not a card at all\n' >"$w/bad/notes.vcf"
+printf 'x' >"$w/bad/other.txt"
+(cd "$w/bad" && sha1sum -- card-007.vcf notes.vcf other.txt) >"$w/before"
+ksync "$w/bad" "$w/bad.dat"
+expect "two files that are no cards: left out, nothing else done" summary_is "0 0 0 0 0 0 2"
+expect "each with a line naming the file" eval '[ "$(grep -c "^Kinfolio: card-007.vcf left out: \|^Kinfolio: notes.vcf left out: " "$w/err")" = 2 ]'
+ksync "$w/bad" "$w/bad.dat"
+expect "the next sync too, and the person of the broken card stays in the book" \
+  eval 'summary_is "0 0 0 0 0 0 2" && [ "$(people "$w/bad.dat")" = 255 ]'
+(cd "$w/bad" && sha1sum -- card-007.vcf notes.vcf other.txt) >"$w/after"
+expect "the files are as they were" cmp -s "$w/before" "$w/after"
+
 # 4. 907 while /I holds the book; a refusal while another sync holds the folder.
 tmux_server syncfolder
 book=$w/held.dat
