@@ -11,18 +11,12 @@
 #include <array>
 #include <cerrno>
 
+#include "platform/file_calls.h"
 #include "platform/write_all.h"
 
 namespace kinfolio::platform {
 
 namespace {
-
-FolderCalls real_calls;
-FolderCalls* calls_in_force = &real_calls;
-
-FolderCalls& Calls() {
-  return *calls_in_force;
-}
 
 // The new files of replacements begin with this; vCard tools pass over dot files.
 constexpr std::string_view kNewFilePrefix = ".kinfolio-new-";
@@ -62,29 +56,6 @@ std::string RandomName() {
 }
 
 }  // namespace
-
-int FolderCalls::Open(const char* path, int flags, unsigned mode) {
-  return ::open(path, flags, mode);
-}
-long FolderCalls::Write(int fd, const void* bytes, std::size_t count) {
-  return ::write(fd, bytes, count);
-}
-int FolderCalls::Fsync(int fd) {
-  return ::fsync(fd);
-}
-int FolderCalls::Close(int fd) {
-  return ::close(fd);
-}
-int FolderCalls::Rename(const char* from, const char* to) {
-  return ::rename(from, to);
-}
-int FolderCalls::Unlink(const char* path) {
-  return ::unlink(path);
-}
-
-void SetFolderCalls(FolderCalls* calls) {
-  calls_in_force = calls ? calls : &real_calls;
-}
 
 bool ListFolder(std::string_view folder, std::string_view suffix,
                 std::vector<FolderEntry>& entries) {
@@ -128,8 +99,8 @@ bool ReplaceFolderFile(std::string_view folder, std::string_view name, std::stri
   int fd = -1;
   for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
     temporary = PathOf(folder, RandomName());
-    fd =
-        Calls().Open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    fd = Calls().OpenAt(AT_FDCWD, temporary.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd < 0 && errno != EEXIST) return false;
   }
   if (fd < 0) return false;
@@ -139,13 +110,13 @@ bool ReplaceFolderFile(std::string_view folder, std::string_view name, std::stri
   bool ok = WriteAll(fd, bytes, rules);
   ok = Calls().Fsync(fd) == 0 && ok;
   ok = Calls().Close(fd) == 0 && ok;
-  ok = ok && Calls().Rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) Calls().Unlink(temporary.c_str());
+  ok = ok && Calls().RenameAt(AT_FDCWD, temporary.c_str(), target.c_str(), 0) == 0;
+  if (!ok) ::unlink(temporary.c_str());
   return ok;
 }
 
 bool RemoveFolderFile(std::string_view folder, std::string_view name) {
-  return Calls().Unlink(PathOf(folder, name).c_str()) == 0 || errno == ENOENT;
+  return ::unlink(PathOf(folder, name).c_str()) == 0 || errno == ENOENT;
 }
 
 bool SyncFolderEntries(std::string_view folder) {
@@ -166,7 +137,7 @@ void RemoveFolderLeftovers(std::string_view folder) {
     if (name.starts_with(kNewFilePrefix)) leftovers.emplace_back(name);
   }
   ::closedir(dir);
-  for (const std::string& name : leftovers) Calls().Unlink(PathOf(folder, name).c_str());
+  for (const std::string& name : leftovers) ::unlink(PathOf(folder, name).c_str());
 }
 
 FolderLock::~FolderLock() {

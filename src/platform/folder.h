@@ -1,7 +1,7 @@
 #pragma once
-// A folder of small files that other programs share (a vCard folder): its listing, whole-file
-// reads, files replaced by a rename and removed, a lock of its own. Every call that changes the
-// folder goes through FolderCalls, so a test can make it fail.
+// A folder of small files that other programs share (a vCard folder): its listing, files
+// replaced by a rename and removed, a lock of its own. The writes and renames go through the
+// FileCalls in force (file_calls.h), so a test can make them fail.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,21 +11,6 @@
 #include <vector>
 
 namespace kinfolio::platform {
-
-// The system calls that change a folder, one to one with POSIX (-1 with errno set is a failure).
-class FolderCalls {
- public:
-  virtual ~FolderCalls() = default;
-  virtual int Open(const char* path, int flags, unsigned mode);
-  virtual long Write(int fd, const void* bytes, std::size_t count);
-  virtual int Fsync(int fd);
-  virtual int Close(int fd);
-  virtual int Rename(const char* from, const char* to);
-  virtual int Unlink(const char* path);
-};
-
-// Puts `calls` in force for every folder; nullptr puts the real ones back.
-void SetFolderCalls(FolderCalls* calls);
 
 // What a file's metadata says of its contents: when any of it differs, the file was rewritten.
 struct FileStamp {

@@ -20,6 +20,7 @@
 #include "platform/record_file.h"
 #include "platform/services.h"
 #include "platform/signals.h"
+#include "platform/whole_file.h"
 #include "store/book.h"
 #include "store/book_file.h"
 #include "store/book_view.h"

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_calls.h"
+
 namespace kinfolio::platform {
 namespace {
 
@@ -25,7 +27,7 @@ class FolderTest : public ::testing::Test {
     dir_ = pattern;
   }
   void TearDown() override {
-    SetFolderCalls(nullptr);
+    SetFileCalls(nullptr);
     fs::remove_all(dir_);
   }
   void Put(const std::string& name, const std::string& bytes) {
@@ -68,23 +70,23 @@ TEST_F(FolderTest, ListsOnlyTheCardsAndNeverDotFiles) {
 
 // A replacement whose write, flush or rename fails leaves the old file as it was and nothing
 // beside it.
-class FailingCalls : public FolderCalls {
+class FailingCalls : public FileCalls {
  public:
   enum class Step { kWrite, kFsync, kRename };
   explicit FailingCalls(Step step) : step_(step) {}
   long Write(int fd, const void* bytes, std::size_t count) override {
-    if (step_ != Step::kWrite) return FolderCalls::Write(fd, bytes, count);
-    FolderCalls::Write(fd, bytes, count / 2);
+    if (step_ != Step::kWrite) return FileCalls::Write(fd, bytes, count);
+    FileCalls::Write(fd, bytes, count / 2);
     errno = ENOSPC;
     return -1;
   }
   int Fsync(int fd) override {
-    if (step_ != Step::kFsync) return FolderCalls::Fsync(fd);
+    if (step_ != Step::kFsync) return FileCalls::Fsync(fd);
     errno = EIO;
     return -1;
   }
-  int Rename(const char* from, const char* to) override {
-    if (step_ != Step::kRename) return FolderCalls::Rename(from, to);
+  int RenameAt(int folder, const char* from, const char* to, unsigned flags) override {
+    if (step_ != Step::kRename) return FileCalls::RenameAt(folder, from, to, flags);
     errno = EXDEV;
     return -1;
   }
@@ -99,9 +101,9 @@ TEST_F(FolderTest, AReplacementIsWholeOrNotAtAll) {
   for (const FailingCalls::Step step :
        {FailingCalls::Step::kWrite, FailingCalls::Step::kFsync, FailingCalls::Step::kRename}) {
     FailingCalls calls(step);
-    SetFolderCalls(&calls);
+    SetFileCalls(&calls);
     EXPECT_FALSE(ReplaceFolderFile(dir_, "a.vcf", "new card, longer than the old"));
-    SetFolderCalls(nullptr);
+    SetFileCalls(nullptr);
     EXPECT_EQ(Get("a.vcf"), "old card");
     EXPECT_EQ(Names(), std::vector<std::string>{"a.vcf"});
   }
