@@ -322,8 +322,8 @@ void RunSync(const SyncCommand& command) {
     const exchange::Pairing& pairing = pairings[p];
     std::optional<exchange::PairBase> base;
     if (pairing.State != kNone) base = state_sides[pairing.State].Base;
-    std::optional<DataItem> book;
-    if (pairing.Book != kNone) book = book_sides[pairing.Book].Person;
+    std::optional<DataItem> person;
+    if (pairing.Book != kNone) person = book_sides[pairing.Book].Person;
     std::optional<DataItem> fitted;
     bool rewritten = false;
     Card* card = nullptr;
@@ -336,8 +336,8 @@ void RunSync(const SyncCommand& command) {
     }
     Outcome outcome;
     outcome.Pairing = p;
-    outcome.Decision = exchange::DecidePair(base, book, fitted, rewritten);
-    if (book) outcome.Slot = book_sides[pairing.Book].Slot;
+    outcome.Decision = exchange::DecidePair(base, person, fitted, rewritten);
+    if (person) outcome.Slot = book_sides[pairing.Book].Slot;
     if (card) {
       outcome.File = card->File;
       outcome.Uid = card->Uid;
@@ -351,7 +351,7 @@ void RunSync(const SyncCommand& command) {
     if (outcome.Decision.Action != PairAction::kRemoveFromBook) continue;
     if (!book.CanRemove()) {  // the free-slot stack is full: the pair stays as it was
       Say(Who(book.Person(outcome.Slot), outcome.File) +
-          " not removed from the book: " + "it has no room for another free slot");
+          " not removed from the book: it has no room for another free slot");
       outcome.Decision.Action = PairAction::kNothing;
       outcome.Decision.Merged = exchange::FieldsOf(book.Person(outcome.Slot));
       outcome.Kept = true;
