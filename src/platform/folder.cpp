@@ -21,6 +21,8 @@ namespace {
 // The new files of replacements begin with this; vCard tools pass over dot files.
 constexpr std::string_view kNewFilePrefix = ".kinfolio-new-";
 constexpr int kNameAttempts = 100;
+// From this many new files on, ReplaceFolderFiles flushes the whole file system once.
+constexpr std::size_t kFilesForOneFlush = 16;
 
 std::string PathOf(std::string_view folder, std::string_view name) {
   std::string path(folder);
@@ -113,6 +115,60 @@ bool ReplaceFolderFile(std::string_view folder, std::string_view name, std::stri
   ok = ok && Calls().RenameAt(AT_FDCWD, temporary.c_str(), target.c_str(), 0) == 0;
   if (!ok) ::unlink(temporary.c_str());
   return ok;
+}
+
+bool ReplaceFolderFiles(std::string_view folder, std::span<const FolderWrite> writes) {
+  struct NewFile {
+    std::string Temporary;
+    std::string Target;
+    int Fd = -1;
+  };
+  std::vector<NewFile> files;
+  files.reserve(writes.size());
+  const auto give_up = [&files]() {
+    for (NewFile& file : files) {
+      if (file.Fd >= 0) Calls().Close(file.Fd);
+      if (!file.Temporary.empty()) ::unlink(file.Temporary.c_str());
+    }
+    return false;
+  };
+  const WriteRules rules{.write = [](int to, const void* data, std::size_t count) {
+    return Calls().Write(to, data, count);
+  }};
+  for (const FolderWrite& write : writes) {
+    NewFile& file = files.emplace_back();
+    file.Target = PathOf(folder, write.Name);
+    unsigned mode = 0600;
+    if (struct stat st{}; ::stat(file.Target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    for (int attempt = 0; attempt < kNameAttempts && file.Fd < 0; ++attempt) {
+      const std::string temporary = PathOf(folder, RandomName());
+      file.Fd = Calls().OpenAt(AT_FDCWD, temporary.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+      if (file.Fd >= 0) file.Temporary = temporary;
+      if (file.Fd < 0 && errno != EEXIST) return give_up();
+    }
+    if (file.Fd < 0 || !WriteAll(file.Fd, write.Bytes, rules)) return give_up();
+  }
+  // A few files are flushed one by one; many by one flush of the file system (which also
+  // flushes what others wrote there, but costs one wait instead of one each), or one by one
+  // where that fails.
+  if (files.size() < kFilesForOneFlush || ::syncfs(files.front().Fd) != 0) {
+    for (const NewFile& file : files) {
+      if (Calls().Fsync(file.Fd) != 0) return give_up();
+    }
+  }
+  for (NewFile& file : files) {
+    const int fd = file.Fd;
+    file.Fd = -1;
+    if (Calls().Close(fd) != 0) return give_up();
+  }
+  for (NewFile& file : files) {
+    if (Calls().RenameAt(AT_FDCWD, file.Temporary.c_str(), file.Target.c_str(), 0) != 0) {
+      return give_up();
+    }
+    file.Temporary.clear();
+  }
+  return true;
 }
 
 bool RemoveFolderFile(std::string_view folder, std::string_view name) {

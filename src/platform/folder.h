@@ -39,6 +39,18 @@ bool StampOf(std::string_view folder, std::string_view name, FileStamp& stamp);
 // the mode of the file it replaces.
 bool ReplaceFolderFile(std::string_view folder, std::string_view name, std::string_view bytes);
 
+// One file of a ReplaceFolderFiles.
+struct FolderWrite {
+  std::string_view Name;
+  std::string_view Bytes;
+};
+
+// ReplaceFolderFile for many files at once: every new file is written first, then all are
+// flushed (an fsync each; from 16 files on one syncfs of the folder's file system), then renamed in
+// order. Each name holds its old contents or all of its new ones; false as soon as a step fails,
+// with the new files not yet renamed removed.
+bool ReplaceFolderFiles(std::string_view folder, std::span<const FolderWrite> writes);
+
 // Removes `folder`/`name`; true when it is gone (also when it was gone already).
 bool RemoveFolderFile(std::string_view folder, std::string_view name);
 

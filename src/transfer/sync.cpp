@@ -468,6 +468,15 @@ void RunSync(const SyncCommand& command) {
   exchange::SyncState new_state;
   new_state.Book = book_path;
   new_state.Entries = kept_entries;
+  std::vector<platform::FolderWrite> writes;
+  for (const Outcome& outcome : outcomes) {
+    if (outcome.NewBytes && !outcome.Kept && !outcome.LeftOut && outcome.Slot != 0) {
+      writes.push_back({outcome.File, *outcome.NewBytes});
+    }
+  }
+  if (!platform::ReplaceFolderFiles(folder, writes)) {
+    Fail("the cards cannot be written into " + folder + ".");
+  }
   for (Outcome& outcome : outcomes) {
     const exchange::Pairing& pairing = pairings[outcome.Pairing];
     if (outcome.Kept) {
@@ -481,9 +490,6 @@ void RunSync(const SyncCommand& command) {
     entry.Uid = outcome.Uid;
     entry.Base.Book = exchange::FieldsOf(book.Person(outcome.Slot));
     if (outcome.NewBytes) {
-      if (!platform::ReplaceFolderFile(folder, outcome.File, *outcome.NewBytes)) {
-        Fail(PathIn(folder, outcome.File) + " cannot be written.");
-      }
       platform::FileStamp stamp;
       if (platform::StampOf(folder, outcome.File, stamp)) entry.Stamp = StampText(stamp);
       entry.Digest = exchange::DigestOf(*outcome.NewBytes);

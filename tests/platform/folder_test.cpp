@@ -123,6 +123,26 @@ TEST_F(FolderTest, AReplacementIsWholeOrNotAtAll) {
   EXPECT_EQ(st.st_mode & 0777, 0600U);
 }
 
+// Many files at once: a failure at any of them leaves every old file and nothing beside them.
+TEST_F(FolderTest, ManyReplacementsAreWholeOrNotAtAll) {
+  Put("a.vcf", "old a");
+  Put("b.vcf", "old b");
+  const std::vector<FolderWrite> writes{{"a.vcf", "new a"}, {"b.vcf", "new b"}, {"c.vcf", "c"}};
+  for (const FailingCalls::Step step :
+       {FailingCalls::Step::kWrite, FailingCalls::Step::kFsync, FailingCalls::Step::kRename}) {
+    FailingCalls calls(step);
+    SetFileCalls(&calls);
+    EXPECT_FALSE(ReplaceFolderFiles(dir_, writes));
+    SetFileCalls(nullptr);
+    EXPECT_EQ(Get("a.vcf") + "," + Get("b.vcf"), "old a,old b");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.vcf", "b.vcf"}));
+  }
+  ASSERT_TRUE(ReplaceFolderFiles(dir_, writes));
+  EXPECT_EQ(Get("a.vcf") + "," + Get("b.vcf") + "," + Get("c.vcf"), "new a,new b,c");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.vcf", "b.vcf", "c.vcf"}));
+  EXPECT_TRUE(ReplaceFolderFiles(dir_, {}));
+}
+
 TEST_F(FolderTest, LeftoversOfKilledReplacementsAreRemovedAndNothingElse) {
   Put(".kinfolio-new-abc123", "half");
   Put(".kinfolio-sync", "state");
