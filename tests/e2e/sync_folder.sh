@@ -100,6 +100,48 @@ done <"$w/moments"
 expect "each of the 25 kills ends the first sync, and the syncs after it end as one never killed" \
   [ "$killed" = 25 ]
 
+# 1b. SIGKILL at 10 moments of a first sync of a book of 255 into an empty folder, among the
+# calls from its first new card on: then two syncs give 255 files, one per person.
+mkdir "$w/traced-out"
+cp "$w/traced.dat" "$w/book255.dat"
+strace -qq -f -o "$w/trace-out" "$bin" --sync "$w/traced-out" "/F$w/book255.dat" >/dev/null 2>&1
+require "a whole first sync under strace writes the 255" [ "$(files "$w/traced-out")" = 255 ]
+python3 - "$w/trace-out" >"$w/moments-out" <<'PY'
+import random, re, sys
+calls, writes = [], None
+for line in open(sys.argv[1]):
+    m = re.match(r"\d+\s+([a-z0-9_]+)\(", line)
+    if m:
+        if writes is None and ".kinfolio-new-" in line and "O_CREAT" in line:
+            writes = len(calls)
+        calls.append(m.group(1))
+random.seed(23)
+for k in sorted(random.sample(range(writes, len(calls)), 10)):
+    print(calls[k], calls[:k + 1].count(calls[k]))
+PY
+killed=0
+while read -r call nth; do
+  run=$w/out-kill-$call-$nth
+  rm -rf "$run" "$run.dat"
+  mkdir "$run"
+  cp "$w/traced.dat" "$run.dat"
+  status=$(sh -c 'strace -qq -f -o /dev/null -e trace="$1" -e inject="$1:signal=KILL:when=$2" \
+    "$3" --sync "$4" "/F$4.dat" >/dev/null 2>&1; echo $?' sh "$call" "$nth" "$bin" "$run")
+  [ "$status" = 137 ] && killed=$((killed + 1))
+  ksync "$run" "$run.dat"
+  check "after the kill at $call #$nth the sync runs" [ "$rc" = 0 ]
+  ksync "$run" "$run.dat"
+  check "after the kill at $call #$nth the next sync has nothing to do" summary_is "0 0 0 0 0 0 0"
+  check "after the kill at $call #$nth: 255 files, 255 people" \
+    [ "$(files "$run"):$(people "$run.dat")" = 255:255 ]
+  check "after the kill at $call #$nth: one file per person" \
+    [ "$(grep -h '^N:' "$run"/*.vcf | sort -u | wc -l)" = 255 ]
+  check "after the kill at $call #$nth: no file left over" \
+    [ -z "$(find "$run" -name '.kinfolio-new-*')" ]
+done <"$w/moments-out"
+expect "each of the 10 kills ends the sync into the folder, and the syncs after it end as one never killed" \
+  [ "$killed" = 10 ]
+
 # 2. 300 cards: 255 people, the other 45 left out with a line each, all 300 files kept.
 cards "$w/cards300" 300
 digests "$w/cards300" >"$w/before"
