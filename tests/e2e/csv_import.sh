@@ -86,6 +86,10 @@ for case in "columns.csv 0" "lines.csv 0" "commas.csv 0" "header.csv 1" "people.
     check "columns.csv: the repeated column named once ($(head -c 300 "$w/err"))" [ "$(cat "$w/err")" = \
       'Kinfolio: the book has no place for the column "Last name" (a second time), left out' ]
   fi
+  if sanitized; then
+    echo "SKIP: $name under ulimit -v 300000: AddressSanitizer cannot start under the limit"
+    continue
+  fi
   rm -f "$w/book.dat"
   (ulimit -v 300000 && exec "$bin" --import=csv "$w/$name" "/F$w/book.dat") >"$w/out" 2>"$w/err"
   rc=$?

@@ -245,7 +245,9 @@ cmp -s "$tmp/damaged.dat" "$tmp/damaged.before" || fail "damaged file: the repor
 # A full book's report leaves in one write: the lines are held and written at the end.
 for i in $(seq 1 255); do printf 'P%03d|N|6|3|1990\n' "$i"; done | make_book "$tmp/full.dat"
 if have strace strace; then
-  at_time 20 "2026-03-05 12:00:00" strace -o "$tmp/trace" -e trace=write "$bin" "/F$tmp/full.dat" \
+  # The leak check cannot run under ptrace; this run alone goes without it.
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    at_time 20 "2026-03-05 12:00:00" strace -o "$tmp/trace" -e trace=write "$bin" "/F$tmp/full.dat" \
     </dev/null >"$tmp/out" 2>"$tmp/err"
   grep -q '^255 birthdays found\.$' "$tmp/out" || fail "full book: the summary is not there"
   [ "$(wc -l <"$tmp/out")" = 259 ] || fail "full book: $(wc -l <"$tmp/out") lines, not 259"

@@ -10,6 +10,7 @@ export LC_ALL=C.UTF-8
 unset NO_COLOR KINFOLIO
 
 . "$(dirname "$0")/lib/common.sh"
+untraced_leaks
 BIN=${KINFOLIO_BIN:?}
 DUMP=${KINFOLIO_TOOLS:?}/kinfolio_dumpbook
 make_work_dir

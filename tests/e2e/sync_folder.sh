@@ -6,6 +6,7 @@
 # sync holds the folder; a dry run changes nothing; the command line's refusals.
 set -uo pipefail
 . "$(dirname "$0")/lib/common.sh"
+untraced_leaks
 bin=${KINFOLIO_BIN:?}
 dump_tool=${KINFOLIO_TOOLS:?}/kinfolio_dumpbook
 make_work_dir

@@ -76,6 +76,14 @@ make_work_dir() {
 # clock starting at the given time (lib/at_time.sh).
 at_time() { "$KF_LIB_DIR/at_time.sh" "$@"; }
 
+# sanitized: the program under test is built with AddressSanitizer, which cannot start under an
+# address space limit (ulimit -v) and whose leak check cannot run under ptrace (strace).
+sanitized() { grep -qa __asan_init "${KINFOLIO_BIN:?}"; }
+
+# untraced_leaks: turns the leak check off for the rest of a script that runs the program under
+# strace; every other sanitizer check stays on.
+untraced_leaks() { export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"; }
+
 # make_book FILE: the book described on standard input (kinfolio_mkbook's format); exits on failure.
 make_book() {
   "${KINFOLIO_TOOLS:?}/kinfolio_mkbook" "$1" || {
