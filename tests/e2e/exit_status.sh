@@ -17,11 +17,8 @@ on_exit '[ -z "${locker:-}" ] || kill "$locker" 2>/dev/null'
 
 printf 'Lee|Ann|5|3|1996\n' | make_book "$WORK/one.dat"
 printf 'June|Jo|15|6|2000\n' | make_book "$WORK/june.dat"
-# Birthdays tomorrow: the report pauses whatever day it runs on.
-day=$(date -d tomorrow +%-d)
-month=$(date -d tomorrow +%-m)
-for i in $(seq 1 45); do printf 'P%02d|N|%d|%d|1990\n' "$i" "$day" "$month"; done |
-  make_book "$WORK/many.dat"
+# Birthdays on 6 March, the day after the report's (it runs on 5 March 2026): it pauses.
+for i in $(seq 1 45); do printf 'P%02d|N|6|3|1990\n' "$i"; done | make_book "$WORK/many.dat"
 printf 'A|a|1|1|1990\nB|b|2|1|1990\nC|c|3|1|1990\nD|d|4|1|1990\n' | make_book "$WORK/short.dat"
 truncate -s 540 "$WORK/short.dat"
 cp "$WORK/one.dat" "$WORK/damaged.dat"
@@ -68,7 +65,7 @@ interactive() {
 
 # pause ENDING: the report of many.dat, ended at its first pause by Ctrl-C or a signal.
 pause() {
-  pane "$bin" "/F$WORK/many.dat"
+  pane sh "$KF_FAKED_CLOCK" '2026-03-05 12:00:00' "$bin" "/F$WORK/many.dat"
   wait_for_text -v -s 10 "$S" "[ Press Enter to continue ]" >/dev/null || { status="no pause"; return; }
   case $1 in
     ctrl-c) send_keys "$S" C-c ;;

@@ -12,12 +12,11 @@ tmux_server report-terminal
 unset NO_COLOR KINFOLIO
 export TERM=xterm-256color
 
-# 45 people whose birthday is tomorrow (no greetings, so no beeps): pauses before the 20th and
-# the 40th line.
-day=$(date -d tomorrow +%-d)
-month=$(date -d tomorrow +%-m)
+# 45 people whose birthday is the day after the report's (no greetings, so no beeps): pauses
+# before the 20th and the 40th line. Every report runs on 5 March 2026 (faked_clock).
+report_day='2026-03-05 12:00:00'
 for i in $(seq 1 45); do
-  printf 'Person%02d|N|%d|%d|%d\n' "$i" "$day" "$month" $((1950 + i))
+  printf 'Person%02d|N|6|3|%d\n' "$i" $((1950 + i))
 done | make_book "$WORK/book.dat"
 prompt="[ Press Enter to continue ]"
 
@@ -47,14 +46,15 @@ given_back() {
 # --- The bytes sent to the terminal: the foreground colours on the default background.
 D=$WORK/colours
 mkdir -p "$D"
-start_session colours "until [ -e $D/go ]; do sleep 0.05; done; sh $KF_LIB_DIR/pane.sh $D $bin /F$WORK/book.dat"
+start_session colours "until [ -e $D/go ]; do sleep 0.05; done; sh $KF_LIB_DIR/pane.sh $D sh $KF_FAKED_CLOCK '$report_day' $bin /F$WORK/book.dat"
 tmx pipe-pane -o -t colours "cat >$D/bytes"
 touch "$D/go"
-for pause in 1 2; do
-  wait_for colours "$prompt" || break
+# Enter at the first pause goes on to the second, whose screen ends with Person39.
+if wait_for colours "$prompt"; then
   send_keys colours Enter
-  sleep 0.3
-done
+  wait_for_text -v -s 10 colours "$(printf '    N Person39, ')" && wait_for colours "$prompt" &&
+    send_keys colours Enter
+fi
 expect "colours: the report ends with status 0" given_back "$D" 0
 sgr() { grep -aoE $'\e\\[[0-9;]*m' "$D/bytes" | sort -u | tr '\033' E | tr '\n' ' '; }
 no_sgr_40() { ! grep -aqE $'\e\\[([0-9]*;)*40[;m]' "$D/bytes"; }
@@ -72,7 +72,7 @@ expect "colours: sent only where they change: $(sgr_order)" [ "$(sgr_order)" = \
 for ending in C-c:130 INT:130 TERM:143 HUP:129; do
   how=${ending%%:*}
   D=$WORK/$how
-  start_in_pane "$how" "$D" "$bin" "/F$WORK/book.dat"
+  start_in_pane "$how" "$D" sh "$KF_FAKED_CLOCK" "$report_day" "$bin" "/F$WORK/book.dat"
   wait_for "$how" "$prompt" || continue
   case $how in
     C-c) send_keys "$how" C-c ;;
@@ -88,7 +88,7 @@ D=$WORK/job
 mkdir -p "$D"
 start_session job "env -i HOME=$D TERM=$TERM PATH=$PATH PS1='$ ' bash --norc --noprofile -i"
 require "the shell's prompt" wait_for job '$'
-send_keys job "stty -a >$D/before; sh -c 'echo \$\$ >$D/pid; exec \"\$0\" \"\$@\"' $bin /F$WORK/book.dat" Enter
+send_keys job "stty -a >$D/before; sh -c 'echo \$\$ >$D/pid; exec \"\$0\" \"\$@\"' sh $KF_FAKED_CLOCK '$report_day' $bin /F$WORK/book.dat" Enter
 if wait_for job "$prompt"; then
   kill -s TSTP "$(cat "$D/pid")"
   expect "SIGTSTP: the shell has the job stopped" wait_for_text -v job "Stopped"

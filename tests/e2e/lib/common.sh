@@ -76,6 +76,12 @@ make_work_dir() {
 # clock starting at the given time (lib/at_time.sh).
 at_time() { "$KF_LIB_DIR/at_time.sh" "$@"; }
 
+# faked_clock "YYYY-MM-DD HH:MM:SS" COMMAND...: like at_time, but COMMAND replaces the script's
+# process, without a time limit, so that the pid a pane notes is the program's own and takes
+# its signals (lib/faked_clock.sh, which the shell command of a tmux pane can run as well).
+KF_FAKED_CLOCK="$KF_LIB_DIR/faked_clock.sh"
+faked_clock() { sh "$KF_FAKED_CLOCK" "$@"; }
+
 # sanitized: the program under test is built with AddressSanitizer, which cannot start under an
 # address space limit (ulimit -v) and whose leak check cannot run under ptrace (strace).
 sanitized() { grep -qa __asan_init "${KINFOLIO_BIN:?}"; }
