@@ -81,7 +81,8 @@ for case in "columns.csv 0" "lines.csv 0" "commas.csv 0" "header.csv 1" "people.
   rm -f "$w/book.dat"
   measured "$name" "$bin" --import=csv "$w/$name" "/F$w/book.dat"
   check "$name: status $rc, not $status ($(head -c 300 "$w/err"))" [ "$rc" -eq "$status" ]
-  check "$name: peak memory $peak KiB, not under 64 MB" [ "$peak" -lt 65536 ]
+  # AddressSanitizer keeps freed memory aside (its quarantine): the bound holds for the real build.
+  sanitized || check "$name: peak memory $peak KiB, not under 64 MB" [ "$peak" -lt 65536 ]
   if [ "$name" = columns.csv ]; then
     check "columns.csv: the repeated column named once ($(head -c 300 "$w/err"))" [ "$(cat "$w/err")" = \
       'Kinfolio: the book has no place for the column "Last name" (a second time), left out' ]
