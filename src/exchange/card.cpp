@@ -9,6 +9,8 @@ namespace kinfolio::exchange {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
+// Room made for the properties of a card at its start, enough for most.
+constexpr std::size_t kUsualProperties = 24;
 
 bool IsBase64Text(std::string_view text) {
   for (const char c : text) {
@@ -148,6 +150,7 @@ void CardReader::Take(LexedLine&& line) {
       return Refuse(LineText(line.Line) + " is outside a card (BEGIN:VCARD expected)");
     }
     card_.emplace();
+    card_->Properties.reserve(kUsualProperties);
     card_->Line = line.Line;
     card_bytes_ = line.Bytes;
     too_large_ = false;

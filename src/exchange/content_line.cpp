@@ -88,29 +88,26 @@ std::optional<Property> ParseProperty(std::string_view line, int number) {
   if (colon == std::string_view::npos) return std::nullopt;
   const std::string_view head = line.substr(0, colon);
   // The pieces between semicolons outside quotes: the name, then the parameters.
-  std::vector<std::string_view> pieces;
+  Property property;
   quoted = false;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= head.size(); ++i) {
     if (i < head.size() && head[i] == '"') quoted = !quoted;
-    if (i == head.size() || (head[i] == ';' && !quoted)) {
-      pieces.push_back(head.substr(start, i - start));
-      start = i + 1;
+    if (i < head.size() && (head[i] != ';' || quoted)) continue;
+    const std::string_view piece = head.substr(start, i - start);
+    start = i + 1;
+    if (property.Name.empty()) {
+      std::string_view name = piece;
+      if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) {
+        property.Group = name.substr(0, dot);
+        name.remove_prefix(dot + 1);
+      }
+      if (name.empty() || !std::all_of(name.begin(), name.end(), IsNameLetter)) {
+        return std::nullopt;
+      }
+      property.Name = name;
+      continue;
     }
-  }
-  Property property;
-  std::string_view name = pieces[0];
-  if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) {
-    property.Group = name.substr(0, dot);
-    name.remove_prefix(dot + 1);
-  }
-  if (name.empty() || !std::all_of(name.begin(), name.end(), IsNameLetter)) return std::nullopt;
-  property.Name = name;
-  property.Line = number;
-  property.Value = line.substr(colon + 1);
-  property.Parameters.reserve(pieces.size() - 1);
-  for (std::size_t i = 1; i < pieces.size(); ++i) {
-    const std::string_view piece = pieces[i];
     const std::size_t equals = piece.find('=');
     Parameter parameter;
     if (equals == std::string_view::npos) {
@@ -125,6 +122,8 @@ std::optional<Property> ParseProperty(std::string_view line, int number) {
     }
     property.Parameters.push_back(std::move(parameter));
   }
+  property.Line = number;
+  property.Value = line.substr(colon + 1);
   return property;
 }
 

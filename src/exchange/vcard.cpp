@@ -1,6 +1,7 @@
 #include "exchange/vcard.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <utility>
@@ -140,6 +141,15 @@ std::vector<LabelledPhone> PhonesOf(const Card& card) {
 bool HoldsNothing(const Contact& contact) {
   return std::all_of(contact.Values.begin(), contact.Values.end(),
                      [](const std::string& text) { return text.empty(); });
+}
+
+// True for the properties the mapping reads a person's fields from.
+bool IsMapped(const Property& p) {
+  constexpr std::array<std::string_view, 7> kMapped = {"n",   "fn",   "org", "adr",
+                                                       "tel", "bday", "note"};
+  return std::any_of(kMapped.begin(), kMapped.end(), [&p](std::string_view name) {
+    return p.Name.size() == name.size() && SameWord(p.Name, name);
+  });
 }
 
 // ---- Patching ----
@@ -358,15 +368,21 @@ std::string WriteVCards(const std::vector<DataItem>& items) {
   return out;
 }
 
-VCardReader::VCardReader() : cards_({}, [this](Card&& card) { Take(card); }) {}
+VCardReader::VCardReader(ContactSink each)
+    : each_(std::move(each)), cards_({}, [this](Card&& card) { Take(card); }) {}
 
 void VCardReader::Take(const Card& card) {
-  Contact contact = ContactOfCard(card);
+  const bool mapped = std::any_of(card.Properties.begin(), card.Properties.end(), IsMapped);
+  Contact contact = mapped ? ContactOfCard(card) : Contact{};
   if (HoldsNothing(contact)) {
     if (empty_++ == 0) first_empty_ = card.Line;
     return;
   }
-  result_.Contacts.push_back(std::move(contact));
+  if (each_) {
+    each_(std::move(contact), {});
+  } else {
+    result_.Contacts.push_back(std::move(contact));
+  }
 }
 
 bool VCardReader::Feed(std::string_view bytes) {
@@ -395,6 +411,31 @@ ReadResult ReadVCards(std::string_view file) {
   VCardReader reader;
   reader.Feed(file);
   return reader.Finish();
+}
+
+std::string ReadVCardPieces(const NextPiece& next, const ContactSink& each,
+                            std::vector<std::string>& notes) {
+  VCardReader reader(each);
+  while (true) {
+    const std::optional<std::string_view> piece = next();
+    if (!piece) return "it cannot be read";
+    if (piece->empty() || !reader.Feed(*piece)) break;
+  }
+  ReadResult read = reader.Finish();
+  notes = std::move(read.Notes);
+  return read.Error;
+}
+
+std::string ReadVCardText(std::string_view file, const ContactSink& each,
+                          std::vector<std::string>& notes) {
+  bool given = false;
+  return ReadVCardPieces(
+      [&]() -> std::optional<std::string_view> {
+        if (given) return std::string_view();
+        given = true;
+        return file;
+      },
+      each, notes);
 }
 
 }  // namespace kinfolio::exchange

@@ -2,6 +2,8 @@
 // vCard: version 4.0 (RFC 6350) written; 4.0, 3.0 (RFC 2426) and 2.1 read. The mapping between
 // a card (exchange/card.h) and a person of the book.
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +25,9 @@ std::string WriteVCards(const std::vector<DataItem>& items);
 // out with a line among the notes about the file.
 class VCardReader {
  public:
-  VCardReader();
+  // Each person is handed to `each` as soon as the card is read; without it, they are kept in
+  // the result.
+  explicit VCardReader(ContactSink each = {});
   VCardReader(const VCardReader&) = delete;
   VCardReader& operator=(const VCardReader&) = delete;
   // False once the file is refused: nothing more needs to be read.
@@ -33,6 +37,7 @@ class VCardReader {
  private:
   void Take(const Card& card);
 
+  ContactSink each_;
   ReadResult result_;
   CardReader cards_;
   int empty_ = 0;        // cards that hold nothing the book keeps
@@ -41,6 +46,21 @@ class VCardReader {
 
 // Every card of a whole file, as VCardReader reads it.
 ReadResult ReadVCards(std::string_view file);
+
+// The next piece of a file being read: empty at its end, nothing when the read failed. A piece
+// lasts until the next call.
+using NextPiece = std::function<std::optional<std::string_view>()>;
+
+// Reads a file piece by piece with a VCardReader that hands each person to `each` (with no
+// `each`, only checks the file), puts the lines about the file as a whole in `notes`, and returns
+// why the file cannot be read ("it cannot be read" when a read fails), or "" when all of it was
+// read. Stops reading once the file is refused.
+std::string ReadVCardPieces(const NextPiece& next, const ContactSink& each,
+                            std::vector<std::string>& notes);
+
+// The same for a file given whole.
+std::string ReadVCardText(std::string_view file, const ContactSink& each,
+                          std::vector<std::string>& notes);
 
 // The card WriteVCards writes for `item`, with the UID urn:uuid:`uuid`.
 Card CardOfPerson(const DataItem& item, std::string_view uuid);
