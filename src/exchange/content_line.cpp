@@ -55,19 +55,29 @@ const Parameter* Property::Find(std::string_view name) const {
   return nullptr;
 }
 
-bool Property::HasType(std::string_view type) const {
+std::vector<std::string_view> Property::Types() const {
+  std::vector<std::string_view> types;
   for (const Parameter& p : Parameters) {
-    if (p.Name.empty() && SameWord(p.Value, type)) return true;
+    if (p.Name.empty()) {
+      types.push_back(p.Value);
+      continue;
+    }
     if (!SameWord(p.Name, "type")) continue;
     std::string_view values = p.Value;
     while (true) {
       const std::size_t comma = values.find(',');
-      if (SameWord(values.substr(0, comma), type)) return true;
+      types.push_back(values.substr(0, comma));
       if (comma == std::string_view::npos) break;
       values.remove_prefix(comma + 1);
     }
   }
-  return false;
+  return types;
+}
+
+bool Property::HasType(std::string_view type) const {
+  const std::vector<std::string_view> types = Types();
+  return std::any_of(types.begin(), types.end(),
+                     [type](std::string_view t) { return SameWord(t, type); });
 }
 
 bool Property::IsQuotedPrintable() const {

@@ -35,6 +35,8 @@ struct Property {
   // True when a TYPE parameter (a list of values, or one of several) or a bare 2.1 parameter
   // names `type`.
   bool HasType(std::string_view type) const;
+  // Every value of the TYPE parameters and every bare 2.1 parameter, in order.
+  std::vector<std::string_view> Types() const;
   // True when ENCODING (or a bare 2.1 parameter) says quoted-printable.
   bool IsQuotedPrintable() const;
 };

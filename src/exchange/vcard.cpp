@@ -61,18 +61,25 @@ const Property* GroupLabel(const Card& card, const Property& property) {
   return nullptr;
 }
 
+// The kind of a TEL from its types (standard ones and labels such as X-Business alike) and the
+// label of its group: a fax or a pager whatever else it says, then the group's label, then a
+// mobile, a work and a home number.
 PhoneKind KindOfTel(const Card& card, const Property& tel) {
-  if (tel.HasType("fax")) return PhoneKind::kFax;
-  if (tel.HasType("pager")) return PhoneKind::kPager;
+  std::array<bool, 6> named{};
+  for (std::string_view type : tel.Types()) {
+    if (type.size() > 2 && SameWord(type.substr(0, 2), "x-")) type.remove_prefix(2);
+    named[static_cast<std::size_t>(PhoneKindOfLabel(type))] = true;
+  }
+  const auto has = [&named](PhoneKind kind) { return named[static_cast<std::size_t>(kind)]; };
+  if (has(PhoneKind::kFax)) return PhoneKind::kFax;
+  if (has(PhoneKind::kPager)) return PhoneKind::kPager;
   if (const Property* label = GroupLabel(card, tel)) {
     const PhoneKind kind = PhoneKindOfLabel(TextOf(*label));
     if (kind != PhoneKind::kOther) return kind;
   }
-  if (tel.HasType("cell") || tel.HasType("iphone") || tel.HasType("mobile")) {
-    return PhoneKind::kMobile;
+  for (const PhoneKind kind : {PhoneKind::kMobile, PhoneKind::kWork, PhoneKind::kHome}) {
+    if (has(kind)) return kind;
   }
-  if (tel.HasType("work")) return PhoneKind::kWork;
-  if (tel.HasType("home")) return PhoneKind::kHome;
   return PhoneKind::kOther;
 }
 

@@ -101,6 +101,16 @@ check "huge card: '$(head -c 300 "$w/err")'" [ "$(cat "$w/err")" = \
   "Kinfolio: the card of line 1 (Hugo Huge) is larger than 16 MiB: left out" ]
 expect "huge card: under 1 s and 64 MB ($cpu s, $peak KiB)" within 1 65536
 
+# The exports of the programs people move from (tests/exchange/fixtures): each adds its four
+# people; measured beside abook for the record.
+for f in "${KINFOLIO_SOURCE:?}"/tests/exchange/fixtures/*.vcf; do
+  name=$(basename "$f" .vcf)
+  measure "$name" "$f"
+  abook_measure "$f"
+  check "$name: exit code $rc" [ "$rc" -eq 0 ]
+  check "$name: '$(cat "$w/out")'" [ "$(cat "$w/out")" = "4 added, 0 skipped, 1 cut, 0 not added" ]
+done
+
 # An empty file, and one of blank lines, hold nobody: "0 added", as a CSV file with its header
 # row only; no book is made.
 : >"$w/none.vcf"
