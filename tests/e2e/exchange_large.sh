@@ -38,6 +38,9 @@ open(f'{w}/iphone.vcf', 'w', newline='').write(''.join(cards))
 open(f'{w}/empty.vcf', 'w', newline='').write('BEGIN:VCARD\r\nEND:VCARD\r\n' * 381000)
 open(f'{w}/soft.vcf', 'w', newline='').write(
     'BEGIN:VCARD\r\nNOTE;ENCODING=QUOTED-PRINTABLE;X=' + 'a=\r\n' * (8 * 1024 * 1024 // 4))
+open(f'{w}/soft_value.vcf', 'w', newline='').write(
+    'BEGIN:VCARD\r\nN:Lee;Ann;;;\r\nNOTE;ENCODING=QUOTED-PRINTABLE:' +
+    'a=\r\n' * (8 * 1024 * 1024 // 4) + 'b\r\nEND:VCARD\r\n')
 open(f'{w}/huge.vcf', 'w', newline='').write(
     'BEGIN:VCARD\r\nN:Huge;Hugo;;;\r\nNOTE:' + 'x' * (17 * 1024 * 1024) + '\r\nEND:VCARD\r\n'
     'BEGIN:VCARD\r\nN:Lee;Ann;;;\r\nEND:VCARD\r\n')
@@ -93,6 +96,12 @@ check "soft breaks: exit code $rc" [ "$rc" -eq 1 ]
 check "soft breaks: '$(head -c 300 "$w/err")'" [ "$(cat "$w/err")" = \
   "Kinfolio: nothing imported from $w/soft.vcf: line 2 is not a vCard line." ]
 expect "soft breaks: under 1 s and 64 MB ($cpu s, $peak KiB)" within 1 65536
+
+measure soft_value "$w/soft_value.vcf"
+check "soft breaks in a value: exit code $rc" [ "$rc" -eq 0 ]
+check "soft breaks in a value: '$(cat "$w/out")'" \
+  [ "$(cat "$w/out")" = "1 added, 0 skipped, 1 cut, 0 not added" ]
+expect "soft breaks in a value: under 1 s and 64 MB ($cpu s, $peak KiB)" within 1 65536
 
 measure huge "$w/huge.vcf"
 check "huge card: exit code $rc" [ "$rc" -eq 0 ]

@@ -78,5 +78,32 @@ TEST(VCardSources, EveryFieldFromEachProgramsExport) {
   }
 }
 
+// Everything a read gave, as one text.
+std::string Everything(const ReadResult& read) {
+  std::string out = read.Error + "\n";
+  for (const Contact& c : read.Contacts) {
+    for (const std::string& field : c.Values) out += field + "|";
+    out += "\n";
+  }
+  for (const std::string& line : read.Lines) out += line + "\n";
+  return out;
+}
+
+// Cut in two at every place (a CR from its LF, a fold from its line, a soft break from what
+// follows, the byte order mark itself), each file reads as it does whole.
+TEST(VCardSources, ThePiecesAFileComesInChangeNothing) {
+  for (const char* name : {"apple_contacts.vcf", "android_21.vcf", "android_30.vcf", "outlook.vcf",
+                           "google_contacts.vcf"}) {
+    const std::string file = "\xEF\xBB\xBF" + Fixture(name);
+    const std::string whole = Everything(ReadVCards(file));
+    for (std::size_t cut = 0; cut <= file.size(); ++cut) {
+      VCardReader reader;
+      reader.Feed(std::string_view(file).substr(0, cut));
+      reader.Feed(std::string_view(file).substr(cut));
+      ASSERT_EQ(Everything(reader.Finish()), whole) << name << " cut at " << cut;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kinfolio::exchange
