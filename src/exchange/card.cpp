@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 // Room made for the properties of a card at its start, enough for most.
-constexpr std::size_t kUsualProperties = 24;
+constexpr std::size_t kUsualProperties = 16;
 
 bool IsBase64Text(std::string_view text) {
   for (const char c : text) {
@@ -141,8 +141,9 @@ void CardReader::Take(LexedLine&& line) {
   property->ValueLeftOut = line.ValueLeftOut;
   const Parameter* encoding = property->Find("encoding");
   in_base64_ =
-      (encoding && (SameWord(encoding->Value, "base64") || SameWord(encoding->Value, "b"))) ||
-      property->HasType("base64");
+      !property->Parameters.empty() &&
+      ((encoding && (SameWord(encoding->Value, "base64") || SameWord(encoding->Value, "b"))) ||
+       property->HasType("base64"));
   const bool begin = property->Is("begin") && SameWord(property->Value, "vcard");
   const bool end = property->Is("end") && SameWord(property->Value, "vcard");
   if (!card_) {

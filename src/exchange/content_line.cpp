@@ -75,9 +75,18 @@ std::vector<std::string_view> Property::Types() const {
 }
 
 bool Property::HasType(std::string_view type) const {
-  const std::vector<std::string_view> types = Types();
-  return std::any_of(types.begin(), types.end(),
-                     [type](std::string_view t) { return SameWord(t, type); });
+  for (const Parameter& p : Parameters) {
+    if (p.Name.empty() && SameWord(p.Value, type)) return true;
+    if (!SameWord(p.Name, "type")) continue;
+    std::string_view values = p.Value;
+    while (true) {
+      const std::size_t comma = values.find(',');
+      if (SameWord(values.substr(0, comma), type)) return true;
+      if (comma == std::string_view::npos) break;
+      values.remove_prefix(comma + 1);
+    }
+  }
+  return false;
 }
 
 bool Property::IsQuotedPrintable() const {
