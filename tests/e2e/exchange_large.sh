@@ -77,6 +77,8 @@ check "iphone: exit code $rc" [ "$rc" -eq 0 ]
 expect "iphone: '$(cat "$w/out")'" [ "$(cat "$w/out")" = "255 added, 0 skipped, 0 cut, 345 not added" ]
 check "iphone: standard error says the book is full ($(head -c 300 "$w/err"))" \
   grep -q "^Kinfolio: the book is full at 255 people$" "$w/err"
+check "iphone: the 345 left out are named ($(grep -c 'not added, the book is full$' "$w/err"))" \
+  [ "$(grep -c '^Kinfolio: Anna Person[0-9]*: not added, the book is full$' "$w/err")" -eq 345 ]
 expect "iphone: under 1 s and 32 MB ($cpu s, $peak KiB)" within 1 32768
 dump=$("$KINFOLIO_TOOLS/kinfolio_dumpbook" "$w/iphone.dat" | grep -a '^item ' | grep -a 'Person000|')
 check "iphone: the first person's fields ($dump)" \
