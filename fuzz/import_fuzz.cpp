@@ -81,7 +81,7 @@ void CheckPieces(std::string_view bytes, const ReadResult& whole) {
   const ReadResult pieces = reader.Finish();
   Require(pieces.Error == whole.Error);
   Require(pieces.Contacts == whole.Contacts);
-  Require(pieces.Lines == whole.Lines && pieces.LeftOut == whole.LeftOut);
+  Require(pieces.Notes == whole.Notes);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -22,6 +22,33 @@ bool IsBase64Text(std::string_view text) {
   return true;
 }
 
+bool IsBase64(const Property& property) {
+  const Parameter* encoding = property.Find("encoding");
+  return (encoding && (SameWord(encoding->Value, "base64") || SameWord(encoding->Value, "b"))) ||
+         property.HasType("base64");
+}
+
+// A content line into `property`: BEGIN:VCARD and END:VCARD, two of every card's lines, without
+// looking for parameters they do not have.
+bool ParseCardLine(const LexedLine& line, Property& property) {
+  const std::string_view text = line.Text;
+  for (const std::string_view edge : {std::string_view("BEGIN"), std::string_view("END")}) {
+    if (text.size() == edge.size() + 6 && text[edge.size()] == ':' &&
+        SameWord(text.substr(0, edge.size()), edge) &&
+        SameWord(text.substr(edge.size() + 1), "VCARD")) {
+      property.Group.clear();
+      property.Name = text.substr(0, edge.size());
+      property.Parameters.clear();
+      property.Value = text.substr(edge.size() + 1);
+      property.Raw.clear();
+      property.Line = line.Line;
+      property.ValueLeftOut = false;
+      return true;
+    }
+  }
+  return ParseProperty(text, line.Line, property);
+}
+
 bool IsBlank(std::string_view text) {
   return text.find_first_not_of(" \t") == std::string_view::npos;
 }
@@ -87,8 +114,8 @@ bool CardReader::Finish() {
   if (bom_matched_ < kBom.size()) lexer_.Feed(kBom.substr(0, bom_matched_));
   if (!error_.empty()) return false;
   lexer_.Finish();
-  if (error_.empty() && card_) {
-    Refuse("the card of " + LineText(card_->Line) + " has no END:VCARD");
+  if (error_.empty() && in_card_) {
+    Refuse("the card of " + LineText(card_.Line) + " has no END:VCARD");
   }
   return error_.empty();
 }
@@ -96,74 +123,74 @@ bool CardReader::Finish() {
 void CardReader::Refuse(std::string why) {
   if (!error_.empty()) return;
   error_ = std::move(why);
-  card_.reset();
+  in_card_ = false;
+  card_.Properties.clear();
 }
 
 void CardReader::EndCard() {
   if (too_large_) {
     ++left_out_;
-    const std::string name = CardName(*card_);
-    lines_.push_back("the card of " + LineText(card_->Line) +
+    const std::string name = CardName(card_);
+    lines_.push_back("the card of " + LineText(card_.Line) +
                      (name.empty() ? "" : " (" + name + ")") + " is larger than " +
                      std::to_string(options_.MaxCardBytes >> 20) + " MiB: left out");
   } else {
-    sink_(std::move(*card_));
+    sink_(std::move(card_));
   }
-  card_.reset();
+  in_card_ = false;
+  card_.Properties.clear();
 }
 
 void CardReader::Take(LexedLine&& line) {
   if (!error_.empty()) return;
-  if (card_) {
+  if (in_card_) {
     card_bytes_ += line.Bytes;
     if ((line.TooLong || card_bytes_ > options_.MaxCardBytes) && !too_large_) {
       // Only what names the card is held from now on.
       too_large_ = true;
-      std::erase_if(card_->Properties, [](const Property& p) { return !p.Is("fn") && !p.Is("n"); });
+      std::erase_if(card_.Properties, [](const Property& p) { return !p.Is("fn") && !p.Is("n"); });
     }
   }
   if (IsBlank(line.Text) && !line.TooLong) {
-    if (card_ && !card_->Properties.empty()) card_->Properties.back().Raw += line.Raw;
+    if (in_card_ && !card_.Properties.empty()) card_.Properties.back().Raw += line.Raw;
     return;
   }
-  std::optional<Property> property = ParseProperty(line.Text, line.Line);
-  if (!property && in_base64_ && IsBase64Text(line.Text)) {
-    if (card_ && !too_large_) {
-      Property& photo = card_->Properties.back();
+  const bool parsed = ParseCardLine(line, parsed_);
+  if (!parsed && in_base64_ && IsBase64Text(line.Text)) {
+    if (in_card_ && !too_large_) {
+      Property& photo = card_.Properties.back();
       photo.Raw += line.Raw;
       if (!photo.ValueLeftOut) photo.Value += line.Text;
     }
     return;
   }
-  if (!property && line.TooLong && card_) return;  // part of a card that is left out
-  if (!property) return Refuse(LineText(line.Line) + " is not a vCard line");
-  property->Raw = std::move(line.Raw);
-  property->ValueLeftOut = line.ValueLeftOut;
-  const Parameter* encoding = property->Find("encoding");
-  in_base64_ =
-      !property->Parameters.empty() &&
-      ((encoding && (SameWord(encoding->Value, "base64") || SameWord(encoding->Value, "b"))) ||
-       property->HasType("base64"));
-  const bool begin = property->Is("begin") && SameWord(property->Value, "vcard");
-  const bool end = property->Is("end") && SameWord(property->Value, "vcard");
-  if (!card_) {
+  if (!parsed && line.TooLong && in_card_) return;  // part of a card that is left out
+  if (!parsed) return Refuse(LineText(line.Line) + " is not a vCard line");
+  Property& property = parsed_;
+  property.Raw = std::move(line.Raw);
+  property.ValueLeftOut = line.ValueLeftOut;
+  in_base64_ = !property.Parameters.empty() && IsBase64(property);
+  const bool begin = property.Is("begin") && SameWord(property.Value, "vcard");
+  const bool end = property.Is("end") && SameWord(property.Value, "vcard");
+  if (!in_card_) {
     if (!begin) {
       return Refuse(LineText(line.Line) + " is outside a card (BEGIN:VCARD expected)");
     }
-    card_.emplace();
-    card_->Properties.reserve(kUsualProperties);
-    card_->Line = line.Line;
+    in_card_ = true;
+    card_.Properties.clear();  // its room stays from the card before
+    card_.Properties.reserve(kUsualProperties);
+    card_.Line = line.Line;
     card_bytes_ = line.Bytes;
     too_large_ = false;
-    card_->Properties.push_back(std::move(*property));
+    card_.Properties.push_back(std::move(property));
     return;
   }
   if (begin) {
-    return Refuse("the card of " + LineText(card_->Line) + " has no END:VCARD before " +
+    return Refuse("the card of " + LineText(card_.Line) + " has no END:VCARD before " +
                   LineText(line.Line));
   }
-  const bool keep = !too_large_ || property->Is("fn") || property->Is("n") || end;
-  if (keep) card_->Properties.push_back(std::move(*property));
+  const bool keep = !too_large_ || property.Is("fn") || property.Is("n") || end;
+  if (keep) card_.Properties.push_back(std::move(property));
   if (end) EndCard();
 }
 

@@ -59,7 +59,9 @@ class CardReader {
   CardOptions options_;
   Sink sink_;
   ContentLineLexer lexer_;
-  std::optional<Card> card_;
+  Property parsed_;  // the line being read
+  Card card_;        // the card being read, while in_card_
+  bool in_card_ = false;
   std::size_t card_bytes_ = 0;
   bool too_large_ = false;
   // After a base64 value (a 2.1 PHOTO), the lines of letters that some phones write without

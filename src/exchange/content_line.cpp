@@ -36,6 +36,14 @@ std::string_view NameOf(std::string_view head) {
   return head;
 }
 
+// True when `text` holds `word` (lower case), the case of A..Z ignored.
+bool ContainsWord(std::string_view text, std::string_view word) {
+  for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {
+    if (SameWord(text.substr(at, word.size()), word)) return true;
+  }
+  return false;
+}
+
 bool NeedsQuotes(std::string_view value) {
   return value.find_first_of(":;") != std::string_view::npos;
 }
@@ -94,7 +102,7 @@ bool Property::IsQuotedPrintable() const {
   return (encoding && SameWord(encoding->Value, "quoted-printable")) || HasType("quoted-printable");
 }
 
-std::optional<Property> ParseProperty(std::string_view line, int number) {
+bool ParseProperty(std::string_view line, int number, Property& property) {
   std::size_t colon = std::string_view::npos;
   bool quoted = false;
   for (std::size_t i = 0; i < line.size(); ++i) {
@@ -104,10 +112,14 @@ std::optional<Property> ParseProperty(std::string_view line, int number) {
       break;
     }
   }
-  if (colon == std::string_view::npos) return std::nullopt;
+  if (colon == std::string_view::npos) return false;
   const std::string_view head = line.substr(0, colon);
   // The pieces between semicolons outside quotes: the name, then the parameters.
-  Property property;
+  property.Group.clear();
+  property.Name.clear();
+  property.Parameters.clear();
+  property.Raw.clear();
+  property.ValueLeftOut = false;
   quoted = false;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= head.size(); ++i) {
@@ -122,7 +134,7 @@ std::optional<Property> ParseProperty(std::string_view line, int number) {
         name.remove_prefix(dot + 1);
       }
       if (name.empty() || !std::all_of(name.begin(), name.end(), IsNameLetter)) {
-        return std::nullopt;
+        return false;
       }
       property.Name = name;
       continue;
@@ -143,6 +155,12 @@ std::optional<Property> ParseProperty(std::string_view line, int number) {
   }
   property.Line = number;
   property.Value = line.substr(colon + 1);
+  return true;
+}
+
+std::optional<Property> ParseProperty(std::string_view line, int number) {
+  Property property;
+  if (!ParseProperty(line, number, property)) return std::nullopt;
   return property;
 }
 
@@ -347,12 +365,14 @@ void ContentLineLexer::KeepText(std::string_view piece) {
 void ContentLineLexer::EndOfHead() {
   const std::string_view head = std::string_view(line_.Text).substr(0, colon_);
   const std::string_view name = NameOf(head);
-  if (options_.LeaveOutLargeValues) {
+  if (options_.LeaveOutLargeValues && name.size() >= 3 && name.size() <= 5) {
     line_.ValueLeftOut =
         std::any_of(kLargeValues.begin(), kLargeValues.end(),
                     [name](std::string_view large) { return SameWord(name, large); });
   }
-  quoted_printable_ = LowerAscii(head).find("quoted-printable") != std::string::npos;
+  // Only a parameter can say so; most lines have none.
+  quoted_printable_ =
+      head.find(';') != std::string_view::npos && ContainsWord(head, "quoted-printable");
 }
 
 // Bytes of a physical line before its LF: a CR before the LF is no content.

@@ -44,6 +44,9 @@ struct Property {
 // Splits "group.NAME;P=V;P2="a:b":value"; nothing when there is no colon, or no name of letters,
 // digits, "-" and "_".
 std::optional<Property> ParseProperty(std::string_view line, int number);
+// The same into `out`, whose room is used again (a reader parses many lines); false, and `out`
+// unspecified, for a line that is no property.
+bool ParseProperty(std::string_view line, int number, Property& out);
 
 // ---- Values ----
 

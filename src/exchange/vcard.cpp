@@ -154,8 +154,10 @@ bool HoldsNothing(const Contact& contact) {
 bool IsMapped(const Property& p) {
   constexpr std::array<std::string_view, 7> kMapped = {"n",   "fn",   "org", "adr",
                                                        "tel", "bday", "note"};
-  return std::any_of(kMapped.begin(), kMapped.end(), [&p](std::string_view name) {
-    return p.Name.size() == name.size() && SameWord(p.Name, name);
+  if (p.Name.empty() || p.Name.size() > 4) return false;
+  const char first = LowerAscii(p.Name.front());
+  return std::any_of(kMapped.begin(), kMapped.end(), [&p, first](std::string_view name) {
+    return name.front() == first && SameWord(p.Name, name);
   });
 }
 
@@ -380,8 +382,9 @@ VCardReader::VCardReader(ContactSink each)
 
 void VCardReader::Take(const Card& card) {
   const bool mapped = std::any_of(card.Properties.begin(), card.Properties.end(), IsMapped);
-  Contact contact = mapped ? ContactOfCard(card) : Contact{};
-  if (HoldsNothing(contact)) {
+  Contact contact;
+  if (mapped) contact = ContactOfCard(card);
+  if (!mapped || HoldsNothing(contact)) {
     if (empty_++ == 0) first_empty_ = card.Line;
     return;
   }
@@ -422,7 +425,10 @@ ReadResult ReadVCards(std::string_view file) {
 
 std::string ReadVCardPieces(const NextPiece& next, const ContactSink& each,
                             std::vector<std::string>& notes) {
-  VCardReader reader(each);
+  // Without `each`, the people are read and let go, never kept.
+  ContactSink sink = each;
+  if (!sink) sink = [](Contact&&, std::vector<std::string>&&) {};
+  VCardReader reader(std::move(sink));
   while (true) {
     const std::optional<std::string_view> piece = next();
     if (!piece) return "it cannot be read";

@@ -85,7 +85,7 @@ std::string Everything(const ReadResult& read) {
     for (const std::string& field : c.Values) out += field + "|";
     out += "\n";
   }
-  for (const std::string& line : read.Lines) out += line + "\n";
+  for (const std::string& line : read.Notes) out += line + "\n";
   return out;
 }
 
