@@ -1,8 +1,8 @@
-// Fuzz target: any bytes as a file to import, read as vCard and as CSV. A file is either refused
-// as a whole (no person kept) or gives people who fit the book: texts within their fields and
-// free of control characters, postcodes 0..999999, birthdays the book can hold. Those people,
-// exported again and imported into an empty book, come back byte for byte. No input may crash,
-// leak or hang.
+// Fuzz target: any bytes as a file to import, read as vCard (whole and in two pieces) and as CSV. A
+// file is either refused as a whole (no person kept) or gives people who fit the book: texts within
+// their fields and free of control characters, postcodes 0..999999, birthdays the book can hold.
+// Those people, exported again and imported into an empty book, come back byte for byte. No input
+// may crash, leak or hang.
 
 #include <cstddef>
 #include <cstdint>
@@ -72,9 +72,23 @@ void Check(const ReadResult& read, std::string (*write)(const std::vector<DataIt
 
 }  // namespace
 
+// A vCard file read in two pieces, cut where its first byte says, reads as it does whole.
+void CheckPieces(std::string_view bytes, const ReadResult& whole) {
+  const std::size_t cut =
+      bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]) % (bytes.size() + 1);
+  VCardReader reader;
+  if (reader.Feed(bytes.substr(0, cut))) reader.Feed(bytes.substr(cut));
+  const ReadResult pieces = reader.Finish();
+  Require(pieces.Error == whole.Error);
+  Require(pieces.Contacts == whole.Contacts);
+  Require(pieces.Notes == whole.Notes);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  Check(ReadVCards(bytes), WriteVCards, ReadVCards);
+  const ReadResult cards = ReadVCards(bytes);
+  CheckPieces(bytes, cards);
+  Check(cards, WriteVCards, ReadVCards);
   Check(ReadCsv(bytes), WriteCsv, ReadCsv);
   return 0;
 }

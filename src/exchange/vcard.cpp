@@ -1,472 +1,454 @@
 #include "exchange/vcard.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
-#include <deque>
 #include <optional>
 #include <utility>
 
 #include "exchange/content_line.h"
-#include "exchange/letters.h"
 #include "exchange/person_uid.h"
+#include "exchange/phones.h"
 #include "text/cp437.h"
+#include "text/text.h"
 
 namespace kinfolio::exchange {
 
 namespace {
 
-// ---- Writing ----
+// ---- Properties of a card ----
 
-void WriteCard(std::string& out, const DataItem& item, const std::string& uuid) {
-  const Contact person = ContactOf(item);
-  const auto text = [&person](PersonField field) { return EscapeText(person[field]); };
-  const auto has = [&person](PersonField field) { return !person[field].empty(); };
-  AppendFolded(out, "BEGIN:VCARD");
-  AppendFolded(out, "VERSION:4.0");
-  AppendFolded(out, "UID:urn:uuid:" + uuid);
-  AppendFolded(out, "FN:" + EscapeText(FullName(item)));
-  AppendFolded(out,
-               "N:" + text(PersonField::kLastname) + ";" + text(PersonField::kFirstname) + ";;;");
-  if (has(PersonField::kStreet) || has(PersonField::kSuburb) || has(PersonField::kPostcode)) {
-    AppendFolded(out, "ADR;TYPE=home:;;" + text(PersonField::kStreet) + ";" +
-                          text(PersonField::kSuburb) + ";;" + person[PersonField::kPostcode] + ";");
-  }
-  if (has(PersonField::kHomePhone)) {
-    AppendFolded(out, "TEL;TYPE=home:" + text(PersonField::kHomePhone));
-  }
-  if (has(PersonField::kWorkPhone)) {
-    AppendFolded(out, "TEL;TYPE=work:" + text(PersonField::kWorkPhone));
-  }
-  const std::string birthday = BirthdayText(item.GetBirthDate(), DateForm::kBasic);
-  if (!birthday.empty()) AppendFolded(out, "BDAY:" + birthday);
-  if (has(PersonField::kMessage)) AppendFolded(out, "NOTE:" + text(PersonField::kMessage));
-  AppendFolded(out, "END:VCARD");
-}
-
-// ---- Reading ----
-
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string Lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = Lower(c);
-  return out;
-}
-
-bool SameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
-
-// A physical line of the file and its number (from 1).
-struct Line {
-  std::string_view Text;
-  int Number;
-};
-
-std::vector<Line> SplitLines(std::string_view file) {
-  std::vector<Line> lines;
-  int number = 1;
-  while (!file.empty()) {
-    const std::size_t end = file.find('\n');
-    std::string_view text = file.substr(0, end);
-    file.remove_prefix(end == std::string_view::npos ? file.size() : end + 1);
-    if (text.ends_with('\r')) text.remove_suffix(1);
-    lines.push_back({text, number++});
-  }
-  return lines;
-}
-
-// The part of a content line before its value: up to the first colon outside double quotes.
-std::size_t ValueStart(std::string_view line) {
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '"') quoted = !quoted;
-    if (line[i] == ':' && !quoted) return i;
-  }
-  return std::string_view::npos;
-}
-
-bool IsQuotedPrintable(std::string_view line) {
-  const std::size_t colon = ValueStart(line);
-  const std::string head = Lowered(line.substr(0, colon));
-  return head.find("quoted-printable") != std::string::npos;
-}
-
-// A content line: a view into the file, or into `joined` when it was folded.
-struct LogicalLine {
-  std::string_view Text;
-  int Number;
-};
-
-// Joins the soft line breaks of quoted-printable values (a line that ends in "=" goes on with
-// the next one as it is) and folded lines (a line that begins with a blank or a tab continues
-// the one before, without that blank).
-std::vector<LogicalLine> Unfold(const std::vector<Line>& lines, std::deque<std::string>& joined) {
-  std::vector<LogicalLine> logical;
-  logical.reserve(lines.size());
-  const auto folded = [&lines](std::size_t i) {
-    return i < lines.size() && !lines[i].Text.empty() &&
-           (lines[i].Text[0] == ' ' || lines[i].Text[0] == '\t');
-  };
-  const auto soft_break = [&lines](std::size_t i, std::string_view text) {
-    return i + 1 < lines.size() && text.ends_with('=') && IsQuotedPrintable(text);
-  };
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const Line& line = lines[i];
-    if (!folded(i + 1) && !soft_break(i, line.Text)) {
-      logical.push_back({line.Text, line.Number});
-      continue;
-    }
-    std::string& whole = joined.emplace_back(line.Text);
-    while (true) {
-      if (soft_break(i, whole)) {
-        whole.pop_back();
-        whole += lines[++i].Text;
-      } else if (folded(i + 1)) {
-        whole += lines[++i].Text.substr(1);
-      } else {
-        break;
-      }
-    }
-    logical.push_back({whole, line.Number});
-  }
-  return logical;
-}
-
-// The parts of a content line, as views into the line.
-struct Parameter {
-  std::string_view Name;   // empty for a 2.1 parameter without "=", such as HOME
-  std::string_view Value;  // as written, without the quotes around it
-};
-
-struct Property {
-  std::string_view Name;  // group removed
-  std::vector<Parameter> Parameters;
-  std::string_view Value;
-  int Line = 0;
-
-  bool Is(std::string_view name) const { return SameWord(Name, name); }
-  const Parameter* Find(std::string_view name) const {
-    for (const Parameter& p : Parameters) {
-      if (SameWord(p.Name, name)) return &p;
-    }
-    return nullptr;
-  }
-  // True when the TYPE parameters or the bare 2.1 parameters name `type`.
-  bool HasType(std::string_view type) const {
-    for (const Parameter& p : Parameters) {
-      if (p.Name.empty() && SameWord(p.Value, type)) return true;
-      if (!SameWord(p.Name, "type")) continue;
-      std::string_view values = p.Value;
-      while (true) {
-        const std::size_t comma = values.find(',');
-        if (SameWord(values.substr(0, comma), type)) return true;
-        if (comma == std::string_view::npos) break;
-        values.remove_prefix(comma + 1);
-      }
-    }
-    return false;
-  }
-};
-
-// Splits "group.NAME;P=V;P2="a:b":value"; nothing when there is no colon or no name. The
-// property views `line`.
-std::optional<Property> ParseProperty(const LogicalLine& line) {
-  const std::size_t colon = ValueStart(line.Text);
-  if (colon == std::string::npos) return std::nullopt;
+Property Made(std::string_view name, std::vector<Parameter> parameters, std::string value) {
   Property property;
-  property.Line = line.Number;
-  property.Value = line.Text.substr(colon + 1);
-  std::string_view head = line.Text.substr(0, colon);
-  // The pieces between semicolons outside quotes: the name, then the parameters.
-  std::vector<std::string_view> pieces;
-  bool quoted = false;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= head.size(); ++i) {
-    if (i < head.size() && head[i] == '"') quoted = !quoted;
-    if (i == head.size() || (head[i] == ';' && !quoted)) {
-      pieces.push_back(head.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  std::string_view name = pieces[0];
-  if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) {
-    name.remove_prefix(dot + 1);
-  }
-  if (name.empty()) return std::nullopt;
-  for (const char c : name) {
-    const bool word = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                      c == '-' || c == '_';
-    if (!word) return std::nullopt;
-  }
   property.Name = name;
-  property.Parameters.reserve(pieces.size() - 1);
-  for (std::size_t i = 1; i < pieces.size(); ++i) {
-    const std::string_view piece = pieces[i];
-    const std::size_t equals = piece.find('=');
-    Parameter parameter;
-    if (equals == std::string_view::npos) {
-      parameter.Value = piece;
-    } else {
-      parameter.Name = piece.substr(0, equals);
-      parameter.Value = piece.substr(equals + 1);
-      if (parameter.Value.size() >= 2 && parameter.Value.front() == '"' &&
-          parameter.Value.back() == '"') {
-        parameter.Value = parameter.Value.substr(1, parameter.Value.size() - 2);
-      }
-    }
-    property.Parameters.push_back(parameter);
-  }
+  property.Parameters = std::move(parameters);
+  property.Value = std::move(value);
   return property;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = Lower(c);
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-std::string DecodeQuotedPrintable(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '=' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-        HexValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
-// The value's bytes as UTF-8: quoted-printable decoded, then read in its CHARSET.
-std::string DecodedValue(const Property& property) {
-  const Parameter* encoding = property.Find("encoding");
-  const bool quoted_printable = (encoding && SameWord(encoding->Value, "quoted-printable")) ||
-                                property.HasType("quoted-printable");
-  std::string bytes =
-      quoted_printable ? DecodeQuotedPrintable(property.Value) : std::string(property.Value);
-  const Parameter* charset = property.Find("charset");
-  if (!charset) return bytes;
-  const std::string name = Lowered(charset->Value);
-  if (name == "iso-8859-1" || name == "latin1" || name == "iso8859-1") {
-    return ByteTextToUtf8(bytes, ByteCharset::kLatin1);
-  }
-  if (name == "iso-8859-15" || name == "latin9") return ByteTextToUtf8(bytes, ByteCharset::kLatin9);
-  if (name == "windows-1252" || name == "cp1252") {
-    return ByteTextToUtf8(bytes, ByteCharset::kWindows1252);
-  }
-  return bytes;  // UTF-8, US-ASCII and the rest: read as UTF-8
-}
-
-// A text value without its escapes: \n and \N are line breaks; \, \; \\ the character itself;
-// a backslash before anything else stays (2.1 does not escape backslashes).
-std::string Unescaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      out += text[i];
-      continue;
-    }
-    const char next = text[i + 1];
-    if (next == 'n' || next == 'N') {
-      out += '\n';
-      ++i;
-    } else if (next == ',' || next == ';' || next == '\\') {
-      out += next;
-      ++i;
-    } else {
-      out += '\\';
-    }
-  }
-  return out;
-}
-
-// The components of a structured value (N, ADR), split at each semicolon without a backslash.
-std::vector<std::string> Components(std::string_view text) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i < text.size() && text[i] == '\\') {
-      ++i;
-      continue;
-    }
-    if (i >= text.size() || text[i] == ';') {
-      parts.push_back(Unescaped(text.substr(start, std::min(i, text.size()) - start)));
-      start = i + 1;
-    }
-  }
-  return parts;
+std::vector<Parameter> TypeIs(std::string_view type) {
+  return {{.Name = "TYPE", .Value = std::string(type)}};
 }
 
 std::string Component(const std::vector<std::string>& parts, std::size_t index) {
   return index < parts.size() ? parts[index] : std::string();
 }
 
-// Collects the properties of one card and makes the contact of them.
-class CardReader {
- public:
-  void Add(Property&& property) {
-    if (property.Is("n") && !n_) {
-      n_ = std::move(property);
-    } else if (property.Is("fn") && !fn_) {
-      fn_ = std::move(property);
-    } else if (property.Is("adr")) {
-      if (!home_address_ && property.HasType("home")) home_address_ = property;
-      if (!any_address_ && !property.HasType("work")) any_address_ = property;
-      if (!first_address_) first_address_ = property;
-    } else if (property.Is("tel")) {
-      if (!work_phone_ && property.HasType("work")) work_phone_ = property;
-      if (!home_phone_ && property.HasType("home")) home_phone_ = property;
-      if (!other_phone_ && !property.HasType("work") && !property.HasType("fax")) {
-        other_phone_ = property;
-      }
-    } else if (property.Is("bday") && !birthday_) {
-      birthday_ = std::move(property);
-    } else if (property.Is("note") && !note_) {
-      note_ = std::move(property);
-    }
-  }
-
-  Contact Make() const {
-    Contact contact;
-    if (n_) {
-      const std::vector<std::string> parts = Components(DecodedValue(*n_));
-      contact[PersonField::kLastname] = Component(parts, 0);
-      contact[PersonField::kFirstname] = Component(parts, 1);
-    }
-    if (contact[PersonField::kLastname].empty() && contact[PersonField::kFirstname].empty() &&
-        fn_) {
-      // A card with only a formatted name: the last word is taken as the last name.
-      const std::string full = Unescaped(DecodedValue(*fn_));
-      const std::size_t blank = full.rfind(' ');
-      if (blank == std::string::npos) {
-        contact[PersonField::kLastname] = full;
-      } else {
-        contact[PersonField::kFirstname] = full.substr(0, blank);
-        contact[PersonField::kLastname] = full.substr(blank + 1);
-      }
-    }
-    const std::optional<Property>& address =
-        home_address_ ? home_address_ : (any_address_ ? any_address_ : first_address_);
-    if (address) {
-      const std::vector<std::string> parts = Components(DecodedValue(*address));
-      for (const std::size_t street_part : {2, 1, 0}) {
-        contact[PersonField::kStreet] = Component(parts, street_part);
-        if (!contact[PersonField::kStreet].empty()) break;
-      }
-      contact[PersonField::kSuburb] = Component(parts, 3);
-      contact[PersonField::kPostcode] = Component(parts, 5);
-    }
-    const std::optional<Property>& home = home_phone_ ? home_phone_ : other_phone_;
-    if (home) contact[PersonField::kHomePhone] = PhoneText(*home);
-    if (work_phone_) contact[PersonField::kWorkPhone] = PhoneText(*work_phone_);
-    if (birthday_) contact[PersonField::kBirthDate] = BirthdayValue(*birthday_);
-    if (note_) contact[PersonField::kMessage] = Unescaped(DecodedValue(*note_));
-    return contact;
-  }
-
- private:
-  static std::string PhoneText(const Property& property) {
-    std::string text = Unescaped(DecodedValue(property));
-    if (SameWord(std::string_view(text).substr(0, 4), "tel:")) text.erase(0, 4);
-    return text;
-  }
-
-  // The birthday text; a year that X-APPLE-OMIT-YEAR names is one the writer did not know.
-  static std::string BirthdayValue(const Property& property) {
-    std::string text = Unescaped(DecodedValue(property));
-    const Parameter* omitted = property.Find("x-apple-omit-year");
-    if (omitted && text.size() >= 4 && text.compare(0, 4, omitted->Value) == 0) {
-      text = "--" + text.substr(text.size() >= 5 && text[4] == '-' ? 5 : 4);
-    }
-    return text;
-  }
-
-  std::optional<Property> n_, fn_, home_address_, any_address_, first_address_;
-  std::optional<Property> home_phone_, work_phone_, other_phone_, birthday_, note_;
-};
-
-bool IsBase64Text(std::string_view text) {
-  for (const char c : text) {
-    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                        (c >= '0' && c <= '9') || c == '+' || c == '/' || c == '=' || c == ' ' ||
-                        c == '\t';
-    if (!letter) return false;
-  }
-  return true;
+std::string TextOf(const Property& property) {
+  return Unescaped(DecodedValue(property));
 }
 
-std::string LineText(int number) {
-  return "line " + std::to_string(number);
+// The address a person's street, suburb and postcode come from: the home one, else one that is
+// not for work, else the first.
+const Property* ChosenAddress(const Card& card) {
+  const Property* any = nullptr;
+  const Property* first = nullptr;
+  for (const Property& p : card.Properties) {
+    if (!p.Is("adr")) continue;
+    if (p.HasType("home")) return &p;
+    if (!any && !p.HasType("work")) any = &p;
+    if (!first) first = &p;
+  }
+  return any ? any : first;
+}
+
+// The label Apple gives a property through its group: "item1.X-ABLabel:Office".
+const Property* GroupLabel(const Card& card, const Property& property) {
+  if (property.Group.empty()) return nullptr;
+  for (const Property& p : card.Properties) {
+    if (p.Is("x-ablabel") && SameWord(p.Group, property.Group)) return &p;
+  }
+  return nullptr;
+}
+
+// The kind of a TEL from its types (standard ones and labels such as X-Business alike) and the
+// label of its group: a fax or a pager whatever else it says, then the group's label, then a
+// mobile, a work and a home number.
+PhoneKind KindOfTel(const Card& card, const Property& tel) {
+  std::array<bool, 6> named{};
+  for (std::string_view type : tel.Types()) {
+    if (type.size() > 2 && SameWord(type.substr(0, 2), "x-")) type.remove_prefix(2);
+    named[static_cast<std::size_t>(PhoneKindOfLabel(type))] = true;
+  }
+  const auto has = [&named](PhoneKind kind) { return named[static_cast<std::size_t>(kind)]; };
+  if (has(PhoneKind::kFax)) return PhoneKind::kFax;
+  if (has(PhoneKind::kPager)) return PhoneKind::kPager;
+  if (const Property* label = GroupLabel(card, tel)) {
+    const PhoneKind kind = PhoneKindOfLabel(TextOf(*label));
+    if (kind != PhoneKind::kOther) return kind;
+  }
+  for (const PhoneKind kind : {PhoneKind::kMobile, PhoneKind::kWork, PhoneKind::kHome}) {
+    if (has(kind)) return kind;
+  }
+  return PhoneKind::kOther;
+}
+
+std::string NumberOf(const Property& tel) {
+  std::string text = TextOf(tel);
+  if (SameWord(std::string_view(text).substr(0, 4), "tel:")) text.erase(0, 4);
+  return text;
+}
+
+// The birthday text; a year that X-APPLE-OMIT-YEAR names is one the writer did not know.
+std::string BirthdayValue(const Property& property) {
+  std::string text = TextOf(property);
+  const Parameter* omitted = property.Find("x-apple-omit-year");
+  if (omitted && text.size() >= 4 && text.compare(0, 4, omitted->Value) == 0) {
+    text = "--" + text.substr(text.size() >= 5 && text[4] == '-' ? 5 : 4);
+  }
+  return text;
+}
+
+// ---- Reading ----
+
+// The last and first names: from N; a company card's whole name as the last name; else the last
+// word of FN as the last name.
+void ReadNames(const Card& card, Contact& contact) {
+  const Property* n = card.Find("n");
+  if (n) {
+    const std::vector<std::string> parts = Components(DecodedValue(*n));
+    contact[PersonField::kLastname] = Component(parts, 0);
+    contact[PersonField::kFirstname] = Component(parts, 1);
+  }
+  const Property* show_as = card.Find("x-abshowas");
+  const bool company = show_as && SameWord(TextOf(*show_as), "company");
+  if (!contact[PersonField::kLastname].empty() || !contact[PersonField::kFirstname].empty()) {
+    if (!company) return;
+  }
+  const Property* fn = card.Find("fn");
+  const std::string full = fn ? TextOf(*fn) : std::string();
+  const Property* org = card.Find("org");
+  const std::string organisation = org ? Component(Components(DecodedValue(*org)), 0) : "";
+  if (company || (n && !full.empty()) || (full.empty() && !organisation.empty())) {
+    contact[PersonField::kLastname] = company && !organisation.empty() ? organisation : full;
+    if (contact[PersonField::kLastname].empty()) contact[PersonField::kLastname] = organisation;
+    contact[PersonField::kFirstname].clear();
+    return;
+  }
+  const std::size_t blank = full.rfind(' ');
+  if (blank == std::string::npos) {
+    contact[PersonField::kLastname] = full;
+  } else {
+    contact[PersonField::kFirstname] = full.substr(0, blank);
+    contact[PersonField::kLastname] = full.substr(blank + 1);
+  }
+}
+
+std::vector<LabelledPhone> PhonesOf(const Card& card) {
+  std::vector<LabelledPhone> phones;
+  for (const Property& p : card.Properties) {
+    if (!p.Is("tel")) continue;
+    phones.push_back({.Number = NumberOf(p),
+                      .Kind = KindOfTel(card, p),
+                      .Preferred = p.HasType("pref") || p.Find("pref") != nullptr});
+  }
+  return phones;
+}
+
+bool HoldsNothing(const Contact& contact) {
+  return std::all_of(contact.Values.begin(), contact.Values.end(),
+                     [](const std::string& text) { return text.empty(); });
+}
+
+// True for the properties the mapping reads a person's fields from.
+bool IsMapped(const Property& p) {
+  constexpr std::array<std::string_view, 7> kMapped = {"n",   "fn",   "org", "adr",
+                                                       "tel", "bday", "note"};
+  if (p.Name.empty() || p.Name.size() > 4) return false;
+  const char first = LowerAscii(p.Name.front());
+  return std::any_of(kMapped.begin(), kMapped.end(), [&p, first](std::string_view name) {
+    return name.front() == first && SameWord(p.Name, name);
+  });
+}
+
+// ---- Patching ----
+
+bool IsVersion21(const Card& card) {
+  const Property* version = card.Find("version");
+  return version && version->Value == "2.1";
+}
+
+// Gives a property of the card a new text (escaped, UTF-8); a 2.1 card names the charset of a
+// text that is not ASCII.
+void Put(const Card& card, Property& property, std::string escaped) {
+  const bool ascii = std::all_of(escaped.begin(), escaped.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  SetValue(property, std::move(escaped));
+  if (!ascii && IsVersion21(card)) property.Parameters.push_back({"CHARSET", "UTF-8"});
+}
+
+// Adds a property before END:VCARD.
+void Add(Card& card, Property property) {
+  const auto end = card.Properties.empty() ? card.Properties.end() : card.Properties.end() - 1;
+  card.Properties.insert(end, std::move(property));
+}
+
+void Remove(Card& card, const Property* property) {
+  std::erase_if(card.Properties, [property](const Property& p) { return &p == property; });
+}
+
+Property* Mutable(Card& card, const Property* property) {
+  for (Property& p : card.Properties) {
+    if (&p == property) return &p;
+  }
+  return nullptr;
+}
+
+void PatchNames(Card& card, const Contact& wanted, const DataItem& item) {
+  if (Property* n = card.Find("n")) {
+    std::vector<std::string> parts = Components(DecodedValue(*n));
+    parts.resize(std::max<std::size_t>(parts.size(), 5));
+    parts[0] = wanted[PersonField::kLastname];
+    parts[1] = wanted[PersonField::kFirstname];
+    Put(card, *n, JoinComponents(parts));
+  } else {
+    Add(card, Made("N", {},
+                   JoinComponents({wanted[PersonField::kLastname], wanted[PersonField::kFirstname],
+                                   "", "", ""})));
+  }
+  if (Property* fn = card.Find("fn")) {
+    Put(card, *fn, EscapeText(FullName(item)));
+  } else {
+    Add(card, Made("FN", {}, EscapeText(FullName(item))));
+  }
+}
+
+void PatchAddress(Card& card, const Contact& wanted) {
+  Property* address = Mutable(card, ChosenAddress(card));
+  if (wanted[PersonField::kStreet].empty() && wanted[PersonField::kSuburb].empty() &&
+      wanted[PersonField::kPostcode].empty()) {
+    if (address) Remove(card, address);
+    return;
+  }
+  if (!address) {
+    Add(card,
+        Made("ADR", TypeIs("home"),
+             JoinComponents({"", "", wanted[PersonField::kStreet], wanted[PersonField::kSuburb], "",
+                             wanted[PersonField::kPostcode], ""})));
+    return;
+  }
+  std::vector<std::string> parts = Components(DecodedValue(*address));
+  parts.resize(std::max<std::size_t>(parts.size(), 7));
+  if (parts[2].empty()) parts[0].clear(), parts[1].clear();  // the street came from one of them
+  parts[2] = wanted[PersonField::kStreet];
+  parts[3] = wanted[PersonField::kSuburb];
+  parts[5] = wanted[PersonField::kPostcode];
+  Put(card, *address, JoinComponents(parts));
+}
+
+void PatchPhone(Card& card, PhoneKind kind, const std::string& number) {
+  Property* tel = nullptr;
+  for (Property& p : card.Properties) {
+    if (p.Is("tel") && KindOfTel(card, p) == kind) {
+      tel = &p;
+      break;
+    }
+  }
+  if (number.empty()) {
+    if (tel) Remove(card, tel);
+    return;
+  }
+  if (!tel) {
+    Add(card, Made("TEL", TypeIs(kind == PhoneKind::kHome ? "home" : "work"), EscapeText(number)));
+    return;
+  }
+  const Parameter* value = tel->Find("value");
+  const bool uri = value && SameWord(value->Value, "uri");
+  Put(card, *tel, uri ? "tel:" + number : EscapeText(number));
+}
+
+void PatchBirthday(Card& card, const DataItem& item) {
+  std::erase_if(card.Properties, [](const Property& p) { return p.Is("bday"); });
+  const BirthDate date = item.GetBirthDate();
+  if (date.IsUnknown()) return;
+  const Property* version = card.Find("version");
+  if (date.Year == 0 && !(version && version->Value == "4.0")) {
+    // Versions before 4.0 have no date without a year: Apple's way of writing one.
+    BirthDate dated = date;
+    dated.Year = 1604;
+    Add(card,
+        Made("BDAY", {{"X-APPLE-OMIT-YEAR", "1604"}}, BirthdayText(dated, DateForm::kExtended)));
+    return;
+  }
+  Add(card, Made("BDAY", {}, BirthdayText(date, DateForm::kBasic)));
+}
+
+void PatchNote(Card& card, const std::string& note) {
+  Property* property = card.Find("note");
+  if (note.empty()) {
+    if (property) Remove(card, property);
+  } else if (property) {
+    Put(card, *property, EscapeText(note));
+  } else {
+    Add(card, Made("NOTE", {}, EscapeText(note)));
+  }
 }
 
 }  // namespace
+
+// ---- The mapping ----
+
+Contact ContactOfCard(const Card& card) {
+  Contact contact;
+  ReadNames(card, contact);
+  if (const Property* address = ChosenAddress(card)) {
+    const std::vector<std::string> parts = Components(DecodedValue(*address));
+    for (const std::size_t street_part : {2, 1, 0}) {
+      contact[PersonField::kStreet] = Component(parts, street_part);
+      if (!contact[PersonField::kStreet].empty()) break;
+    }
+    contact[PersonField::kSuburb] = Component(parts, 3);
+    contact[PersonField::kPostcode] = Component(parts, 5);
+  }
+  const std::vector<LabelledPhone> phones = PhonesOf(card);
+  ChosenPhones chosen = ChoosePhones(phones);
+  contact[PersonField::kHomePhone] = std::move(chosen.Home);
+  contact[PersonField::kWorkPhone] = std::move(chosen.Work);
+  if (const Property* birthday = card.Find("bday"))
+    contact[PersonField::kBirthDate] = BirthdayValue(*birthday);
+  if (const Property* note = card.Find("note")) contact[PersonField::kMessage] = TextOf(*note);
+  return contact;
+}
+
+std::string CardUid(const Card& card) {
+  const Property* uid = card.Find("uid");
+  return uid ? TextOf(*uid) : std::string();
+}
+
+Card CardOfPerson(const DataItem& item, std::string_view uuid) {
+  const Contact person = ContactOf(item);
+  Card card;
+  std::vector<Property>& p = card.Properties;
+  p.push_back(Made("BEGIN", {}, "VCARD"));
+  p.push_back(Made("VERSION", {}, "4.0"));
+  p.push_back(Made("UID", {}, "urn:uuid:" + std::string(uuid)));
+  p.push_back(Made("FN", {}, EscapeText(FullName(item))));
+  p.push_back(Made("N", {},
+                   JoinComponents({person[PersonField::kLastname], person[PersonField::kFirstname],
+                                   "", "", ""})));
+  if (!person[PersonField::kStreet].empty() || !person[PersonField::kSuburb].empty() ||
+      !person[PersonField::kPostcode].empty()) {
+    p.push_back(
+        Made("ADR", TypeIs("home"),
+             JoinComponents({"", "", person[PersonField::kStreet], person[PersonField::kSuburb], "",
+                             person[PersonField::kPostcode], ""})));
+  }
+  if (!person[PersonField::kHomePhone].empty())
+    p.push_back(Made("TEL", TypeIs("home"), EscapeText(person[PersonField::kHomePhone])));
+  if (!person[PersonField::kWorkPhone].empty())
+    p.push_back(Made("TEL", TypeIs("work"), EscapeText(person[PersonField::kWorkPhone])));
+  const std::string birthday = BirthdayText(item.GetBirthDate(), DateForm::kBasic);
+  if (!birthday.empty()) p.push_back(Made("BDAY", {}, birthday));
+  if (!person[PersonField::kMessage].empty())
+    p.push_back(Made("NOTE", {}, EscapeText(person[PersonField::kMessage])));
+  p.push_back(Made("END", {}, "VCARD"));
+  return card;
+}
+
+void PatchCard(Card& card, const DataItem& item) {
+  // What the card gives now, as the book would hold it, beside what the book holds.
+  const Contact now = ContactOf(FitContact(ContactOfCard(card)).Item);
+  const Contact wanted = ContactOf(item);
+  if (now[PersonField::kLastname] != wanted[PersonField::kLastname] ||
+      now[PersonField::kFirstname] != wanted[PersonField::kFirstname]) {
+    PatchNames(card, wanted, item);
+  }
+  if (now[PersonField::kStreet] != wanted[PersonField::kStreet] ||
+      now[PersonField::kSuburb] != wanted[PersonField::kSuburb] ||
+      now[PersonField::kPostcode] != wanted[PersonField::kPostcode]) {
+    PatchAddress(card, wanted);
+  }
+  if (now[PersonField::kHomePhone] != wanted[PersonField::kHomePhone])
+    PatchPhone(card, PhoneKind::kHome, wanted[PersonField::kHomePhone]);
+  if (now[PersonField::kWorkPhone] != wanted[PersonField::kWorkPhone])
+    PatchPhone(card, PhoneKind::kWork, wanted[PersonField::kWorkPhone]);
+  if (now[PersonField::kBirthDate] != wanted[PersonField::kBirthDate]) PatchBirthday(card, item);
+  if (now[PersonField::kMessage] != wanted[PersonField::kMessage])
+    PatchNote(card, wanted[PersonField::kMessage]);
+}
+
+// ---- Files ----
 
 std::string WriteVCards(const std::vector<DataItem>& items) {
   std::string out;
   out.reserve(items.size() * 300);
   const std::vector<std::string> uuids = PersonUuids(items);
-  for (std::size_t i = 0; i < items.size(); ++i) WriteCard(out, items[i], uuids[i]);
+  for (std::size_t i = 0; i < items.size(); ++i) AppendCard(out, CardOfPerson(items[i], uuids[i]));
   return out;
 }
 
-ReadResult ReadVCards(std::string_view file) {
-  ReadResult result;
-  const auto refuse = [&result](std::string why) {
-    result.Contacts.clear();
-    result.Error = std::move(why);
-    return result;
-  };
-  if (file.starts_with("\xEF\xBB\xBF")) file.remove_prefix(3);
-  std::deque<std::string> joined;
-  const std::vector<LogicalLine> lines = Unfold(SplitLines(file), joined);
-  std::optional<CardReader> card;
-  int card_line = 0;
-  // After a base64 value (a 2.1 PHOTO), the lines of letters that some phones write without
-  // folding them belong to it, up to the next line that is a property.
-  bool in_base64 = false;
-  for (const LogicalLine& line : lines) {
-    if (line.Text.find_first_not_of(" \t") == std::string::npos) continue;
-    std::optional<Property> property = ParseProperty(line);
-    if (!property && in_base64 && IsBase64Text(line.Text)) continue;
-    if (!property) {
-      return refuse(LineText(line.Number) + " is not a vCard line");
-    }
-    const Parameter* encoding = property->Find("encoding");
-    in_base64 =
-        (encoding && (SameWord(encoding->Value, "base64") || SameWord(encoding->Value, "b"))) ||
-        property->HasType("base64");
-    const bool begin = property->Is("begin") && SameWord(property->Value, "vcard");
-    const bool end = property->Is("end") && SameWord(property->Value, "vcard");
-    if (!card) {
-      if (!begin) {
-        return refuse(LineText(line.Number) + " is outside a card (BEGIN:VCARD expected)");
-      }
-      card.emplace();
-      card_line = line.Number;
-    } else if (begin) {
-      return refuse("the card of " + LineText(card_line) + " has no END:VCARD before " +
-                    LineText(line.Number));
-    } else if (end) {
-      result.Contacts.push_back(card->Make());
-      card.reset();
-    } else {
-      card->Add(std::move(*property));
-    }
+VCardReader::VCardReader(ContactSink each)
+    : each_(std::move(each)), cards_({}, [this](Card&& card) { Take(card); }) {}
+
+void VCardReader::Take(const Card& card) {
+  const bool mapped = std::any_of(card.Properties.begin(), card.Properties.end(), IsMapped);
+  Contact contact;
+  if (mapped) contact = ContactOfCard(card);
+  if (!mapped || HoldsNothing(contact)) {
+    if (empty_++ == 0) first_empty_ = card.Line;
+    return;
   }
-  if (card) return refuse("the card of " + LineText(card_line) + " has no END:VCARD");
-  if (result.Contacts.empty()) return refuse("there is no card in it");
-  return result;
+  if (each_) {
+    each_(std::move(contact), {});
+  } else {
+    result_.Contacts.push_back(std::move(contact));
+  }
+}
+
+bool VCardReader::Feed(std::string_view bytes) {
+  return cards_.Feed(bytes);
+}
+
+ReadResult VCardReader::Finish() {
+  if (!cards_.Finish()) {
+    ReadResult refused;
+    refused.Error = cards_.Error();
+    return refused;
+  }
+  result_.Notes = cards_.Lines();
+  if (empty_ == 1) {
+    result_.Notes.push_back("the card of line " + std::to_string(first_empty_) +
+                            " holds nothing the book keeps: left out");
+  } else if (empty_ > 1) {
+    result_.Notes.push_back(std::to_string(empty_) +
+                            " cards hold nothing the book keeps, the first at line " +
+                            std::to_string(first_empty_) + ": left out");
+  }
+  return std::move(result_);
+}
+
+ReadResult ReadVCards(std::string_view file) {
+  VCardReader reader;
+  reader.Feed(file);
+  return reader.Finish();
+}
+
+std::string ReadVCardPieces(const NextPiece& next, const ContactSink& each,
+                            std::vector<std::string>& notes) {
+  // Without `each`, the people are read and let go, never kept.
+  ContactSink sink = each;
+  if (!sink) sink = [](Contact&&, std::vector<std::string>&&) {};
+  VCardReader reader(std::move(sink));
+  while (true) {
+    const std::optional<std::string_view> piece = next();
+    if (!piece) return "it cannot be read";
+    if (piece->empty() || !reader.Feed(*piece)) break;
+  }
+  ReadResult read = reader.Finish();
+  notes = std::move(read.Notes);
+  return read.Error;
+}
+
+std::string ReadVCardText(std::string_view file, const ContactSink& each,
+                          std::vector<std::string>& notes) {
+  bool given = false;
+  return ReadVCardPieces(
+      [&]() -> std::optional<std::string_view> {
+        if (given) return std::string_view();
+        given = true;
+        return file;
+      },
+      each, notes);
 }
 
 }  // namespace kinfolio::exchange

@@ -1,10 +1,14 @@
 #pragma once
-// vCard: version 4.0 (RFC 6350) written; 4.0, 3.0 (RFC 2426) and 2.1 read.
+// vCard: version 4.0 (RFC 6350) written; 4.0, 3.0 (RFC 2426) and 2.1 read. The mapping between
+// a card (exchange/card.h) and a person of the book.
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "exchange/card.h"
 #include "exchange/person.h"
 #include "store/book.h"
 
@@ -13,9 +17,69 @@ namespace kinfolio::exchange {
 // One card per item, in the order given, as UTF-8 with CRLF line ends.
 std::string WriteVCards(const std::vector<DataItem>& items);
 
-// Every card of a file. Lines may end in CRLF or LF and be folded; 2.1 values may be
-// quoted-printable and name their CHARSET. The file is refused as a whole when it holds anything
-// but cards, or a card without its END:VCARD.
+// Reads the people of a vCard file from its bytes, given in pieces of any size. Only one card is
+// held at a time, without its photo, logo, sound or key. Lines may end in CRLF or LF and be
+// folded; 2.1 values may be quoted-printable and name their CHARSET. The file is refused as a
+// whole when it holds anything but cards, or a card without its END:VCARD. A file without a card
+// gives nobody. A card larger than 16 MiB, and cards that hold nothing the book keeps, are left
+// out with a line among the notes about the file.
+class VCardReader {
+ public:
+  // Each person is handed to `each` as soon as the card is read; without it, they are kept in
+  // the result.
+  explicit VCardReader(ContactSink each = {});
+  VCardReader(const VCardReader&) = delete;
+  VCardReader& operator=(const VCardReader&) = delete;
+  // False once the file is refused: nothing more needs to be read.
+  bool Feed(std::string_view bytes);
+  ReadResult Finish();
+
+ private:
+  void Take(const Card& card);
+
+  ContactSink each_;
+  ReadResult result_;
+  CardReader cards_;
+  int empty_ = 0;        // cards that hold nothing the book keeps
+  int first_empty_ = 0;  // the line of the first of them
+};
+
+// Every card of a whole file, as VCardReader reads it.
 ReadResult ReadVCards(std::string_view file);
+
+// The next piece of a file being read: empty at its end, nothing when the read failed. A piece
+// lasts until the next call.
+using NextPiece = std::function<std::optional<std::string_view>()>;
+
+// Reads a file piece by piece with a VCardReader that hands each person to `each` (with no
+// `each`, only checks the file), puts the lines about the file as a whole in `notes`, and returns
+// why the file cannot be read ("it cannot be read" when a read fails), or "" when all of it was
+// read. Stops reading once the file is refused.
+std::string ReadVCardPieces(const NextPiece& next, const ContactSink& each,
+                            std::vector<std::string>& notes);
+
+// The same for a file given whole.
+std::string ReadVCardText(std::string_view file, const ContactSink& each,
+                          std::vector<std::string>& notes);
+
+// The card WriteVCards writes for `item`, with the UID urn:uuid:`uuid`.
+Card CardOfPerson(const DataItem& item, std::string_view uuid);
+
+// The person a card holds, the texts as the card has them (UTF-8). The two phone numbers are
+// chosen by ChoosePhones (exchange/phones.h). A company card (an empty N with an FN, an Apple
+// X-ABSHOWAS:COMPANY, or an ORG alone) gives its whole name as the last name and no first name.
+Contact ContactOfCard(const Card& card);
+
+// The card's UID, unescaped ("urn:uuid:..." as written); empty when it has none.
+std::string CardUid(const Card& card);
+
+// Makes the card hold `item`: where what the card gives (ContactOfCard, fitted into the book)
+// differs from the item, the book's properties are changed: N (its last and first names, the
+// other parts kept) and FN; the address the person's came from (street, locality and postcode,
+// the other parts kept), or a new home ADR; the home and the work voice TEL; BDAY; NOTE. A
+// field the item has empty removes its property. Every other line and parameter stays as it was
+// (EMAIL, PHOTO, ORG, a mobile TEL, other addresses, X- properties, groups), and a card that
+// already gives the item is left byte for byte as it is.
+void PatchCard(Card& card, const DataItem& item);
 
 }  // namespace kinfolio::exchange

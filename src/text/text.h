@@ -2,6 +2,7 @@
 // Text helpers for fixed-width screen and printer output.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,10 +29,19 @@ void ParseNumber(std::string_view text, std::int32_t& value, std::int16_t& code)
 // The value of a hexadecimal digit in either case, or -1.
 int HexDigitValue(char c);
 // A..Z made a..z; every other byte unchanged.
-char LowerAscii(char c);
+constexpr char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 std::string LowerAscii(std::string_view text);
 // True when the texts are equal with the case of A..Z ignored.
-bool SameWord(std::string_view a, std::string_view b);
+// (Inline: the readers of exchange files call it for most lines they read.)
+constexpr bool SameWord(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
 // The number in decimal with leading zeros up to `width` characters; never cut.
 std::string NumberText(std::uint16_t number, int width);
 // "'st", "'nd", "'rd" or "'th".

@@ -24,32 +24,28 @@ struct Format {
   // "" when all of it was read.
   using Reader = std::string (*)(std::string_view file, const exchange::ContactSink& each,
                                  std::vector<std::string>& notes);
+  // The same for a file read piece by piece, so that its size does not matter.
+  using PieceReader = std::string (*)(const exchange::NextPiece& next,
+                                      const exchange::ContactSink& each,
+                                      std::vector<std::string>& notes);
   // The people in the order given; `today` (a full date) is for the formats that stamp it.
   using Writer = std::string (*)(const std::vector<DataItem>& people, const BirthDate& today);
 
   std::string_view Name;  // as in --export=NAME and --import=NAME
   Reader Read = nullptr;  // nullptr: not imported
   Writer Write = nullptr;
+  PieceReader ReadPieces = nullptr;  // nullptr: the file is read whole, at most 8 MiB
 
   constexpr bool CanImport() const { return Read != nullptr; }
   constexpr bool CanExport() const { return Write != nullptr; }
 };
 
 inline constexpr std::array kFormats = {
-    Format{"vcard",
-           [](std::string_view file, const exchange::ContactSink& each,
-              std::vector<std::string>& notes) {
-             exchange::ReadResult read = exchange::ReadVCards(file);
-             if (!read.Ok()) return read.Error;
-             for (exchange::Contact& contact : read.Contacts) {
-               if (each) each(std::move(contact), {});
-             }
-             notes = std::move(read.Notes);
-             return std::string();
-           },
+    Format{"vcard", exchange::ReadVCardText,
            [](const std::vector<DataItem>& people, const BirthDate& /*today*/) {
              return exchange::WriteVCards(people);
-           }},
+           },
+           exchange::ReadVCardPieces},
     Format{"csv",
            [](std::string_view file, const exchange::ContactSink& each,
               std::vector<std::string>& notes) { return exchange::ReadCsv(file, each, notes); },

@@ -7,6 +7,7 @@
 #include "common/data_file_messages.h"
 #include "common/editing_book.h"
 #include "exchange/import_plan.h"
+#include "platform/file_stream.h"
 #include "platform/program_end.h"
 #include "platform/record_file.h"
 #include "platform/services.h"
@@ -54,27 +55,45 @@ void RunExport(const Format& format) {
                       std::string(why) + ".");
 }
 
-// An import file read whole and checked: its bytes and the lines about it as a whole (the
-// columns it ignores), or the end of the run.
+// An import file, checked: a regular file of a format read piece by piece is read again at each
+// pass and never held; any other is read whole, at most kMaxImportBytes. With it the lines about
+// the file as a whole (the columns it ignores, the cards left out).
 struct ImportFile {
+  bool Streamed = false;
   std::string Bytes;
   std::vector<std::string> Notes;
 };
 
+// One reading of the file through the format's reader: "" when all of it was read, else why not.
+std::string ReadPass(const TransferCommand& command, const ImportFile& file,
+                     const exchange::ContactSink& each, std::vector<std::string>& notes) {
+  if (!file.Streamed) return command.Kind->Read(file.Bytes, each, notes);
+  platform::FileStream stream;
+  if (!stream.Open(command.File)) return "it cannot be opened";
+  return command.Kind->ReadPieces([&stream] { return stream.Next(); }, each, notes);
+}
+
 ImportFile ReadImportFile(const TransferCommand& command) {
   ImportFile file;
-  switch (platform::ReadWholeFile(command.File, kMaxImportBytes, file.Bytes)) {
-    case platform::WholeFileStatus::kOk:
-      break;
-    case platform::WholeFileStatus::kCannotOpen:
-      RefuseFile(command, "it cannot be opened");
-    case platform::WholeFileStatus::kTooLarge:
-      RefuseFile(command, "it is larger than 8 MiB");
-    case platform::WholeFileStatus::kReadFailed:
-      RefuseFile(command, "it cannot be read");
+  if (command.Kind->ReadPieces) {
+    platform::FileStream stream;
+    if (!stream.Open(command.File)) RefuseFile(command, "it cannot be opened");
+    file.Streamed = stream.IsRegularFile();
+  }
+  if (!file.Streamed) {
+    switch (platform::ReadWholeFile(command.File, kMaxImportBytes, file.Bytes)) {
+      case platform::WholeFileStatus::kOk:
+        break;
+      case platform::WholeFileStatus::kCannotOpen:
+        RefuseFile(command, "it cannot be opened");
+      case platform::WholeFileStatus::kTooLarge:
+        RefuseFile(command, "it is larger than 8 MiB");
+      case platform::WholeFileStatus::kReadFailed:
+        RefuseFile(command, "it cannot be read");
+    }
   }
   // Checked as a whole, without keeping its people: a file with a fault anywhere adds nobody.
-  if (const std::string error = command.Kind->Read(file.Bytes, {}, file.Notes); !error.empty()) {
+  if (const std::string error = ReadPass(command, file, {}, file.Notes); !error.empty()) {
     RefuseFile(command, error);
   }
   return file;
@@ -91,8 +110,8 @@ exchange::ImportPlan PlanFile(const TransferCommand& command, const ImportFile& 
                               const exchange::ImportPlanner::LineSink& say) {
   exchange::ImportPlanner planner(book, today, say);
   std::vector<std::string> notes;
-  command.Kind->Read(
-      file.Bytes,
+  ReadPass(
+      command, file,
       [&planner](exchange::Contact&& contact, std::vector<std::string>&& left_out) {
         planner.Add(contact, left_out);
       },

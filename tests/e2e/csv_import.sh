@@ -33,6 +33,7 @@ Müller|Jörg|Hauptstraße 5|München|80331|0171 2345678||29/2/1996|Grüße
 EXP
 
 for file in "$fixtures"/*; do
+  case $file in *.vcf) continue ;; esac # the vCard fixtures beside them: exchange_large.sh
   name=$(basename "$file")
   rm -f "$w/book.dat"
   measured "$name" "$bin" --import=csv "$file" "/F$w/book.dat"

@@ -277,12 +277,12 @@ expect "abook, khard and phone cards come in with their fields" \
 # as it was.
 cp "$w/full.dat" "$w/book.dat"
 cp "$w/book.dat" "$w/book.before"
-head -c 10485760 /dev/urandom >"$w/big.vcf"
+{ printf '\001'; head -c 10485760 /dev/urandom; } >"$w/big.vcf" # read to its first line
 head -c 4096 /dev/urandom >"$w/junk.vcf"
 head -c 4096 "$w/out.vcard" >"$w/cut.vcf" # good cards, then one without END:VCARD
 printf 'Last name,First name,Birthday\r\nLee,Ann,1985-04-12\r\nKim,Bo\r\n' >"$w/count.csv"
 printf 'Last name,First name,Message\r\nLee,Ann,"never ends\r\nKim,Bo,x\r\n' >"$w/quote.csv"
-for case in "vcard big.vcf larger than 8 MiB" "vcard junk.vcf" "vcard cut.vcf has no END:VCARD" \
+for case in "vcard big.vcf line 1 is not a vCard line" "vcard junk.vcf" "vcard cut.vcf has no END:VCARD" \
   "csv count.csv line 3 has 2 fields, the header row 3" "csv quote.csv never ends" \
   "vcard missing.vcf cannot be opened"; do
   read -r format file why <<<"$case"

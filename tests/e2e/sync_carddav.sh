@@ -243,10 +243,10 @@ for card in ann-1 bob-2; do
 done
 ksync
 expect "phone to book: five people added" summary_is "5 0 0 0 0 0 0"
-expect "phone to book: Ann Lee with her home phone, address, birthday and note" \
-  has_person "Lee|Ann|" "Lee|Ann|1 Main St|Springfield|62701|555 0102||5/4/1980|met at the fair"
+expect "phone to book: Ann Lee with her home phone, her mobile as work phone, address, birthday and note" \
+  has_person "Lee|Ann|" "Lee|Ann|1 Main St|Springfield|62701|555 0102|+1 555 0101|5/4/1980|met at the fair"
 expect "the long last name is stored cut, the 17-character number without its blanks" \
-  has_person "|Bob|" "Alexandria-Konstanti|Bob|Odos 1|Athens|10558|+30210555010099||30/11/1975|"
+  has_person "|Bob|" "Alexandria-Konstanti|Bob|Odos 1|Athens|10558|+30210555010099|+306912345678|30/11/1975|"
 expect "each value cut is one line on standard error naming the person and the field" \
   grep -qx 'Kinfolio: Bob Alexandria-Konstantinopoulou: Last name cut to 20 characters, "Alexandria-Konstanti"' "$w/err"
 
@@ -286,7 +286,7 @@ vsync
 ksync
 expect "both sides take the other's field" summary_is "0 1 0 0 1 0 0"
 expect "the book has the phone's number and its own note" \
-  has_person "Lee|Ann|" "|555 8888||5/4/1980|book note"
+  has_person "Lee|Ann|" "|555 8888|+1 555 0101|5/4/1980|book note"
 vsync
 get ann-1
 expect "the server has the book's note and its own number" \

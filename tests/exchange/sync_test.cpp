@@ -328,10 +328,13 @@ TEST(PatchCard, RewritesOnlyTheChangedFieldsLines) {
     const CardFile again = ReadCardFile(patched);
     ASSERT_TRUE(again.Ok()) << c.name;
     DataItem expected_fields = person;
-    // Without its home number the card's mobile is what reading takes as the home phone: the
-    // state keeps that as the card's side, so it is no change to bring back.
-    if (c.field == SyncField::kHomePhone && c.value.empty())
+    // Without its home number the card's mobile is what reading takes as the home phone, and
+    // then no longer as the work phone (ChoosePhones): the state keeps that as the card's side,
+    // so it is no change to bring back.
+    if (c.field == SyncField::kHomePhone && c.value.empty()) {
       expected_fields.HomePhone = "+1 555 0101";
+      expected_fields.WorkPhone = "";
+    }
     EXPECT_TRUE(SameFields(FieldsOf(again.Fitted.Item), expected_fields)) << c.name;
   }
 }

@@ -240,8 +240,6 @@ TEST(VCardRead, RefusesAFileThatIsNotCardsAsAWhole) {
     const char* error;
   };
   const Case cases[] = {
-      {"", "there is no card in it"},
-      {"\r\n\r\n", "there is no card in it"},
       {good + "BEGIN:VCARD\r\nN:Kim;Bo;;;\r\n", "the card of line 5 has no END:VCARD"},
       {good + "BEGIN:VCARD\r\nBEGIN:VCARD\r\nEND:VCARD\r\n",
        "the card of line 5 has no END:VCARD before line 6"},
@@ -258,6 +256,16 @@ TEST(VCardRead, RefusesAFileThatIsNotCardsAsAWhole) {
     const ReadResult read = ReadVCards(c.file);
     EXPECT_EQ(read.Error, c.error) << c.file;
     EXPECT_TRUE(read.Contacts.empty()) << c.file;  // good cards before the fault are not kept
+  }
+}
+
+// A file without a card is a file without people, as a CSV file with its header row only.
+TEST(VCardRead, AFileWithoutCardsGivesNobody) {
+  for (const std::string file : {"", "\r\n\r\n", "\xEF\xBB\xBF", " \t\n"}) {
+    const ReadResult read = ReadVCards(file);
+    EXPECT_TRUE(read.Ok()) << read.Error;
+    EXPECT_TRUE(read.Contacts.empty());
+    EXPECT_TRUE(read.Notes.empty());
   }
 }
 
