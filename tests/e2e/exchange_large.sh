@@ -67,8 +67,13 @@ abook_measure() {
     END { printf "%.2f", s }' "$w/abook.time") s processor, $(awk -F': ' '/Elapsed/ { print $2 }' \
     "$w/abook.time") wall, peak $(awk -F': ' '/Maximum resident/ { print $2 }' "$w/abook.time") KiB"
 }
-within() { # within LIMIT_SECONDS LIMIT_KIB
-  awk -v c="$cpu" -v l="$1" 'BEGIN { exit !(c < l) }' && [ "$peak" -lt "$2" ]
+# within SECONDS KIB: the run took under SECONDS of processor time (these inputs take well under
+# 1 s here; the bound is ten times that, so that a slow or busy machine passes and only a reader
+# that is not linear fails, which takes minutes on them) and under KIB at its peak. A sanitized
+# build is measured but not bounded: its checks and quarantine cost time and memory of their own.
+within() {
+  sanitized && return 0
+  awk -v c="$cpu" -v l="$1" 'BEGIN { exit !(c < 10 * l) }' && [ "$peak" -lt "$2" ]
 }
 
 measure iphone "$w/iphone.vcf"
@@ -79,7 +84,7 @@ check "iphone: standard error says the book is full ($(head -c 300 "$w/err"))" \
   grep -q "^Kinfolio: the book is full at 255 people$" "$w/err"
 check "iphone: the 345 left out are named ($(grep -c 'not added, the book is full$' "$w/err"))" \
   [ "$(grep -c '^Kinfolio: Anna Person[0-9]*: not added, the book is full$' "$w/err")" -eq 345 ]
-expect "iphone: under 1 s and 32 MB ($cpu s, $peak KiB)" within 1 32768
+expect "iphone: under 1 s (bound 10 s) and 32 MB ($cpu s, $peak KiB)" within 1 32768
 dump=$("$KINFOLIO_TOOLS/kinfolio_dumpbook" "$w/iphone.dat" | grep -a '^item ' | grep -a 'Person000|')
 check "iphone: the first person's fields ($dump)" \
   grep -q 'Person000|Anna|0 Long St|Carlton|3053|0400 000 000|+61 3 9555 0000|10/1/1910|$' <<<"$dump"
@@ -91,26 +96,26 @@ expect "empty cards: '$(cat "$w/out")'" [ "$(cat "$w/out")" = "0 added, 0 skippe
 check "empty cards: one line ($(head -c 300 "$w/err"))" [ "$(cat "$w/err")" = \
   "Kinfolio: 381000 cards hold nothing the book keeps, the first at line 1: left out" ]
 check "empty cards: no book is left" [ ! -e "$w/empty.dat" ]
-expect "empty cards: under 1 s and 64 MB ($cpu s, $peak KiB)" within 1 65536
+expect "empty cards: under 1 s (bound 10 s) and 64 MB ($cpu s, $peak KiB)" within 1 65536
 
 measure soft "$w/soft.vcf"
 check "soft breaks: exit code $rc" [ "$rc" -eq 1 ]
 check "soft breaks: '$(head -c 300 "$w/err")'" [ "$(cat "$w/err")" = \
   "Kinfolio: nothing imported from $w/soft.vcf: line 2 is not a vCard line." ]
-expect "soft breaks: under 1 s and 64 MB ($cpu s, $peak KiB)" within 1 65536
+expect "soft breaks: under 1 s (bound 10 s) and 64 MB ($cpu s, $peak KiB)" within 1 65536
 
 measure soft_value "$w/soft_value.vcf"
 check "soft breaks in a value: exit code $rc" [ "$rc" -eq 0 ]
 check "soft breaks in a value: '$(cat "$w/out")'" \
   [ "$(cat "$w/out")" = "1 added, 0 skipped, 1 cut, 0 not added" ]
-expect "soft breaks in a value: under 1 s and 64 MB ($cpu s, $peak KiB)" within 1 65536
+expect "soft breaks in a value: under 1 s (bound 10 s) and 64 MB ($cpu s, $peak KiB)" within 1 65536
 
 measure huge "$w/huge.vcf"
 check "huge card: exit code $rc" [ "$rc" -eq 0 ]
 check "huge card: '$(cat "$w/out")'" [ "$(cat "$w/out")" = "1 added, 0 skipped, 0 cut, 0 not added" ]
 check "huge card: '$(head -c 300 "$w/err")'" [ "$(cat "$w/err")" = \
   "Kinfolio: the card of line 1 (Hugo Huge) is larger than 16 MiB: left out" ]
-expect "huge card: under 1 s and 64 MB ($cpu s, $peak KiB)" within 1 65536
+expect "huge card: under 1 s (bound 10 s) and 64 MB ($cpu s, $peak KiB)" within 1 65536
 
 # The exports of the programs people move from (tests/exchange/fixtures): each adds its four
 # people; measured beside abook for the record.

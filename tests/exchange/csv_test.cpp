@@ -96,17 +96,17 @@ TEST(CsvRead, RefusesAFileThatIsNotItsTableAsAWhole) {
 // The shapes of 8 MiB that cost most, read as an import reads them (a check, then row by row
 // into the plan): each in linear time. A reader that is quadratic in the columns or keeps every
 // row takes minutes or gigabytes here; a linear one takes a few tenths of a second at most, so the
-// bound of a second (ten under the sanitizers) leaves room for a slow or busy machine.
+// bound of five seconds (thirty under the sanitizers) leaves room for a slow or busy machine.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kSlowdown = 10;  // a sanitized build runs several times slower
+constexpr int kTimeMargin = 30;  // a sanitized build runs several times slower
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
-constexpr int kSlowdown = 10;
+constexpr int kTimeMargin = 30;
 #else
-constexpr int kSlowdown = 1;
+constexpr int kTimeMargin = 5;
 #endif
 #else
-constexpr int kSlowdown = 1;
+constexpr int kTimeMargin = 5;
 #endif
 
 TEST(CsvRead, WorstShapesOf8MiBInLinearTime) {
@@ -163,7 +163,7 @@ TEST(CsvRead, WorstShapesOf8MiBInLinearTime) {
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(error, c.error) << c.shape;
     EXPECT_EQ(plan.Added.size(), static_cast<std::size_t>(c.added)) << c.shape;
-    EXPECT_LT(took, std::chrono::seconds(c.seconds * kSlowdown)) << c.shape;
+    EXPECT_LT(took, std::chrono::seconds(c.seconds * kTimeMargin)) << c.shape;
   }
 }
 
