@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Files that begin like an empty book but are not one are refused with 905 by every mode that may
 # write, and keep their bytes: a 16 MB ext4 image (its first 1024 bytes are zeros) and a 2 GB
-# sparse file, given to /I and to an import.
+# sparse file, given to /I, to an import and to a sync.
 set -u
 export LC_ALL=C.UTF-8
 unset NO_COLOR KINFOLIO
@@ -25,6 +25,8 @@ check "the image begins with 180 zero bytes" cmp -s <(head -c 180 "$image") <(he
 sparse=$WORK/sparse.dat
 truncate -s 2G "$sparse"
 printf 'BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Di Dent\r\nN:Dent;Di;;;\r\nEND:VCARD\r\n' >"$WORK/people.vcf"
+mkdir "$WORK/cards"
+cp "$WORK/people.vcf" "$WORK/cards/di.vcf"
 
 facts() { stat -c '%i %s %b %Y.%y' "$1"; }
 for file in "$image" "$sparse"; do
@@ -38,6 +40,14 @@ for file in "$image" "$sparse"; do
   expect "$name: the import ends with status 1 (got $rc)" test "$rc" -eq 1
   expect "$name: with message 905 (got '$(cat "$WORK/err")')" \
     grep -qxF "Kinfolio: [905] - Data file is damaged. [$file]" "$WORK/err"
+
+  rc=0
+  "$BIN" --sync "$WORK/cards" "/F$file" >"$WORK/out" 2>"$WORK/err" || rc=$?
+  expect "$name: the sync ends with status 1 (got $rc)" test "$rc" -eq 1
+  expect "$name: with message 905 (got '$(cat "$WORK/err")')" \
+    grep -qxF "Kinfolio: [905] - Data file is damaged. [$file]" "$WORK/err"
+  expect "$name: the sync leaves the folder's cards as they were" \
+    eval 'test "$(ls "$WORK/cards")" = di.vcf && cmp -s "$WORK/cards/di.vcf" "$WORK/people.vcf"'
 
   D=$WORK/run-$name
   start_in_pane "$session" "$D" "$BIN" /I "/F$file"
