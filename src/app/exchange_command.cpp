@@ -1,7 +1,6 @@
 #include "app/exchange_command.h"
 
 #include "app/start.h"
-#include "platform/program_end.h"
 #include "store/book_file.h"
 #include "transfer/transfer.h"
 
@@ -12,12 +11,6 @@ namespace {
 constexpr std::string_view kNeedsFile = "Kinfolio: --import needs the name of a file to read.";
 constexpr std::string_view kOneCommand = "Kinfolio: give one --export or one --import.";
 constexpr std::string_view kDryRunOnlyImport = "Kinfolio: --dry-run goes with --import.";
-
-// Ends the run on a refused command line, after its usage text: exit status 2.
-[[noreturn]] void Refuse(std::string_view message, std::string_view argument) {
-  ShowUsage(message, argument);
-  platform::EndProgram(platform::ExitStatus::kUsage);
-}
 
 // Reads the command line of an export or import, or refuses it.
 transfer::TransferCommand ParseExchangeCommand(std::span<const std::string_view> arguments) {
@@ -36,10 +29,10 @@ transfer::TransferCommand ParseExchangeCommand(std::span<const std::string_view>
     if (is_export || is_import) {
       const transfer::Format* format = transfer::FormatNamed(argument.substr(9), is_import);
       if (!format) {
-        Refuse(kUnknownOption, argument);
+        RefuseCommandLine(kUnknownOption, argument);
       }
       if (have_command) {
-        Refuse(kOneCommand, argument);
+        RefuseCommandLine(kOneCommand, argument);
       }
       have_command = true;
       command.Import = is_import;
@@ -50,17 +43,17 @@ transfer::TransferCommand ParseExchangeCommand(std::span<const std::string_view>
     } else if (TakeDataFileOption(argument)) {
       // DataFileName is set: the last /F wins.
     } else {
-      Refuse(kUnknownOption, argument);
+      RefuseCommandLine(kUnknownOption, argument);
     }
   }
   if (!have_command) {
-    Refuse(kDryRunOnlyImport, "--dry-run");
+    RefuseCommandLine(kDryRunOnlyImport, "--dry-run");
   }
   if (command.Import && command.File.empty()) {
-    Refuse(kNeedsFile, arguments.back());
+    RefuseCommandLine(kNeedsFile, arguments.back());
   }
   if (command.DryRun && !command.Import) {
-    Refuse(kDryRunOnlyImport, "--dry-run");
+    RefuseCommandLine(kDryRunOnlyImport, "--dry-run");
   }
   return command;
 }

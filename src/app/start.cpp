@@ -163,6 +163,11 @@ void ShowUsage(std::string_view message, std::string_view argument) {
   platform::Sys().line->WriteError(text);
 }
 
+void RefuseCommandLine(std::string_view message, std::string_view argument) {
+  ShowUsage(message, argument);
+  platform::EndProgram(platform::ExitStatus::kUsage);
+}
+
 void EnvironmentDataFileName() {
   SetDataFileName(platform::Sys().environment->Value("KINFOLIO"));
   if (DataFileName.empty()) platform::FatalExit(kNoEnvironment);

@@ -24,6 +24,8 @@ inline constexpr std::string_view kUnknownOption = "Kinfolio: [804] - Option unk
 
 // Beeps and writes the usage text, with `message` and the argument it is about, to standard error.
 void ShowUsage(std::string_view message, std::string_view argument);
+// Ends the run on a refused command line, after its usage text: exit status 2.
+[[noreturn]] void RefuseCommandLine(std::string_view message, std::string_view argument);
 // Fills DataFileName from KINFOLIO or ends the program with 906.
 void EnvironmentDataFileName();
 // Opens the data file read-only and writes the birthday report.

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "app/start.h"
-#include "platform/program_end.h"
 #include "store/book_file.h"
 #include "transfer/sync.h"
 
@@ -12,13 +11,7 @@ namespace kinfolio {
 
 namespace {
 
-constexpr std::string_view kUnknownOption = "Kinfolio: [804] - Option unknown.";
 constexpr std::string_view kNeedsFolder = "Kinfolio: --sync needs the name of a folder.";
-
-[[noreturn]] void Refuse(std::string_view message, std::string_view argument) {
-  ShowUsage(message, argument);
-  platform::EndProgram(platform::ExitStatus::kUsage);
-}
 
 transfer::SyncCommand ParseSyncCommand(std::span<const std::string_view> arguments) {
   transfer::SyncCommand command;
@@ -27,7 +20,7 @@ transfer::SyncCommand ParseSyncCommand(std::span<const std::string_view> argumen
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
     if (argument == "--sync") {
-      if (have_folder || i + 1 == arguments.size()) Refuse(kNeedsFolder, argument);
+      if (have_folder || i + 1 == arguments.size()) RefuseCommandLine(kNeedsFolder, argument);
       command.Folder = std::string(arguments[++i]);  // the next word, whatever it looks like
       have_folder = true;
     } else if (argument == "--dry-run") {
@@ -35,10 +28,10 @@ transfer::SyncCommand ParseSyncCommand(std::span<const std::string_view> argumen
     } else if (TakeDataFileOption(argument)) {
       // DataFileName is set: the last /F wins.
     } else {
-      Refuse(kUnknownOption, argument);
+      RefuseCommandLine(kUnknownOption, argument);
     }
   }
-  if (command.Folder.empty()) Refuse(kNeedsFolder, "--sync");
+  if (command.Folder.empty()) RefuseCommandLine(kNeedsFolder, "--sync");
   return command;
 }
 
