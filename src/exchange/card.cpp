@@ -195,7 +195,22 @@ void CardReader::Take(LexedLine&& line) {
 }
 
 void AppendCard(std::string& out, const Card& card) {
-  for (const Property& property : card.Properties) AppendProperty(out, property);
+  // A property made or changed here ends its lines as the card's first line does.
+  const std::string_view first =
+      card.Properties.empty() ? std::string_view() : std::string_view(card.Properties.front().Raw);
+  const bool lf = first.ends_with('\n') && !first.ends_with("\r\n");
+  std::string made;
+  for (const Property& property : card.Properties) {
+    if (!lf || !property.Raw.empty()) {
+      AppendProperty(out, property);
+      continue;
+    }
+    made.clear();
+    AppendProperty(made, property);
+    for (std::size_t i = 0; i < made.size(); ++i) {
+      if (made[i] != '\r' || i + 1 >= made.size() || made[i + 1] != '\n') out += made[i];
+    }
+  }
 }
 
 std::optional<std::vector<Card>> ReadCards(std::string_view text, std::string& error) {

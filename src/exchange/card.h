@@ -73,7 +73,8 @@ class CardReader {
   std::size_t bom_matched_ = 0;  // bytes of a UTF-8 byte order mark at the start, passed over
 };
 
-// Appends the card: each property as read when it kept its lines, else from its parts.
+// Appends the card: each property as read when it kept its lines, else from its parts, with the
+// line end of the card's first line (CRLF for a card made here).
 void AppendCard(std::string& out, const Card& card);
 
 // Every card of a whole text, each property keeping its lines and its value. Nothing, with the

@@ -257,20 +257,23 @@ void PatchPhone(Card& card, PhoneKind kind, const std::string& number) {
   Put(card, *tel, uri ? "tel:" + number : EscapeText(number));
 }
 
+// The BDAY of a date that is known: versions before 4.0 have no date without a year, and take
+// Apple's way of writing one.
+Property BirthdayProperty(const BirthDate& date, bool version4) {
+  if (date.Year == 0 && !version4) {
+    BirthDate dated = date;
+    dated.Year = 1604;
+    return Made("BDAY", {{"X-APPLE-OMIT-YEAR", "1604"}}, BirthdayText(dated, DateForm::kExtended));
+  }
+  return Made("BDAY", {}, BirthdayText(date, DateForm::kBasic));
+}
+
 void PatchBirthday(Card& card, const DataItem& item) {
   std::erase_if(card.Properties, [](const Property& p) { return p.Is("bday"); });
   const BirthDate date = item.GetBirthDate();
   if (date.IsUnknown()) return;
   const Property* version = card.Find("version");
-  if (date.Year == 0 && !(version && version->Value == "4.0")) {
-    // Versions before 4.0 have no date without a year: Apple's way of writing one.
-    BirthDate dated = date;
-    dated.Year = 1604;
-    Add(card,
-        Made("BDAY", {{"X-APPLE-OMIT-YEAR", "1604"}}, BirthdayText(dated, DateForm::kExtended)));
-    return;
-  }
-  Add(card, Made("BDAY", {}, BirthdayText(date, DateForm::kBasic)));
+  Add(card, BirthdayProperty(date, version && version->Value == "4.0"));
 }
 
 void PatchNote(Card& card, const std::string& note) {
@@ -315,13 +318,13 @@ std::string CardUid(const Card& card) {
   return uid ? TextOf(*uid) : std::string();
 }
 
-Card CardOfPerson(const DataItem& item, std::string_view uuid) {
+Card CardOfPerson(const DataItem& item, std::string_view uid, CardVersion version) {
   const Contact person = ContactOf(item);
   Card card;
   std::vector<Property>& p = card.Properties;
   p.push_back(Made("BEGIN", {}, "VCARD"));
-  p.push_back(Made("VERSION", {}, "4.0"));
-  p.push_back(Made("UID", {}, "urn:uuid:" + std::string(uuid)));
+  p.push_back(Made("VERSION", {}, version == CardVersion::k40 ? "4.0" : "3.0"));
+  p.push_back(Made("UID", {}, std::string(uid)));
   p.push_back(Made("FN", {}, EscapeText(FullName(item))));
   p.push_back(Made("N", {},
                    JoinComponents({person[PersonField::kLastname], person[PersonField::kFirstname],
@@ -337,8 +340,8 @@ Card CardOfPerson(const DataItem& item, std::string_view uuid) {
     p.push_back(Made("TEL", TypeIs("home"), EscapeText(person[PersonField::kHomePhone])));
   if (!person[PersonField::kWorkPhone].empty())
     p.push_back(Made("TEL", TypeIs("work"), EscapeText(person[PersonField::kWorkPhone])));
-  const std::string birthday = BirthdayText(item.GetBirthDate(), DateForm::kBasic);
-  if (!birthday.empty()) p.push_back(Made("BDAY", {}, birthday));
+  if (const BirthDate date = item.GetBirthDate(); !date.IsUnknown())
+    p.push_back(BirthdayProperty(date, version == CardVersion::k40));
   if (!person[PersonField::kMessage].empty())
     p.push_back(Made("NOTE", {}, EscapeText(person[PersonField::kMessage])));
   p.push_back(Made("END", {}, "VCARD"));
@@ -373,7 +376,9 @@ std::string WriteVCards(const std::vector<DataItem>& items) {
   std::string out;
   out.reserve(items.size() * 300);
   const std::vector<std::string> uuids = PersonUuids(items);
-  for (std::size_t i = 0; i < items.size(); ++i) AppendCard(out, CardOfPerson(items[i], uuids[i]));
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    AppendCard(out, CardOfPerson(items[i], "urn:uuid:" + uuids[i]));
+  }
   return out;
 }
 

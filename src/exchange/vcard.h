@@ -1,7 +1,8 @@
 #pragma once
-// vCard: version 4.0 (RFC 6350) written; 4.0, 3.0 (RFC 2426) and 2.1 read. The mapping between
-// a card (exchange/card.h) and a person of the book.
+// vCard: version 4.0 (RFC 6350) and 3.0 (RFC 2426) written; 4.0, 3.0 and 2.1 read. The mapping
+// between a card (exchange/card.h) and a person of the book.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -62,8 +63,12 @@ std::string ReadVCardPieces(const NextPiece& next, const ContactSink& each,
 std::string ReadVCardText(std::string_view file, const ContactSink& each,
                           std::vector<std::string>& notes);
 
-// The card WriteVCards writes for `item`, with the UID urn:uuid:`uuid`.
-Card CardOfPerson(const DataItem& item, std::string_view uuid);
+enum class CardVersion : std::uint8_t { k30, k40 };
+
+// The card of `item` with the UID `uid` as given: version 4.0 as WriteVCards writes it (with the
+// UID urn:uuid:...), or 3.0, whose birthday is written as PatchCard writes it into a 3.0 card.
+Card CardOfPerson(const DataItem& item, std::string_view uid,
+                  CardVersion version = CardVersion::k40);
 
 // The person a card holds, the texts as the card has them (UTF-8). The two phone numbers are
 // chosen by ChoosePhones (exchange/phones.h). A company card (an empty N with an FN, an Apple

@@ -426,14 +426,16 @@ void RunSync(const SyncCommand& command) {
           if (!card.Bytes && !ReadCardBytes(folder, card)) {
             Fail(PathIn(folder, card.File) + " cannot be read.");
           }
-          outcome.NewBytes = exchange::PatchCard(*card.Bytes, decision.Merged, decision.ToCard);
+          exchange::CardFile read = exchange::ReadCardFile(*card.Bytes);
+          if (!read.Ok()) Fail(PathIn(folder, card.File) + " cannot be read.");
+          outcome.NewBytes = exchange::PatchCardFile(read, decision.Merged, decision.ToCard);
           ++counts.ChangedInFolder;
         }
         break;
       case PairAction::kRecreateCard:
         outcome.Uid = NewUid();
         outcome.File = outcome.Uid + std::string(kCardSuffix);
-        outcome.NewBytes = exchange::NewCard(decision.Merged, outcome.Uid);
+        outcome.NewBytes = exchange::NewCardFile(decision.Merged, outcome.Uid);
         ++counts.AddedToFolder;
         break;
       case PairAction::kRemoveCard:

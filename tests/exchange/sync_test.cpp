@@ -48,6 +48,13 @@ FieldSet Fields(std::initializer_list<SyncField> fields) {
   return set;
 }
 
+// The card's bytes patched in `fields` from `person`.
+std::string Patched(std::string_view card, const DataItem& person, const FieldSet& fields) {
+  CardFile read = ReadCardFile(card);
+  EXPECT_TRUE(read.Ok()) << read.Error;
+  return PatchCardFile(read, person, fields);
+}
+
 // Every case of one pair, each from the book's side and from the folder's side.
 TEST(DecidePair, EachCaseOnBothSides) {
   const DataItem base = Ann();
@@ -269,7 +276,7 @@ TEST(FittedView, ValuesTheBookCutsAreNoChange) {
   const DataItem changed = With(fitted, SyncField::kMessage, "met in Athens");
   const PairDecision d = DecidePair(last, changed, fitted, false);
   ASSERT_EQ(d.ToCard, Fields({SyncField::kMessage}));
-  const std::string patched = PatchCard(card, d.Merged, d.ToCard);
+  const std::string patched = Patched(card, d.Merged, d.ToCard);
   EXPECT_EQ(patched,
             "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:u-1\r\nFN:Bob Alexandria-Konstantinopoulou\r\n"
             "N:Alexandria-Konstantinopoulou;Bob;;;\r\nTEL;TYPE=HOME:+30 210 555 0100 99\r\n"
@@ -321,7 +328,7 @@ TEST(PatchCard, RewritesOnlyTheChangedFieldsLines) {
   };
   for (const Case& c : cases) {
     const DataItem person = With(card, c.field, c.value);
-    const std::string patched = PatchCard(kPhoneCard, person, Fields({c.field}));
+    const std::string patched = Patched(kPhoneCard, person, Fields({c.field}));
     std::string expected(kPhoneCard);
     expected.replace(expected.find(c.old_line), c.old_line.size(), c.new_line);
     EXPECT_EQ(patched, expected) << c.name;
@@ -346,12 +353,18 @@ TEST(PatchCard, NamesBirthdaysAndPropertiesTheCardLacks) {
   person.DayOfBirth = 6;
   person.WorkPhone = "555 0200";
   const std::string patched =
-      PatchCard(kPhoneCard, person,
-                Fields({SyncField::kLastname, SyncField::kBirthDate, SyncField::kWorkPhone}));
+      Patched(kPhoneCard, person,
+              Fields({SyncField::kLastname, SyncField::kBirthDate, SyncField::kWorkPhone}));
   EXPECT_NE(patched.find("\r\nN:Lee-Smith;Ann;Maria;Dr.;\r\n"), std::string::npos) << patched;
   EXPECT_NE(patched.find("\r\nFN:Ann Lee-Smith\r\n"), std::string::npos);
-  EXPECT_NE(patched.find("\r\nBDAY:1980-04-06\r\n"), std::string::npos);
-  EXPECT_NE(patched.find("\r\nTEL;TYPE=work,voice:555 0200\r\nEND:VCARD\r\n"), std::string::npos);
+  // The birthday is written anew, in the basic form; the work number the card lacked is added
+  // after the card's own lines, before END:VCARD.
+  EXPECT_EQ(patched.find("BDAY:1980-04-05"), std::string::npos);
+  EXPECT_NE(patched.find("\r\nBDAY:19800406\r\n"), std::string::npos);
+  const std::size_t work = patched.find("\r\nTEL;TYPE=work:555 0200\r\n");
+  ASSERT_NE(work, std::string::npos);
+  EXPECT_GT(work, patched.find("X-SOCIAL"));
+  EXPECT_TRUE(patched.ends_with("\r\nEND:VCARD\r\n"));
   for (const std::string_view kept :
        {"EMAIL;TYPE=INTERNET:ann@example.org\r\n", "item1.TEL;TYPE=CELL:+1 555 0101\r\n",
         " SEw8UHRofHh0aHBwgJC4nICIsIxwcKDcpLDAxNDQ0Hyc5PTgyPC4zNDL/wAALCAABAAEBAREA\r\n",
@@ -367,22 +380,26 @@ TEST(PatchCard, NamesBirthdaysAndPropertiesTheCardLacks) {
       "END:VCARD\n";
   DataItem al = PersonItem("Bo", "Al");
   al.HomePhone = "555 1";
-  const std::string added = PatchCard(mobile_only, al, Fields({SyncField::kHomePhone}));
+  const std::string added = Patched(mobile_only, al, Fields({SyncField::kHomePhone}));
   EXPECT_EQ(added,
             "BEGIN:VCARD\nVERSION:4.0\nUID:m\nFN:Al Bo\nN:Bo;Al;;;\nTEL;TYPE=cell:tel:+1-555-3\n"
-            "TEL;TYPE=home,voice:555 1\nEND:VCARD\n");
+            "TEL;TYPE=home:555 1\nEND:VCARD\n");
   EXPECT_EQ(FieldsOf(ReadCardFile(added).Fitted.Item).HomePhone.View(), "555 1");
 }
 
 TEST(NewCard, IsVersion3AndReadsBackAsThePerson) {
   for (const DataItem& person : FullPeople()) {
-    const std::string card = NewCard(person, "0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9");
+    const std::string card = NewCardFile(person, "0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9");
     ASSERT_TRUE(card.starts_with("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:0f1e2d3c-"));
     const CardFile read = ReadCardFile(card);
     ASSERT_TRUE(read.Ok()) << read.Error;
     ASSERT_TRUE(SameFields(FieldsOf(read.Fitted.Item), person)) << card;
     ASSERT_TRUE(read.Fitted.Problems.empty()) << read.Fitted.Problems.front();
   }
+  // 3.0 has no date without a year: the card takes the form PatchCard gives a 3.0 card.
+  const std::string yearless = NewCardFile(PersonItem("Lee", "Ann", 24, 12, 0), "u");
+  EXPECT_NE(yearless.find("\r\nBDAY;X-APPLE-OMIT-YEAR=1604:1604-12-24\r\n"), std::string::npos)
+      << yearless;
   EXPECT_EQ(RandomUuid({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                         0xFF, 0xFF, 0xFF, 0xFF}),
             "ffffffff-ffff-4fff-bfff-ffffffffffff");
@@ -392,6 +409,7 @@ TEST(ReadCardFile, RefusesFilesThatAreNotOneCard) {
   EXPECT_FALSE(ReadCardFile("").Ok());
   EXPECT_FALSE(ReadCardFile("hello\n").Ok());
   EXPECT_FALSE(ReadCardFile("BEGIN:VCARD\nN:A;B\nEND:VCARD\nBEGIN:VCARD\nN:C;D\nEND:VCARD\n").Ok());
+  EXPECT_FALSE(ReadCardFile("BEGIN:VCARD\nEMAIL:a@b.org\nEND:VCARD\n").Ok());  // nothing kept
   EXPECT_TRUE(ReadCardFile("BEGIN:VCARD\nN:A;B\nEND:VCARD\n").Ok());
 }
 
