@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "common/data_file_messages.h"
@@ -428,7 +429,11 @@ void RunSync(const SyncCommand& command) {
           }
           exchange::CardFile read = exchange::ReadCardFile(*card.Bytes);
           if (!read.Ok()) Fail(PathIn(folder, card.File) + " cannot be read.");
-          outcome.NewBytes = exchange::PatchCardFile(read, decision.Merged, decision.ToCard);
+          // A field the card cannot take from the book (a home number emptied while the card
+          // gives its mobile there) leaves its bytes as they are: nothing is written.
+          std::string patched = exchange::PatchCardFile(read, decision.Merged, decision.ToCard);
+          if (patched == *card.Bytes) break;
+          outcome.NewBytes = std::move(patched);
           ++counts.ChangedInFolder;
         }
         break;

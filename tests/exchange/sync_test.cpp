@@ -387,6 +387,37 @@ TEST(PatchCard, NamesBirthdaysAndPropertiesTheCardLacks) {
   EXPECT_EQ(FieldsOf(ReadCardFile(added).Fitted.Item).HomePhone.View(), "555 1");
 }
 
+// The book's two numbers are the ones reading chooses: a home fax listed first and a mobile are
+// never the home number's line, a number labelled Office is the work number's line; a number
+// emptied in the book that the card still gives from its mobile leaves the card as it is.
+TEST(PatchCard, ChangesThePhoneLinesReadingChose) {
+  const std::string card =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:p\r\nN:Lee;Ann;;;\r\nFN:Ann Lee\r\n"
+      "TEL;TYPE=HOME,FAX:555 0900\r\nTEL;TYPE=CELL:555 0300\r\nTEL;TYPE=HOME,VOICE:555 0102\r\n"
+      "item1.TEL:555 0200\r\nitem1.X-ABLabel:Office\r\nEND:VCARD\r\n";
+  const CardFile read = ReadCardFile(card);
+  ASSERT_TRUE(read.Ok()) << read.Error;
+  const DataItem fitted = FieldsOf(read.Fitted.Item);
+  EXPECT_EQ(fitted.HomePhone.View(), "555 0102");
+  EXPECT_EQ(fitted.WorkPhone.View(), "555 0200");
+  DataItem person = fitted;
+  person.HomePhone = "555 1111";
+  person.WorkPhone = "555 2222";
+  std::string expected = card;
+  expected.replace(expected.find("HOME,VOICE:555 0102"), 19, "HOME,VOICE:555 1111");
+  expected.replace(expected.find("item1.TEL:555 0200"), 18, "item1.TEL:555 2222");
+  EXPECT_EQ(Patched(card, person, Fields({SyncField::kHomePhone, SyncField::kWorkPhone})),
+            expected);
+
+  const std::string mobile_only =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Bo;Al;;;\r\nFN:Al Bo\r\nTEL;TYPE=CELL:555 3\r\n"
+      "END:VCARD\r\n";
+  DataItem al = FieldsOf(ReadCardFile(mobile_only).Fitted.Item);
+  ASSERT_EQ(al.HomePhone.View(), "555 3");
+  al.HomePhone = "";
+  EXPECT_EQ(Patched(mobile_only, al, Fields({SyncField::kHomePhone})), mobile_only);
+}
+
 TEST(NewCard, IsVersion3AndReadsBackAsThePerson) {
   for (const DataItem& person : FullPeople()) {
     const std::string card = NewCardFile(person, "0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9");
