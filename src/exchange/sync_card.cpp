@@ -32,7 +32,7 @@ CardFile ReadCardFile(std::string_view bytes) {
 
 std::string PatchCardFile(CardFile& card, const DataItem& person, const FieldSet& fields) {
   DataItem wanted = FieldsOf(card.Fitted.Item);
-  for (const SyncField field : kSyncFields) {
+  for (const PersonField field : kPersonFields) {
     if (fields[static_cast<std::size_t>(field)]) CopyValue(wanted, person, field);
   }
   PatchCard(card.Held, wanted);

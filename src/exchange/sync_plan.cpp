@@ -16,7 +16,7 @@ bool AnyOf(const FieldSet& set) {
   return false;
 }
 
-std::size_t Index(SyncField field) {
+std::size_t Index(PersonField field) {
   return static_cast<std::size_t>(field);
 }
 
@@ -40,116 +40,44 @@ std::string PlainUid(std::string_view uid) {
 
 }  // namespace
 
-std::string_view FieldLabel(SyncField field) {
-  switch (field) {
-    case SyncField::kLastname:
-      return "Last name";
-    case SyncField::kFirstname:
-      return "First name";
-    case SyncField::kStreet:
-      return "Street";
-    case SyncField::kSuburb:
-      return "Suburb";
-    case SyncField::kPostcode:
-      return "Postcode";
-    case SyncField::kHomePhone:
-      return "Home phone";
-    case SyncField::kWorkPhone:
-      return "Work phone";
-    case SyncField::kBirthDate:
-      return "Birthday";
-    case SyncField::kMessage:
-      return "Message";
-  }
-  return "";
+std::string ValueText(const DataItem& item, PersonField field) {
+  return ContactOf(item)[field];
 }
 
-std::string FieldText(const DataItem& item, SyncField field) {
-  switch (field) {
-    case SyncField::kLastname:
-      return Cp437ToUtf8(item.Lastname.View());
-    case SyncField::kFirstname:
-      return Cp437ToUtf8(item.Firstname.View());
-    case SyncField::kStreet:
-      return Cp437ToUtf8(item.Street.View());
-    case SyncField::kSuburb:
-      return Cp437ToUtf8(item.Suburb.View());
-    case SyncField::kPostcode: {
-      const std::int32_t postcode = item.Postcode;
-      return postcode == 0 ? std::string() : std::to_string(postcode);
-    }
-    case SyncField::kHomePhone:
-      return Cp437ToUtf8(item.HomePhone.View());
-    case SyncField::kWorkPhone:
-      return Cp437ToUtf8(item.WorkPhone.View());
-    case SyncField::kBirthDate:
-      return BirthdayText(item.GetBirthDate(), DateForm::kExtended);
-    case SyncField::kMessage:
-      return Cp437ToUtf8(item.Message.View());
-  }
-  return "";
-}
-
-bool SameValue(const DataItem& a, const DataItem& b, SyncField field) {
-  switch (field) {
-    case SyncField::kLastname:
-      return a.Lastname.View() == b.Lastname.View();
-    case SyncField::kFirstname:
-      return a.Firstname.View() == b.Firstname.View();
-    case SyncField::kStreet:
-      return a.Street.View() == b.Street.View();
-    case SyncField::kSuburb:
-      return a.Suburb.View() == b.Suburb.View();
-    case SyncField::kPostcode:
+bool SameValue(const DataItem& a, const DataItem& b, PersonField field) {
+  const PersonFieldInfo& info = FieldInfo(field);
+  switch (info.Kind) {
+    case FieldKind::kText:
+    case FieldKind::kPhone:
+      return info.TextOf(a) == info.TextOf(b);
+    case FieldKind::kPostcode:
       return static_cast<std::int32_t>(a.Postcode) == static_cast<std::int32_t>(b.Postcode);
-    case SyncField::kHomePhone:
-      return a.HomePhone.View() == b.HomePhone.View();
-    case SyncField::kWorkPhone:
-      return a.WorkPhone.View() == b.WorkPhone.View();
-    case SyncField::kBirthDate:
+    case FieldKind::kBirthDate:
       return a.GetBirthDate() == b.GetBirthDate();
-    case SyncField::kMessage:
-      return a.Message.View() == b.Message.View();
   }
   return true;
 }
 
-void CopyValue(DataItem& to, const DataItem& from, SyncField field) {
-  switch (field) {
-    case SyncField::kLastname:
-      to.Lastname = from.Lastname.View();
+void CopyValue(DataItem& to, const DataItem& from, PersonField field) {
+  const PersonFieldInfo& info = FieldInfo(field);
+  switch (info.Kind) {
+    case FieldKind::kText:
+    case FieldKind::kPhone:
+      info.StoreText(to, info.TextOf(from));
       break;
-    case SyncField::kFirstname:
-      to.Firstname = from.Firstname.View();
-      break;
-    case SyncField::kStreet:
-      to.Street = from.Street.View();
-      break;
-    case SyncField::kSuburb:
-      to.Suburb = from.Suburb.View();
-      break;
-    case SyncField::kPostcode:
+    case FieldKind::kPostcode:
       to.Postcode = static_cast<std::int32_t>(from.Postcode);
       break;
-    case SyncField::kHomePhone:
-      to.HomePhone = from.HomePhone.View();
-      break;
-    case SyncField::kWorkPhone:
-      to.WorkPhone = from.WorkPhone.View();
-      break;
-    case SyncField::kBirthDate:
+    case FieldKind::kBirthDate:
       to.DayOfBirth = from.DayOfBirth;
       to.MonthOfBirth = from.MonthOfBirth;
       to.YearOfBirth = static_cast<std::uint16_t>(from.YearOfBirth);
-      break;
-    case SyncField::kMessage:
-      to.Message = from.Message.View();
       break;
   }
 }
 
 bool SameFields(const DataItem& a, const DataItem& b) {
-  for (const SyncField field : kSyncFields) {
+  for (const PersonField field : kPersonFields) {
     if (!SameValue(a, b, field)) return false;
   }
   return true;
@@ -157,7 +85,7 @@ bool SameFields(const DataItem& a, const DataItem& b) {
 
 DataItem FieldsOf(const DataItem& item) {
   DataItem fields;
-  for (const SyncField field : kSyncFields) CopyValue(fields, item, field);
+  for (const PersonField field : kPersonFields) CopyValue(fields, item, field);
   return fields;
 }
 
@@ -187,7 +115,7 @@ PairDecision DecidePair(const std::optional<PairBase>& base, const std::optional
     const DataItem& book_then = base ? base->Book : nothing;
     const DataItem& card_then = base ? base->Card : nothing;
     decision.Merged = FieldsOf(*book);
-    for (const SyncField field : kSyncFields) {
+    for (const PersonField field : kPersonFields) {
       const bool book_changed = !SameValue(*book, book_then, field);
       const bool card_changed = !SameValue(*card, card_then, field);
       if (SameValue(*book, *card, field)) continue;

@@ -11,33 +11,17 @@
 #include <vector>
 
 #include "store/book.h"
+#include "store/person_fields.h"
 
 namespace kinfolio::exchange {
 
-// The person fields that a sync keeps in step; the birth date is one field.
-enum class SyncField : std::uint8_t {
-  kLastname,
-  kFirstname,
-  kStreet,
-  kSuburb,
-  kPostcode,
-  kHomePhone,
-  kWorkPhone,
-  kBirthDate,
-  kMessage,
-};
-inline constexpr std::size_t kSyncFieldCount = 9;
-inline constexpr std::array<SyncField, kSyncFieldCount> kSyncFields{
-    SyncField::kLastname,  SyncField::kFirstname, SyncField::kStreet,
-    SyncField::kSuburb,    SyncField::kPostcode,  SyncField::kHomePhone,
-    SyncField::kWorkPhone, SyncField::kBirthDate, SyncField::kMessage};
+// A sync keeps every person field in step (PersonField, kPersonFields); the birth date is one.
 
-// The field's name as the problem lines of an import give it ("Home phone").
-std::string_view FieldLabel(SyncField field);
-// The field's value as a message shows it, in UTF-8.
-std::string FieldText(const DataItem& item, SyncField field);
-bool SameValue(const DataItem& a, const DataItem& b, SyncField field);
-void CopyValue(DataItem& to, const DataItem& from, SyncField field);
+// The field's value as a message shows it, in UTF-8 (the postcode empty when 0, the birthday in
+// the extended form); its name is FieldInfo(field).Name.
+std::string ValueText(const DataItem& item, PersonField field);
+bool SameValue(const DataItem& a, const DataItem& b, PersonField field);
+void CopyValue(DataItem& to, const DataItem& from, PersonField field);
 // True when every sync field is the same.
 bool SameFields(const DataItem& a, const DataItem& b);
 // The person fields of `item` alone (rings and record kind cleared).
@@ -51,7 +35,7 @@ bool SamePerson(const DataItem& then, const DataItem& now);
 // date.
 std::string PairingKey(const DataItem& item);
 
-using FieldSet = std::array<bool, kSyncFieldCount>;
+using FieldSet = std::array<bool, kPersonFieldCount>;
 
 // What a pair comes to.
 enum class PairAction : std::uint8_t {

@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kFirstLine = "kinfolio sync state 1";
 constexpr std::string_view kHex = "0123456789abcdef";
 // slot, file, UID, stamp, digest, then the fields of the book person and of the card.
-constexpr std::size_t kColumns = 5 + 2 * kSyncFieldCount;
+constexpr std::size_t kColumns = 5 + 2 * kPersonFieldCount;
 
 bool NeedsEscape(char c) {
   const auto byte = static_cast<std::uint8_t>(c);
@@ -65,43 +65,43 @@ std::optional<long> Number(std::string_view text) {
   return value;
 }
 
-void AppendField(std::string& out, const DataItem& item, SyncField field) {
+void AppendField(std::string& out, const DataItem& item, PersonField field) {
   switch (field) {
-    case SyncField::kPostcode:
+    case PersonField::kPostcode:
       out += std::to_string(static_cast<std::int32_t>(item.Postcode));
       return;
-    case SyncField::kBirthDate:
+    case PersonField::kBirthDate:
       out += std::to_string(item.DayOfBirth);
       out += '.';
       out += std::to_string(item.MonthOfBirth);
       out += '.';
       out += std::to_string(static_cast<std::uint16_t>(item.YearOfBirth));
       return;
-    case SyncField::kLastname:
+    case PersonField::kLastname:
       return AppendEncoded(out, item.Lastname.View());
-    case SyncField::kFirstname:
+    case PersonField::kFirstname:
       return AppendEncoded(out, item.Firstname.View());
-    case SyncField::kStreet:
+    case PersonField::kStreet:
       return AppendEncoded(out, item.Street.View());
-    case SyncField::kSuburb:
+    case PersonField::kSuburb:
       return AppendEncoded(out, item.Suburb.View());
-    case SyncField::kHomePhone:
+    case PersonField::kHomePhone:
       return AppendEncoded(out, item.HomePhone.View());
-    case SyncField::kWorkPhone:
+    case PersonField::kWorkPhone:
       return AppendEncoded(out, item.WorkPhone.View());
-    case SyncField::kMessage:
+    case PersonField::kMessage:
       return AppendEncoded(out, item.Message.View());
   }
 }
 
-bool ReadField(DataItem& item, SyncField field, std::string_view column) {
-  if (field == SyncField::kPostcode) {
+bool ReadField(DataItem& item, PersonField field, std::string_view column) {
+  if (field == PersonField::kPostcode) {
     const std::optional<long> value = Number(column);
     if (!value || *value < 0 || *value > 999999) return false;
     item.Postcode = static_cast<std::int32_t>(*value);
     return true;
   }
-  if (field == SyncField::kBirthDate) {
+  if (field == PersonField::kBirthDate) {
     const std::size_t first = column.find('.');
     const std::size_t second = column.find('.', first == std::string_view::npos ? 0 : first + 1);
     if (first == std::string_view::npos || second == std::string_view::npos) return false;
@@ -121,29 +121,29 @@ bool ReadField(DataItem& item, SyncField field, std::string_view column) {
   if (!text) return false;
   DataItem source;
   switch (field) {
-    case SyncField::kLastname:
+    case PersonField::kLastname:
       source.Lastname = *text;
       break;
-    case SyncField::kFirstname:
+    case PersonField::kFirstname:
       source.Firstname = *text;
       break;
-    case SyncField::kStreet:
+    case PersonField::kStreet:
       source.Street = *text;
       break;
-    case SyncField::kSuburb:
+    case PersonField::kSuburb:
       source.Suburb = *text;
       break;
-    case SyncField::kHomePhone:
+    case PersonField::kHomePhone:
       source.HomePhone = *text;
       break;
-    case SyncField::kWorkPhone:
+    case PersonField::kWorkPhone:
       source.WorkPhone = *text;
       break;
-    case SyncField::kMessage:
+    case PersonField::kMessage:
       source.Message = *text;
       break;
-    case SyncField::kPostcode:
-    case SyncField::kBirthDate:
+    case PersonField::kPostcode:
+    case PersonField::kBirthDate:
       break;
   }
   CopyValue(item, source, field);
@@ -180,7 +180,7 @@ std::string WriteSyncState(const SyncState& state) {
       AppendEncoded(out, *column);
     }
     for (const DataItem* item : {&entry.Base.Book, &entry.Base.Card}) {
-      for (const SyncField field : kSyncFields) {
+      for (const PersonField field : kPersonFields) {
         out += '\t';
         AppendField(out, *item, field);
       }
@@ -221,7 +221,7 @@ std::optional<SyncState> ReadSyncState(std::string_view text) {
     }
     std::size_t column = 5;
     for (DataItem* item : {&entry.Base.Book, &entry.Base.Card}) {
-      for (const SyncField field : kSyncFields) {
+      for (const PersonField field : kPersonFields) {
         if (!ReadField(*item, field, columns[column++])) return std::nullopt;
       }
     }

@@ -95,6 +95,13 @@ inline constexpr std::array<PersonFieldInfo, kPersonFieldCount> kPersonFieldTabl
     person_field::Text<&DataItem::Message>(PersonField::kMessage, "Message", "Message: "),
 }};
 
+// Every field, in the table's order.
+inline constexpr std::array<PersonField, kPersonFieldCount> kPersonFields = [] {
+  std::array<PersonField, kPersonFieldCount> fields{};
+  for (std::size_t i = 0; i < kPersonFieldCount; ++i) fields[i] = kPersonFieldTable[i].Field;
+  return fields;
+}();
+
 constexpr const PersonFieldInfo& FieldInfo(PersonField field) {
   return kPersonFieldTable[static_cast<std::size_t>(field)];
 }

@@ -35,7 +35,6 @@ namespace {
 using exchange::FieldSet;
 using exchange::kNone;
 using exchange::PairAction;
-using exchange::SyncField;
 
 constexpr std::string_view kStateFile = ".kinfolio-sync";
 constexpr std::string_view kLockFile = ".kinfolio-sync.lock";
@@ -167,11 +166,10 @@ bool Any(const FieldSet& set) {
 void SayProblems(const std::vector<std::string>& problems, const FieldSet* fields) {
   for (const std::string& problem : problems) {
     bool about = fields == nullptr;
-    for (const SyncField field : exchange::kSyncFields) {
+    for (const PersonField field : kPersonFields) {
       if (about) break;
       if (!(*fields)[static_cast<std::size_t>(field)]) continue;
-      about =
-          problem.find(": " + std::string(exchange::FieldLabel(field)) + " ") != std::string::npos;
+      about = problem.find(": " + std::string(FieldInfo(field).Name) + " ") != std::string::npos;
     }
     if (about) Say(problem);
   }
@@ -369,7 +367,7 @@ void RunSync(const SyncCommand& command) {
     const DataItem& person = book.Person(outcome.Slot);
     const std::string who = Who(person, card.File);
     DataItem updated = exchange::FieldsOf(person);
-    for (const SyncField field : exchange::kSyncFields) {
+    for (const PersonField field : kPersonFields) {
       if (decision.ToBook[static_cast<std::size_t>(field)]) {
         exchange::CopyValue(updated, decision.Merged, field);
       }
@@ -380,12 +378,12 @@ void RunSync(const SyncCommand& command) {
       outcome.Kept = true;
       continue;
     }
-    for (const SyncField field : exchange::kSyncFields) {
+    for (const PersonField field : kPersonFields) {
       if (!decision.Conflicts[static_cast<std::size_t>(field)]) continue;
-      Say(who + ": " + std::string(exchange::FieldLabel(field)) +
+      Say(who + ": " + std::string(FieldInfo(field).Name) +
           " changed in the book and in the folder: the folder's \"" +
-          exchange::FieldText(decision.Merged, field) + "\" is kept, the book's \"" +
-          exchange::FieldText(person, field) + "\" is not");
+          exchange::ValueText(decision.Merged, field) + "\" is kept, the book's \"" +
+          exchange::ValueText(person, field) + "\" is not");
     }
     SayProblems(card.Problems, &decision.ToBook);
     book.Update(outcome.Slot, updated);

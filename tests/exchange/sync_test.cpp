@@ -17,7 +17,7 @@ using testing::FullPeople;
 using testing::PersonBytes;
 using testing::PersonItem;
 
-constexpr std::size_t At(SyncField field) {
+constexpr std::size_t At(PersonField field) {
   return static_cast<std::size_t>(field);
 }
 
@@ -29,7 +29,7 @@ DataItem Ann() {
   return ann;
 }
 
-DataItem With(DataItem item, SyncField field, std::string_view text) {
+DataItem With(DataItem item, PersonField field, std::string_view text) {
   DataItem source;
   source.Lastname = text;
   source.Firstname = text;
@@ -42,9 +42,9 @@ DataItem With(DataItem item, SyncField field, std::string_view text) {
   return item;
 }
 
-FieldSet Fields(std::initializer_list<SyncField> fields) {
+FieldSet Fields(std::initializer_list<PersonField> fields) {
   FieldSet set{};
-  for (const SyncField field : fields) set[At(field)] = true;
+  for (const PersonField field : fields) set[At(field)] = true;
   return set;
 }
 
@@ -59,9 +59,9 @@ std::string Patched(std::string_view card, const DataItem& person, const FieldSe
 TEST(DecidePair, EachCaseOnBothSides) {
   const DataItem base = Ann();
   const PairBase last{base, base};
-  const DataItem phone = With(base, SyncField::kHomePhone, "555 9999");
-  const DataItem note = With(base, SyncField::kMessage, "new note");
-  const DataItem phone2 = With(base, SyncField::kHomePhone, "555 7777");
+  const DataItem phone = With(base, PersonField::kHomePhone, "555 9999");
+  const DataItem note = With(base, PersonField::kMessage, "new note");
+  const DataItem phone2 = With(base, PersonField::kHomePhone, "555 7777");
   struct Case {
     const char* name;
     std::optional<PairBase> base;
@@ -90,7 +90,7 @@ TEST(DecidePair, EachCaseOnBothSides) {
        false,
        PairAction::kUpdate,
        {},
-       Fields({SyncField::kHomePhone}),
+       Fields({PersonField::kHomePhone}),
        {},
        phone},
       {"card changed",
@@ -99,7 +99,7 @@ TEST(DecidePair, EachCaseOnBothSides) {
        phone,
        true,
        PairAction::kUpdate,
-       Fields({SyncField::kHomePhone}),
+       Fields({PersonField::kHomePhone}),
        {},
        {},
        phone},
@@ -109,29 +109,29 @@ TEST(DecidePair, EachCaseOnBothSides) {
        note,
        true,
        PairAction::kUpdate,
-       Fields({SyncField::kMessage}),
-       Fields({SyncField::kHomePhone}),
+       Fields({PersonField::kMessage}),
+       Fields({PersonField::kHomePhone}),
        {},
-       With(phone, SyncField::kMessage, "new note")},
+       With(phone, PersonField::kMessage, "new note")},
       {"both, other fields (card the phone)",
        last,
        note,
        phone,
        true,
        PairAction::kUpdate,
-       Fields({SyncField::kHomePhone}),
-       Fields({SyncField::kMessage}),
+       Fields({PersonField::kHomePhone}),
+       Fields({PersonField::kMessage}),
        {},
-       With(phone, SyncField::kMessage, "new note")},
+       With(phone, PersonField::kMessage, "new note")},
       {"both, same field: the folder's value",
        last,
        phone,
        phone2,
        true,
        PairAction::kUpdate,
-       Fields({SyncField::kHomePhone}),
+       Fields({PersonField::kHomePhone}),
        {},
-       Fields({SyncField::kHomePhone}),
+       Fields({PersonField::kHomePhone}),
        phone2},
       {"both, same field, same value",
        last,
@@ -245,9 +245,9 @@ TEST(DecidePair, FirstPairingFillsEachSideAndPrefersTheFolder) {
   card.HomePhone = "555 0003";
   const PairDecision d = DecidePair(std::nullopt, book, card, true);
   EXPECT_EQ(d.Action, PairAction::kUpdate);
-  EXPECT_EQ(d.ToCard, Fields({SyncField::kStreet}));
-  EXPECT_EQ(d.ToBook, Fields({SyncField::kWorkPhone, SyncField::kHomePhone}));
-  EXPECT_EQ(d.Conflicts, Fields({SyncField::kHomePhone}));
+  EXPECT_EQ(d.ToCard, Fields({PersonField::kStreet}));
+  EXPECT_EQ(d.ToBook, Fields({PersonField::kWorkPhone, PersonField::kHomePhone}));
+  EXPECT_EQ(d.Conflicts, Fields({PersonField::kHomePhone}));
   EXPECT_EQ(d.Merged.HomePhone.View(), "555 0003");
   EXPECT_EQ(d.Merged.Street.View(), "1 Main St");
 }
@@ -273,9 +273,9 @@ TEST(FittedView, ValuesTheBookCutsAreNoChange) {
   // Nor is the first pairing of a book that already holds the fitted person.
   EXPECT_EQ(DecidePair(std::nullopt, fitted, fitted, true).Action, PairAction::kNothing);
   // The book changes the message: only the NOTE line is new.
-  const DataItem changed = With(fitted, SyncField::kMessage, "met in Athens");
+  const DataItem changed = With(fitted, PersonField::kMessage, "met in Athens");
   const PairDecision d = DecidePair(last, changed, fitted, false);
-  ASSERT_EQ(d.ToCard, Fields({SyncField::kMessage}));
+  ASSERT_EQ(d.ToCard, Fields({PersonField::kMessage}));
   const std::string patched = Patched(card, d.Merged, d.ToCard);
   EXPECT_EQ(patched,
             "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:u-1\r\nFN:Bob Alexandria-Konstantinopoulou\r\n"
@@ -312,19 +312,19 @@ TEST(PatchCard, RewritesOnlyTheChangedFieldsLines) {
   EXPECT_EQ(card.HomePhone.View(), "555 0102");
   struct Case {
     const char* name;
-    SyncField field;
+    PersonField field;
     std::string_view value;
     std::string_view old_line, new_line;  // new_line empty: the line is gone
   };
   const Case cases[] = {
-      {"home phone", SyncField::kHomePhone, "555 4444", "TEL;TYPE=HOME,VOICE:555 0102\r\n",
+      {"home phone", PersonField::kHomePhone, "555 4444", "TEL;TYPE=HOME,VOICE:555 0102\r\n",
        "TEL;TYPE=HOME,VOICE:555 4444\r\n"},
-      {"home phone emptied", SyncField::kHomePhone, "", "TEL;TYPE=HOME,VOICE:555 0102\r\n", ""},
-      {"street", SyncField::kStreet, "2 Elm St; rear",
+      {"home phone emptied", PersonField::kHomePhone, "", "TEL;TYPE=HOME,VOICE:555 0102\r\n", ""},
+      {"street", PersonField::kStreet, "2 Elm St; rear",
        "ADR;TYPE=HOME:;Flat 2;1 Main St;Springfield;IL;62701;USA\r\n",
        "ADR;TYPE=HOME:;Flat 2;2 Elm St\\; rear;Springfield;IL;62701;USA\r\n"},
-      {"message emptied", SyncField::kMessage, "", "NOTE:hello\r\n", ""},
-      {"message", SyncField::kMessage, "a, b", "NOTE:hello\r\n", "NOTE:a\\, b\r\n"},
+      {"message emptied", PersonField::kMessage, "", "NOTE:hello\r\n", ""},
+      {"message", PersonField::kMessage, "a, b", "NOTE:hello\r\n", "NOTE:a\\, b\r\n"},
   };
   for (const Case& c : cases) {
     const DataItem person = With(card, c.field, c.value);
@@ -338,7 +338,7 @@ TEST(PatchCard, RewritesOnlyTheChangedFieldsLines) {
     // Without its home number the card's mobile is what reading takes as the home phone, and
     // then no longer as the work phone (ChoosePhones): the state keeps that as the card's side,
     // so it is no change to bring back.
-    if (c.field == SyncField::kHomePhone && c.value.empty()) {
+    if (c.field == PersonField::kHomePhone && c.value.empty()) {
       expected_fields.HomePhone = "+1 555 0101";
       expected_fields.WorkPhone = "";
     }
@@ -354,7 +354,7 @@ TEST(PatchCard, NamesBirthdaysAndPropertiesTheCardLacks) {
   person.WorkPhone = "555 0200";
   const std::string patched =
       Patched(kPhoneCard, person,
-              Fields({SyncField::kLastname, SyncField::kBirthDate, SyncField::kWorkPhone}));
+              Fields({PersonField::kLastname, PersonField::kBirthDate, PersonField::kWorkPhone}));
   EXPECT_NE(patched.find("\r\nN:Lee-Smith;Ann;Maria;Dr.;\r\n"), std::string::npos) << patched;
   EXPECT_NE(patched.find("\r\nFN:Ann Lee-Smith\r\n"), std::string::npos);
   // The birthday is written anew, in the basic form; the work number the card lacked is added
@@ -380,7 +380,7 @@ TEST(PatchCard, NamesBirthdaysAndPropertiesTheCardLacks) {
       "END:VCARD\n";
   DataItem al = PersonItem("Bo", "Al");
   al.HomePhone = "555 1";
-  const std::string added = Patched(mobile_only, al, Fields({SyncField::kHomePhone}));
+  const std::string added = Patched(mobile_only, al, Fields({PersonField::kHomePhone}));
   EXPECT_EQ(added,
             "BEGIN:VCARD\nVERSION:4.0\nUID:m\nFN:Al Bo\nN:Bo;Al;;;\nTEL;TYPE=cell:tel:+1-555-3\n"
             "TEL;TYPE=home:555 1\nEND:VCARD\n");
@@ -406,7 +406,7 @@ TEST(PatchCard, ChangesThePhoneLinesReadingChose) {
   std::string expected = card;
   expected.replace(expected.find("HOME,VOICE:555 0102"), 19, "HOME,VOICE:555 1111");
   expected.replace(expected.find("item1.TEL:555 0200"), 18, "item1.TEL:555 2222");
-  EXPECT_EQ(Patched(card, person, Fields({SyncField::kHomePhone, SyncField::kWorkPhone})),
+  EXPECT_EQ(Patched(card, person, Fields({PersonField::kHomePhone, PersonField::kWorkPhone})),
             expected);
 
   const std::string mobile_only =
@@ -415,7 +415,7 @@ TEST(PatchCard, ChangesThePhoneLinesReadingChose) {
   DataItem al = FieldsOf(ReadCardFile(mobile_only).Fitted.Item);
   ASSERT_EQ(al.HomePhone.View(), "555 3");
   al.HomePhone = "";
-  EXPECT_EQ(Patched(mobile_only, al, Fields({SyncField::kHomePhone})), mobile_only);
+  EXPECT_EQ(Patched(mobile_only, al, Fields({PersonField::kHomePhone})), mobile_only);
 }
 
 TEST(NewCard, IsVersion3AndReadsBackAsThePerson) {
@@ -527,7 +527,7 @@ TEST(PairUp, FirstSyncByExportUidThenByKey) {
 // again finds what it added instead of adding it twice.
 TEST(PairUp, FindsWhatAKilledSyncAddedBack) {
   const DataItem ann = PersonItem("Lee", "Ann", 5, 4, 1980);
-  const DataItem changed = With(ann, SyncField::kHomePhone, "555 1");
+  const DataItem changed = With(ann, PersonField::kHomePhone, "555 1");
   // The card was changed after the person was deleted: the book took the person back in slot 9.
   const std::vector<StateSide> state{{7, "ann.vcf", "u", {ann, ann}}};
   std::vector<Pairing> pairings =
