@@ -71,13 +71,8 @@ std::vector<std::string_view> Property::Types() const {
       continue;
     }
     if (!SameWord(p.Name, "type")) continue;
-    std::string_view values = p.Value;
-    while (true) {
-      const std::size_t comma = values.find(',');
-      types.push_back(values.substr(0, comma));
-      if (comma == std::string_view::npos) break;
-      values.remove_prefix(comma + 1);
-    }
+    const std::vector<std::string_view> values = SplitText(p.Value, ',');
+    types.insert(types.end(), values.begin(), values.end());
   }
   return types;
 }

@@ -4,6 +4,7 @@
 
 #include "exchange/person.h"
 #include "text/cp437.h"
+#include "text/text.h"
 
 namespace kinfolio::exchange {
 
@@ -23,19 +24,10 @@ std::size_t Index(PersonField field) {
 // A UID as cards write it, "urn:uuid:" and letter case aside.
 std::string PlainUid(std::string_view uid) {
   constexpr std::string_view kUrn = "urn:uuid:";
-  if (uid.size() > kUrn.size()) {
-    bool prefix = true;
-    for (std::size_t i = 0; i < kUrn.size() && prefix; ++i) {
-      const char c = uid[i];
-      prefix = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == kUrn[i];
-    }
-    if (prefix) uid.remove_prefix(kUrn.size());
+  if (uid.size() > kUrn.size() && SameWord(uid.substr(0, kUrn.size()), kUrn)) {
+    uid.remove_prefix(kUrn.size());
   }
-  std::string out(uid);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
+  return LowerAscii(uid);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "exchange/person_uid.h"
+#include "text/text.h"
 
 namespace kinfolio::exchange {
 
@@ -150,17 +151,6 @@ bool ReadField(DataItem& item, PersonField field, std::string_view column) {
   return true;
 }
 
-std::vector<std::string_view> Columns(std::string_view line) {
-  std::vector<std::string_view> columns;
-  while (true) {
-    const std::size_t tab = line.find('\t');
-    columns.push_back(line.substr(0, tab));
-    if (tab == std::string_view::npos) break;
-    line.remove_prefix(tab + 1);
-  }
-  return columns;
-}
-
 }  // namespace
 
 bool operator==(const SyncState& a, const SyncState& b) {
@@ -206,7 +196,7 @@ std::optional<SyncState> ReadSyncState(std::string_view text) {
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     if (end == std::string_view::npos) return std::nullopt;  // a cut line: not a whole state
-    const std::vector<std::string_view> columns = Columns(text.substr(0, end));
+    const std::vector<std::string_view> columns = SplitText(text.substr(0, end), '\t');
     text.remove_prefix(end + 1);
     if (columns.size() != kColumns) return std::nullopt;
     SyncStateEntry entry;

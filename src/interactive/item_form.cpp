@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "common/today.h"
 #include "common/windows.h"
 #include "platform/services.h"
 #include "screen/cursor.h"
@@ -37,12 +38,6 @@ class ItemFormFields : public FormFields {
   static FieldSlot Slot(int field) { return static_cast<FieldSlot>(field); }
   ItemForm& form_;
 };
-
-BirthDate Today() {
-  const platform::Date today = platform::Sys().clock->Today();
-  return {static_cast<std::uint8_t>(today.day), static_cast<std::uint8_t>(today.month),
-          static_cast<std::uint16_t>(today.year)};
-}
 
 // The value the box of this slot shows for `item`.
 std::string BoxText(const DataItem& item, FieldSlot slot) {
@@ -94,7 +89,7 @@ PersonEntry EntryOf(const ItemForm& form) {
 }
 
 bool ValidateItemForm(ItemForm& form, FieldSlot& go_on) {
-  const PersonCheck check = CheckPerson(EntryOf(form), Today());
+  const PersonCheck check = CheckPerson(EntryOf(form), TodayAsBirthDate());
   if (!check.Ok()) {
     ShowError(check.Message, true);
     go_on = SlotOf(check.Field,
@@ -109,7 +104,7 @@ bool ValidateItemForm(ItemForm& form, FieldSlot& go_on) {
 }
 
 bool IsFutureBirthDate(std::uint8_t day, std::uint8_t month, std::uint16_t year) {
-  return IsAfter({day, month, year}, Today());
+  return IsAfter({day, month, year}, TodayAsBirthDate());
 }
 
 DataItem PersonOf(const ItemForm& form) {

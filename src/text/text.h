@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kinfolio {
 
@@ -42,6 +43,9 @@ constexpr bool SameWord(std::string_view a, std::string_view b) {
   }
   return true;
 }
+// The pieces of `text` between the separators: "a,,b" gives "a", "" and "b"; "" gives one empty
+// piece.
+std::vector<std::string_view> SplitText(std::string_view text, char separator);
 // The number in decimal with leading zeros up to `width` characters; never cut.
 std::string NumberText(std::uint16_t number, int width);
 // "'st", "'nd", "'rd" or "'th".

@@ -11,6 +11,7 @@
 
 #include "common/data_file_messages.h"
 #include "common/editing_book.h"
+#include "common/today.h"
 #include "exchange/person.h"
 #include "exchange/person_uid.h"
 #include "exchange/sync_card.h"
@@ -60,12 +61,6 @@ void Say(const std::string& line) {
 void WriteLines() {
   for (const std::string& line : Lines()) platform::Sys().line->WriteError(line);
   Lines().clear();
-}
-
-BirthDate Today() {
-  const platform::Date today = platform::Sys().clock->Today();
-  return {static_cast<std::uint8_t>(today.day), static_cast<std::uint8_t>(today.month),
-          static_cast<std::uint16_t>(today.year)};
 }
 
 std::string StampText(const platform::FileStamp& stamp) {
@@ -345,7 +340,7 @@ void RunSync(const SyncCommand& command) {
   }
 
   // The book's side: removals first, so that their slots and room serve the additions.
-  const BirthDate today = Today();
+  const BirthDate today = TodayAsBirthDate();
   for (Outcome& outcome : outcomes) {
     if (outcome.Decision.Action != PairAction::kRemoveFromBook) continue;
     if (!book.CanRemove()) {  // the free-slot stack is full: the pair stays as it was

@@ -6,6 +6,7 @@
 
 #include "common/data_file_messages.h"
 #include "common/editing_book.h"
+#include "common/today.h"
 #include "exchange/import_plan.h"
 #include "platform/file_stream.h"
 #include "platform/program_end.h"
@@ -29,12 +30,6 @@ std::vector<DataItem> PeopleInNameOrder() {
   return TheBook().People(BookOrder::kByName);
 }
 
-BirthDate Today() {
-  const platform::Date today = platform::Sys().clock->Today();
-  return {static_cast<std::uint8_t>(today.day), static_cast<std::uint8_t>(today.month),
-          static_cast<std::uint16_t>(today.year)};
-}
-
 // An export only reads: a missing book is not made (800), and an end signal ends it at once
 // whatever it is doing, a write into a pipe nobody reads included.
 void RunExport(const Format& format) {
@@ -45,7 +40,7 @@ void RunExport(const Format& format) {
   const std::vector<DataItem> people =
       status == BookStatus::kEmpty ? std::vector<DataItem>{} : PeopleInNameOrder();
   CloseBook();
-  if (!platform::Sys().line->WriteData(format.Write(people, Today()))) {
+  if (!platform::Sys().line->WriteData(format.Write(people, TodayAsBirthDate()))) {
     platform::FatalExit("Kinfolio: the export could not be written to standard output.");
   }
 }
@@ -132,7 +127,7 @@ void DryRun(const TransferCommand& command, const ImportFile& file) {
   const std::vector<DataItem> book = PeopleInNameOrder();
   CloseBook();
   for (const std::string& note : file.Notes) WriteLine(note);
-  const exchange::ImportPlan plan = PlanFile(command, file, book, Today(), WriteLine);
+  const exchange::ImportPlan plan = PlanFile(command, file, book, TodayAsBirthDate(), WriteLine);
   platform::Sys().line->Write(exchange::SummaryLine(plan) + "\n");
 }
 
@@ -172,7 +167,7 @@ void RunImport(const TransferCommand& command) {
   platform::NoteEndSignals();
   FatalExitOnError(LoadBookForEditing(kImportLockWaitMilliseconds));
   const std::vector<DataItem> book = PeopleInNameOrder();
-  const BirthDate today = Today();
+  const BirthDate today = TodayAsBirthDate();
   const exchange::ImportPlan plan = PlanFile(command, file, book, today, [](const std::string&) {});
   if (platform::EndRequested()) {
     CloseAndEraseIfEmptied();

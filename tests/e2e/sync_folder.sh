@@ -77,16 +77,20 @@ moments = random.sample(range(1, writes), 13) + random.sample(range(writes, len(
 for k in sorted(moments):
     print(calls[k], calls[:k + 1].count(calls[k]))
 PY
+# sync_killed_at CALL N RUN: a sync of the folder RUN into the book RUN.dat, killed by SIGKILL at
+# its Nth system call CALL; true when the kill ended it (status 137). Run under sh, which says
+# nothing of a child killed.
+sync_killed_at() {
+  [ "$(sh -c 'strace -qq -f -o /dev/null -e trace="$1" -e inject="$1:signal=KILL:when=$2" \
+    "$3" --sync "$4" "/F$4.dat" >/dev/null 2>&1; echo $?' sh "$1" "$2" "$bin" "$3")" = 137 ]
+}
 require "25 moments are chosen" [ "$(wc -l <"$w/moments")" = 25 ]
 killed=0
 while read -r call nth; do
   run=$w/kill-$call-$nth
   rm -rf "$run" "$run.dat"
   cp -r "$w/cards255" "$run"
-  # (under sh, which says nothing of a child killed)
-  status=$(sh -c 'strace -qq -f -o /dev/null -e trace="$1" -e inject="$1:signal=KILL:when=$2" \
-    "$3" --sync "$4" "/F$4.dat" >/dev/null 2>&1; echo $?' sh "$call" "$nth" "$bin" "$run")
-  [ "$status" = 137 ] && killed=$((killed + 1))
+  sync_killed_at "$call" "$nth" "$run" && killed=$((killed + 1))
   ksync "$run" "$run.dat"
   check "after the kill at $call #$nth the sync runs" [ "$rc" = 0 ]
   ksync "$run" "$run.dat"
@@ -126,9 +130,7 @@ while read -r call nth; do
   rm -rf "$run" "$run.dat"
   mkdir "$run"
   cp "$w/traced.dat" "$run.dat"
-  status=$(sh -c 'strace -qq -f -o /dev/null -e trace="$1" -e inject="$1:signal=KILL:when=$2" \
-    "$3" --sync "$4" "/F$4.dat" >/dev/null 2>&1; echo $?' sh "$call" "$nth" "$bin" "$run")
-  [ "$status" = 137 ] && killed=$((killed + 1))
+  sync_killed_at "$call" "$nth" "$run" && killed=$((killed + 1))
   ksync "$run" "$run.dat"
   check "after the kill at $call #$nth the sync runs" [ "$rc" = 0 ]
   ksync "$run" "$run.dat"

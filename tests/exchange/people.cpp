@@ -24,16 +24,6 @@ void Fill(PascalText<N>& field, const std::string& alphabet, std::size_t& at) {
 
 }  // namespace
 
-DataItem PersonItem(std::string_view last, std::string_view first, int day, int month, int year) {
-  DataItem item;
-  item.Lastname = last;
-  item.Firstname = first;
-  item.DayOfBirth = static_cast<std::uint8_t>(day);
-  item.MonthOfBirth = static_cast<std::uint8_t>(month);
-  item.YearOfBirth = static_cast<std::uint16_t>(year);
-  return item;
-}
-
 std::vector<DataItem> FullPeople() {
   const std::string alphabet = TextAlphabet();
   std::size_t at = 0;

@@ -9,6 +9,7 @@
 
 #include "exchange/person.h"
 #include "store/book.h"
+#include "support/book_fixture.h"
 
 namespace kinfolio::testing {
 
@@ -16,10 +17,6 @@ namespace kinfolio::testing {
 // semicolons, quotes and backslashes among it) and code page 437 letters, postcodes up to
 // 999999 and 0, and birthdays known, year-less (year 0), unknown (0/0/0) and on 29 February.
 std::vector<DataItem> FullPeople();
-
-// One person with the given texts (code page 437) and date; the other fields empty.
-DataItem PersonItem(std::string_view last, std::string_view first, int day = 0, int month = 0,
-                    int year = 0);
 
 // A contact with the given texts; the other fields empty.
 exchange::Contact MakeContact(

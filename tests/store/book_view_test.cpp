@@ -7,18 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "support/book_fixture.h"
+
 namespace kinfolio {
 namespace {
 
-DataItem Person(std::string_view last, std::string_view first, int day, int month, int year) {
-  DataItem person;
-  person.Lastname = last;
-  person.Firstname = first;
-  person.DayOfBirth = static_cast<std::uint8_t>(day);
-  person.MonthOfBirth = static_cast<std::uint8_t>(month);
-  person.YearOfBirth = static_cast<std::uint16_t>(year);
-  return person;
-}
+using testing::PersonItem;
 
 // The book in `order` as "Last First" words joined with ", ".
 std::string Names(const BookView& book, BookOrder order) {
@@ -42,13 +36,13 @@ TEST(BookView, AFreshBookIsEmptyUnchangedAndApartFromTheRunsBook) {
   EXPECT_EQ(book.Table().Header.RecordKind, kHeaderRecord);
   EXPECT_EQ(book.First(BookOrder::kByName), 0);
 
-  book.Add(Person("Lee", "Ann", 12, 4, 1985));
+  book.Add(PersonItem("Lee", "Ann", 12, 4, 1985));
   EXPECT_EQ(book.Count(), 1);
   EXPECT_TRUE(book.Changed());
   EXPECT_EQ(TheBook().Count(), 0) << "the run's book is another table";
   EXPECT_FALSE(ModifiedFlag);
 
-  TheBook().Add(Person("Kim", "Bo", 1, 1, 1990));
+  TheBook().Add(PersonItem("Kim", "Bo", 1, 1, 1990));
   EXPECT_TRUE(ModifiedFlag) << "the run's book changes ModifiedFlag";
   EXPECT_EQ(Names(book, BookOrder::kByName), "Lee Ann");
   ResetItemTable();
@@ -56,9 +50,9 @@ TEST(BookView, AFreshBookIsEmptyUnchangedAndApartFromTheRunsBook) {
 
 TEST(BookView, AddThreadsEachPersonIntoBothOrders) {
   FreshBook book;
-  const SlotNo young = book.Add(Person("Young", "Al", 1, 12, 1950));
-  const SlotNo adams = book.Add(Person("Adams", "Bo", 5, 3, 1960));
-  const SlotNo lee = book.Add(Person("Lee", "Cy", 5, 3, 1940));
+  const SlotNo young = book.Add(PersonItem("Young", "Al", 1, 12, 1950));
+  const SlotNo adams = book.Add(PersonItem("Adams", "Bo", 5, 3, 1960));
+  const SlotNo lee = book.Add(PersonItem("Lee", "Cy", 5, 3, 1940));
   EXPECT_EQ(std::vector<SlotNo>({young, adams, lee}), std::vector<SlotNo>({1, 2, 3}));
   EXPECT_EQ(Names(book, BookOrder::kByName), "Adams Bo, Lee Cy, Young Al");
   EXPECT_EQ(Names(book, BookOrder::kByBirthday), "Lee Cy, Adams Bo, Young Al");
@@ -69,9 +63,9 @@ TEST(BookView, AddThreadsEachPersonIntoBothOrders) {
 
 TEST(BookView, UpdateKeepsTheSlotAndMovesOnlyForANewNameOrDate) {
   FreshBook book;
-  const SlotNo adams = book.Add(Person("Adams", "Al", 1, 1, 1950));
-  book.Add(Person("Brown", "Bo", 2, 2, 1960));
-  book.Add(Person("Cole", "Cy", 3, 3, 1970));
+  const SlotNo adams = book.Add(PersonItem("Adams", "Al", 1, 1, 1950));
+  book.Add(PersonItem("Brown", "Bo", 2, 2, 1960));
+  book.Add(PersonItem("Cole", "Cy", 3, 3, 1970));
   book.SetChanged(false);
 
   DataItem moved_in_place = book.Person(adams);
@@ -87,7 +81,7 @@ TEST(BookView, UpdateKeepsTheSlotAndMovesOnlyForANewNameOrDate) {
   book.Update(adams, book.Person(adams));
   EXPECT_TRUE(book.Changed()) << "an update with nothing new is still a change";
 
-  book.Update(adams, Person("Young", "Al", 9, 9, 1950));
+  book.Update(adams, PersonItem("Young", "Al", 9, 9, 1950));
   EXPECT_EQ(book.Person(adams).Lastname.View(), "Young") << "the person keeps the slot";
   EXPECT_EQ(book.Count(), 3);
   EXPECT_EQ(Names(book, BookOrder::kByName), "Brown Bo, Cole Cy, Young Al");
@@ -99,13 +93,13 @@ TEST(BookView, UpdateKeepsTheSlotAndMovesOnlyForANewNameOrDate) {
 TEST(BookView, UpdateLeavesTheBytesOfRemoveAllocateAndLink) {
   ResetItemTable();
   BookView& run = TheBook();
-  run.Add(Person("Adams", "Al", 1, 1, 1950));
-  const SlotNo gone = run.Add(Person("Brown", "Bo", 2, 2, 1960));
-  const SlotNo moved = run.Add(Person("Cole", "Cy", 3, 3, 1970));
+  run.Add(PersonItem("Adams", "Al", 1, 1, 1950));
+  const SlotNo gone = run.Add(PersonItem("Brown", "Bo", 2, 2, 1960));
+  const SlotNo moved = run.Add(PersonItem("Cole", "Cy", 3, 3, 1970));
   run.Remove(gone, BookOrder::kByName);
   FreshBook copy(run);
 
-  const DataItem person = Person("Aaron", "Cy", 4, 4, 1971);
+  const DataItem person = PersonItem("Aaron", "Cy", 4, 4, 1971);
   SlotNo slot = moved;
   RemoveItem(slot, BookOrder::kByName);
   slot = AllocateSlot();
@@ -120,29 +114,30 @@ TEST(BookView, UpdateLeavesTheBytesOfRemoveAllocateAndLink) {
 
 TEST(BookView, RemoveFreesTheSlotAndGivesTheSuccessorInTheOrder) {
   FreshBook book;
-  const SlotNo adams = book.Add(Person("Adams", "Al", 9, 9, 1950));
-  const SlotNo brown = book.Add(Person("Brown", "Bo", 1, 1, 1960));
-  const SlotNo cole = book.Add(Person("Cole", "Cy", 5, 5, 1970));
+  const SlotNo adams = book.Add(PersonItem("Adams", "Al", 9, 9, 1950));
+  const SlotNo brown = book.Add(PersonItem("Brown", "Bo", 1, 1, 1960));
+  const SlotNo cole = book.Add(PersonItem("Cole", "Cy", 5, 5, 1970));
   book.SetChanged(false);
   EXPECT_EQ(book.Remove(brown, BookOrder::kByName), cole);
   EXPECT_TRUE(book.Changed());
   EXPECT_EQ(Names(book, BookOrder::kByName), "Adams Al, Cole Cy");
   EXPECT_EQ(book.Remove(adams, BookOrder::kByBirthday), cole) << "after the last, the first";
   EXPECT_EQ(book.Count(), 1);
-  EXPECT_EQ(book.Add(Person("Dunn", "Di", 1, 1, 1)), adams) << "the slot freed last comes first";
+  EXPECT_EQ(book.Add(PersonItem("Dunn", "Di", 1, 1, 1)), adams)
+      << "the slot freed last comes first";
   EXPECT_TRUE(book.CanRemove());
 }
 
 TEST(BookView, ACopyIsASecondBookThatKeepsWhatItWas) {
   FreshBook book;
-  book.Add(Person("Adams", "Al", 1, 1, 1950));
-  const SlotNo brown = book.Add(Person("Brown", "Bo", 2, 2, 1960));
+  book.Add(PersonItem("Adams", "Al", 1, 1, 1950));
+  const SlotNo brown = book.Add(PersonItem("Brown", "Bo", 2, 2, 1960));
   const FreshBook snapshot(book);
   EXPECT_FALSE(snapshot.Changed());
   EXPECT_EQ(Bytes(snapshot.Table()), Bytes(book.Table()));
 
-  book.Update(brown, Person("Brown", "Bob", 2, 2, 1960));
-  book.Add(Person("Cole", "Cy", 3, 3, 1970));
+  book.Update(brown, PersonItem("Brown", "Bob", 2, 2, 1960));
+  book.Add(PersonItem("Cole", "Cy", 3, 3, 1970));
   EXPECT_EQ(Names(snapshot, BookOrder::kByName), "Adams Al, Brown Bo");
   EXPECT_EQ(Names(book, BookOrder::kByName), "Adams Al, Brown Bob, Cole Cy");
   const std::vector<DataItem> before = snapshot.People(BookOrder::kByName);

@@ -4,13 +4,18 @@
 
 namespace kinfolio::testing {
 
-SlotNo AddPerson(const Person& person) {
+DataItem PersonItem(std::string_view last, std::string_view first, int day, int month, int year) {
   DataItem item;
-  item.Lastname = person.last;
-  item.Firstname = person.first;
-  item.DayOfBirth = static_cast<std::uint8_t>(person.day);
-  item.MonthOfBirth = static_cast<std::uint8_t>(person.month);
-  item.YearOfBirth = static_cast<std::uint16_t>(person.year);
+  item.Lastname = last;
+  item.Firstname = first;
+  item.DayOfBirth = static_cast<std::uint8_t>(day);
+  item.MonthOfBirth = static_cast<std::uint8_t>(month);
+  item.YearOfBirth = static_cast<std::uint16_t>(year);
+  return item;
+}
+
+SlotNo AddPerson(const Person& person) {
+  DataItem item = PersonItem(person.last, person.first, person.day, person.month, person.year);
   item.HomePhone = person.home_phone;
   item.Street = person.street;
   item.Suburb = person.suburb;
