@@ -10,16 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "text/file_stamp.h"
+
 namespace kinfolio::platform {
 
-// What a file's metadata says of its contents: when any of it differs, the file was rewritten.
-struct FileStamp {
-  std::uint64_t Inode = 0;
-  std::int64_t Size = 0;
-  std::int64_t ModifiedNs = 0;  // nanoseconds since 1970
-  std::int64_t ChangedNs = 0;   // the inode's change time
-  friend bool operator==(const FileStamp&, const FileStamp&) = default;
-};
+using kinfolio::FileStamp;
 
 struct FolderEntry {
   std::string Name;  // the file's name in the folder

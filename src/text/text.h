@@ -29,6 +29,8 @@ bool IsBlankText(std::string_view text);
 void ParseNumber(std::string_view text, std::int32_t& value, std::int16_t& code);
 // The value of a hexadecimal digit in either case, or -1.
 int HexDigitValue(char c);
+// Appends the byte as two lower-case hexadecimal digits.
+void AppendHexByte(std::string& out, std::uint8_t byte);
 // A..Z made a..z; every other byte unchanged.
 constexpr char LowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
