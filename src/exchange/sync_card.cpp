@@ -51,7 +51,7 @@ FolderCard KnownCard(std::string file, const FileStamp& stamp, const SyncStateEn
 FolderCard CardOfBytes(std::string file, const FileStamp& stamp, std::string bytes,
                        const SyncStateEntry* known) {
   FolderCard card;
-  if (known && known->Digest == DigestOf(bytes)) card = KnownCard(std::move(file), stamp, *known);
+  if (known && known->Digest == DigestOf(bytes)) card = KnownCard(file, stamp, *known);
   card.File = std::move(file);
   card.Stamp = stamp;
   card.Bytes = std::move(bytes);
