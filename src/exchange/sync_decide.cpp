@@ -77,7 +77,9 @@ bool Filled(const DataItem& item, PersonField field) {
 }
 
 bool SameName(std::string_view a, std::string_view b) {
-  return FoldText(a) == FoldText(b);
+  return std::ranges::equal(a, b, [](char x, char y) {
+    return kCp437Fold[static_cast<std::uint8_t>(x)] == kCp437Fold[static_cast<std::uint8_t>(y)];
+  });
 }
 
 }  // namespace

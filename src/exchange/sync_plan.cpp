@@ -101,16 +101,21 @@ class Planner {
   }
 
   void Pair() {
-    for (const SyncStateEntry& entry : last_) {
-      if (!kept_files_.contains(entry.File)) state_.push_back(entry);
+    // Without unreadable cards, every entry and person is paired (no copies made).
+    if (!kept_files_.empty()) {
+      for (const SyncStateEntry& entry : last_) {
+        if (!kept_files_.contains(entry.File)) state_.push_back(entry);
+      }
+      for (const BookPerson& person : book_) {
+        if (!kept_slots_.contains(person.Slot)) people_.push_back(person);
+      }
     }
-    for (const BookPerson& person : book_) {
-      if (!kept_slots_.contains(person.Slot)) people_.push_back(person);
-    }
-    for (const Pairing& pairing : PairUp(state_, people_, cards_)) {
+    const std::vector<SyncStateEntry>& state = kept_files_.empty() ? last_ : state_;
+    const std::vector<BookPerson>& people = kept_files_.empty() ? book_ : people_;
+    for (const Pairing& pairing : PairUp(state, people, cards_)) {
       PairWork pair;
-      if (pairing.State != kNone) pair.Last = &state_[pairing.State];
-      if (pairing.Book != kNone) pair.Person = &people_[pairing.Book];
+      if (pairing.State != kNone) pair.Last = &state[pairing.State];
+      if (pairing.Book != kNone) pair.Person = &people[pairing.Book];
       if (pairing.Card != kNone) pair.Card = &cards_[pairing.Card];
       pair.Decision = Decide(pair);
       pairs_.push_back(std::move(pair));
@@ -309,8 +314,8 @@ class Planner {
   int free_slots_ = limits_.FreeSlots;
   std::unordered_set<SlotNo> kept_slots_;
   std::unordered_set<std::string> kept_files_;
-  std::vector<SyncStateEntry> state_;  // the entries paired now
-  std::vector<BookPerson> people_;     // the people paired now
+  std::vector<SyncStateEntry> state_;  // the entries paired, when some are left out
+  std::vector<BookPerson> people_;     // the people paired, when some are left out
   std::vector<PairWork> pairs_;
   std::vector<SyncStep> steps_;
 };

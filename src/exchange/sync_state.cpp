@@ -1,9 +1,11 @@
 #include "exchange/sync_state.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "exchange/person_uid.h"
@@ -36,6 +38,7 @@ void AppendEncoded(std::string& out, std::string_view bytes) {
 }
 
 std::optional<std::string> Decoded(std::string_view text) {
+  if (text.find('%') == std::string_view::npos) return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -140,6 +143,19 @@ std::string FieldKey(std::string_view side, const PersonFieldInfo& info) {
   return key;
 }
 
+// The keys of the fields of both sides: the book's, then the card's, each in the table's order.
+const std::array<std::string, 2 * kPersonFieldCount>& FieldKeys() {
+  static const std::array<std::string, 2 * kPersonFieldCount> keys = [] {
+    std::array<std::string, 2 * kPersonFieldCount> made;
+    for (std::size_t i = 0; i < kPersonFieldCount; ++i) {
+      made[i] = FieldKey("book.", kPersonFieldTable[i]);
+      made[kPersonFieldCount + i] = FieldKey("card.", kPersonFieldTable[i]);
+    }
+    return made;
+  }();
+  return keys;
+}
+
 // ---- lines ----
 
 // One line: its kind and its key=value columns, in order.
@@ -161,12 +177,16 @@ struct StateLine {
 };
 
 std::optional<StateLine> SplitLine(std::string_view line) {
-  const std::vector<std::string_view> parts = SplitText(line, '\t');
-  StateLine out{parts.front(), {}};
-  for (std::size_t i = 1; i < parts.size(); ++i) {
-    const std::size_t equals = parts[i].find('=');
+  StateLine out;
+  std::size_t tab = line.find('\t');
+  out.Kind = line.substr(0, tab);
+  while (tab != std::string_view::npos) {
+    line.remove_prefix(tab + 1);
+    tab = line.find('\t');
+    const std::string_view column = line.substr(0, tab);
+    const std::size_t equals = column.find('=');
     if (equals == std::string_view::npos) return std::nullopt;
-    out.Columns.emplace_back(parts[i].substr(0, equals), parts[i].substr(equals + 1));
+    out.Columns.emplace_back(column.substr(0, equals), column.substr(equals + 1));
   }
   return out;
 }
@@ -194,29 +214,57 @@ void AppendPair(std::string& out, const SyncStateEntry& entry) {
   out += '\n';
 }
 
+constexpr std::size_t kPairKeys = 5 + 2 * kPersonFieldCount;
+
+// The keys of a pair line in the order they are written: slot, file, uid, stamp, digest, then
+// the fields of both sides; each with its place in that order.
+const std::unordered_map<std::string_view, std::size_t>& PairKeys() {
+  static const std::unordered_map<std::string_view, std::size_t> keys = [] {
+    std::unordered_map<std::string_view, std::size_t> made;
+    for (const std::string_view key : {"slot", "file", "uid", "stamp", "digest"}) {
+      made.emplace(key, made.size());
+    }
+    for (const std::string& key : FieldKeys()) made.emplace(key, made.size());
+    return made;
+  }();
+  return keys;
+}
+
+// Takes one column of a pair line, the key's place being `at` (PairKeys); false when its value
+// is not one the key can hold.
+bool TakePairColumn(SyncStateEntry& entry, std::size_t at, std::string_view value) {
+  if (at >= 5) {
+    const std::size_t field = at - 5;
+    DataItem& item = field < kPersonFieldCount ? entry.Base.Book : entry.Base.Card;
+    return StoreFieldValue(item, kPersonFieldTable[field % kPersonFieldCount], value);
+  }
+  if (at == 0) {
+    const std::optional<int> slot = NumberIn<int>(value);
+    entry.Slot = static_cast<SlotNo>(slot.value_or(0));
+    return slot && *slot >= 1 && *slot <= kMaxItems;
+  }
+  if (at == 3) {
+    const std::optional<FileStamp> stamp = StampFrom(value);
+    entry.Stamp = stamp.value_or(FileStamp{});
+    return stamp.has_value();
+  }
+  std::optional<std::string> text = Decoded(value);
+  if (!text) return false;
+  std::string* const texts[] = {nullptr, &entry.File, &entry.Uid, nullptr, &entry.Digest};
+  *texts[at] = std::move(*text);
+  return at != 1 || !entry.File.empty();
+}
+
 std::optional<SyncStateEntry> PairOf(const StateLine& line) {
   SyncStateEntry entry;
-  const std::optional<std::string_view> slot = line.Raw("slot");
-  const std::optional<int> number = slot ? NumberIn<int>(*slot) : std::nullopt;
-  if (!number || *number < 1 || *number > kMaxItems) return std::nullopt;
-  entry.Slot = static_cast<SlotNo>(*number);
-  std::optional<std::string> file = line.Text("file");
-  std::optional<std::string> uid = line.Text("uid");
-  std::optional<std::string> digest = line.Text("digest");
-  const std::optional<std::string_view> stamp_text = line.Raw("stamp");
-  const std::optional<FileStamp> stamp = stamp_text ? StampFrom(*stamp_text) : std::nullopt;
-  if (!file || file->empty() || !uid || !digest || !stamp) return std::nullopt;
-  entry.File = std::move(*file);
-  entry.Uid = std::move(*uid);
-  entry.Digest = std::move(*digest);
-  entry.Stamp = *stamp;
-  for (const auto& [side, item] :
-       {std::pair{"book.", &entry.Base.Book}, std::pair{"card.", &entry.Base.Card}}) {
-    for (const PersonFieldInfo& info : kPersonFieldTable) {
-      const std::optional<std::string_view> value = line.Raw(FieldKey(side, info));
-      if (!value || !StoreFieldValue(*item, info, *value)) return std::nullopt;
-    }
+  std::array<bool, kPairKeys> seen{};
+  for (const auto& [key, value] : line.Columns) {
+    const auto found = PairKeys().find(key);
+    if (found == PairKeys().end()) continue;  // a key of a later version
+    seen[found->second] = true;
+    if (!TakePairColumn(entry, found->second, value)) return std::nullopt;
   }
+  if (std::find(seen.begin(), seen.end(), false) != seen.end()) return std::nullopt;
   return entry;
 }
 
@@ -300,8 +348,14 @@ Result<SyncState, StateProblem> ReadVersion1(const std::vector<std::string_view>
 
 }  // namespace
 
+bool operator==(const SyncStateEntry& a, const SyncStateEntry& b) {
+  return a.Slot == b.Slot && a.File == b.File && a.Uid == b.Uid && a.Stamp == b.Stamp &&
+         a.Digest == b.Digest && SameFields(a.Base.Book, b.Base.Book) &&
+         SameFields(a.Base.Card, b.Base.Card);
+}
+
 bool operator==(const SyncState& a, const SyncState& b) {
-  return WriteSyncState(a) == WriteSyncState(b);
+  return a.Book == b.Book && a.Entries == b.Entries;
 }
 
 std::string WriteSyncState(const SyncState& state) {

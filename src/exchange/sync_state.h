@@ -35,12 +35,14 @@ struct SyncStateEntry {
   FileStamp Stamp;     // the file's metadata when the sync last saw it
   std::string Digest;  // SHA-1 of its bytes then, in hexadecimal
   PairBase Base;
+  friend bool operator==(const SyncStateEntry&, const SyncStateEntry&);
 };
 
 struct SyncState {
   std::string Book;  // the data file the folder was synced with, its path resolved
   std::vector<SyncStateEntry> Entries;
   int ReadVersion = 0;  // the version its text had (0 for a state made now)
+  // The same book and entries (the version read aside).
   friend bool operator==(const SyncState&, const SyncState&);
 };
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -13,8 +14,10 @@ namespace kinfolio::platform {
 
 namespace {
 
-Result<std::string, WholeFileProblem> ReadOpenFile(int fd, std::size_t limit) {
+Result<std::string, WholeFileProblem> ReadOpenFile(int fd, std::size_t limit,
+                                                   std::size_t expected) {
   std::string bytes;
+  bytes.reserve(std::min(expected, limit) + 1);
   std::array<char, 65536> chunk{};
   while (true) {
     const long n = Calls().Read(fd, chunk.data(), chunk.size());
@@ -47,7 +50,8 @@ Result<std::string, WholeFileProblem> ReadWholeFile(std::string_view name, std::
     Calls().Close(fd);
     return Failure<WholeFileProblem>{"it is not a regular file", WholeFileProblem::kNotRegular};
   }
-  Result<std::string, WholeFileProblem> read = ReadOpenFile(fd, limit);
+  Result<std::string, WholeFileProblem> read = ReadOpenFile(
+      fd, limit, S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) : 0);
   Calls().Close(fd);
   return read;
 }

@@ -1,3 +1,5 @@
+#include "exchange/sync_plan.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -8,7 +10,6 @@
 #include "exchange/person_uid.h"
 #include "exchange/sync_card.h"
 #include "exchange/sync_decide.h"
-#include "exchange/sync_plan.h"
 #include "exchange/sync_state.h"
 
 namespace kinfolio::exchange {
@@ -53,15 +54,15 @@ struct NextEntry {
 // the folder hold now and what the book can take.
 struct Row {
   const char* name;
-  std::optional<DataItem> book;         // slot 1 now; none: deleted
-  std::optional<std::string> card;      // a.vcf now; none: deleted
-  bool has_state = true;                // the last sync's entry of Ann
+  std::optional<DataItem> book;     // slot 1 now; none: deleted
+  std::optional<std::string> card;  // a.vcf now; none: deleted
+  bool has_state = true;            // the last sync's entry of Ann
   SyncLimits limits{};
   std::vector<StepKind> kinds;
   std::vector<StepReason> reasons;
   std::vector<std::string> lines;
   std::vector<NextEntry> next;
-  bool by_stamp = false;                   // a.vcf is known by its stamp, not read
+  bool by_stamp = false;                    // a.vcf is known by its stamp, not read
   std::optional<std::string> read_gives{};  // what reading it then gives
 };
 
@@ -134,59 +135,172 @@ TEST(PlanSync, EachDecisionUnderEachConditionOfTheBook) {
       "Ann Lee (a.vcf) not changed in the book: [012] - This birthday has not occurred yet";
   const Row rows[] = {
       {"in step", ann, same, true, room, {K::kKeep}, {R::kInStep}, {}, {{1, "a.vcf", ann, ann}}},
-      {"changed in the book", p9, same, true, room, {K::kPatchCard}, {}, {},
+      {"changed in the book",
+       p9,
+       same,
+       true,
+       room,
+       {K::kPatchCard},
+       {},
+       {},
        {{1, "a.vcf", p9, p9}}},
-      {"changed on the card", ann, phone, true, room, {K::kChangeInBook}, {}, {},
+      {"changed on the card",
+       ann,
+       phone,
+       true,
+       room,
+       {K::kChangeInBook},
+       {},
+       {},
        {{1, "a.vcf", p9, p9}}},
-      {"changed on the card, the check refuses", ann, CardText(BornIn(2080)), true, room,
-       {K::kKeep}, {R::kRefused}, {refused_line}, {{1, "a.vcf", ann, ann}}},
-      {"the same field changed on both sides", Phone("555 7777"), phone, true, room,
-       {K::kChangeInBook}, {}, {"Ann Lee: Home phone changed in the book and in the folder: the "
-                                "folder's \"555 9999\" is kept, the book's \"555 7777\" is not"},
+      {"changed on the card, the check refuses",
+       ann,
+       CardText(BornIn(2080)),
+       true,
+       room,
+       {K::kKeep},
+       {R::kRefused},
+       {refused_line},
+       {{1, "a.vcf", ann, ann}}},
+      {"the same field changed on both sides",
+       Phone("555 7777"),
+       phone,
+       true,
+       room,
+       {K::kChangeInBook},
+       {},
+       {"Ann Lee: Home phone changed in the book and in the folder: the "
+        "folder's \"555 9999\" is kept, the book's \"555 7777\" is not"},
        {{1, "a.vcf", p9, p9}}},
       {"card deleted", ann, std::nullopt, true, room, {K::kRemoveFromBook}, {}, {}, {}},
-      {"card deleted, no free slot", ann, std::nullopt, true, no_free_slot, {K::kKeep},
+      {"card deleted, no free slot",
+       ann,
+       std::nullopt,
+       true,
+       no_free_slot,
+       {K::kKeep},
        {R::kNoFreeSlot},
        {"Ann Lee not removed from the book: it has no room for another free slot"},
        {{1, "a.vcf", ann, ann}}},
-      {"card deleted, person changed", p9, std::nullopt, true, room, {K::kWriteCard}, {}, {},
+      {"card deleted, person changed",
+       p9,
+       std::nullopt,
+       true,
+       room,
+       {K::kWriteCard},
+       {},
+       {},
        {{1, "u-new.vcf", p9, p9}}},
       {"person deleted", std::nullopt, same, true, room, {K::kRemoveCard}, {}, {}, {}},
-      {"person deleted, card changed", std::nullopt, phone, true, room, {K::kAddToBook}, {}, {},
+      {"person deleted, card changed",
+       std::nullopt,
+       phone,
+       true,
+       room,
+       {K::kAddToBook},
+       {},
+       {},
        {{0, "a.vcf", p9, p9}}},
-      {"person deleted, card changed, the book full", std::nullopt, phone, true, full,
-       {K::kLeaveOut}, {R::kBookFull},
-       {"Ann Lee (a.vcf) left out: the book is full at 255 people"}, {}},
-      {"person deleted, card changed, no name", std::nullopt, std::string(kNoName), true, room,
-       {K::kLeaveOut}, {R::kNoName}, {"a.vcf left out: it has no name"}, {}},
-      {"person deleted, card changed, the check refuses", std::nullopt, CardText(BornIn(2080)),
-       true, room, {K::kLeaveOut}, {R::kRefused},
-       {"Ann Lee (a.vcf) left out: [012] - This birthday has not occurred yet"}, {}},
-      {"card unreadable, person changed", p9, std::string(kGarbage), true, room, {K::kLeaveOut},
+      {"person deleted, card changed, the book full",
+       std::nullopt,
+       phone,
+       true,
+       full,
+       {K::kLeaveOut},
+       {R::kBookFull},
+       {"Ann Lee (a.vcf) left out: the book is full at 255 people"},
+       {}},
+      {"person deleted, card changed, no name",
+       std::nullopt,
+       std::string(kNoName),
+       true,
+       room,
+       {K::kLeaveOut},
+       {R::kNoName},
+       {"a.vcf left out: it has no name"},
+       {}},
+      {"person deleted, card changed, the check refuses",
+       std::nullopt,
+       CardText(BornIn(2080)),
+       true,
+       room,
+       {K::kLeaveOut},
+       {R::kRefused},
+       {"Ann Lee (a.vcf) left out: [012] - This birthday has not occurred yet"},
+       {}},
+      {"card unreadable, person changed",
+       p9,
+       std::string(kGarbage),
+       true,
+       room,
+       {K::kLeaveOut},
        {R::kUnreadable},
        {"a.vcf left out: line 1 is not a vCard line"},
        {{1, "a.vcf", ann, ann}}},
-      {"first sync, the same on both sides", ann, same, false, room, {K::kKeep}, {R::kInStep}, {},
+      {"first sync, the same on both sides",
+       ann,
+       same,
+       false,
+       room,
+       {K::kKeep},
+       {R::kInStep},
+       {},
        {{1, "a.vcf", ann, ann}}},
-      {"first sync, only in the book", ann, std::nullopt, false, room, {K::kWriteCard}, {}, {},
+      {"first sync, only in the book",
+       ann,
+       std::nullopt,
+       false,
+       room,
+       {K::kWriteCard},
+       {},
+       {},
        {{1, "u-new.vcf", ann, ann}}},
-      {"first sync, only on the card, the book full", std::nullopt, same, false, full,
-       {K::kLeaveOut}, {R::kBookFull},
-       {"Ann Lee (a.vcf) left out: the book is full at 255 people"}, {}},
-      {"changed in the book, card known by its stamp", p9, std::nullopt, true, room,
-       {K::kPatchCard}, {}, {}, {{1, "a.vcf", p9, p9}}, true, same},
-      {"changed in the book, card rewritten since it was listed", p9, std::nullopt, true, room,
-       {K::kKeep}, {R::kChangedMeanwhile},
+      {"first sync, only on the card, the book full",
+       std::nullopt,
+       same,
+       false,
+       full,
+       {K::kLeaveOut},
+       {R::kBookFull},
+       {"Ann Lee (a.vcf) left out: the book is full at 255 people"},
+       {}},
+      {"changed in the book, card known by its stamp",
+       p9,
+       std::nullopt,
+       true,
+       room,
+       {K::kPatchCard},
+       {},
+       {},
+       {{1, "a.vcf", p9, p9}},
+       true,
+       same},
+      {"changed in the book, card rewritten since it was listed",
+       p9,
+       std::nullopt,
+       true,
+       room,
+       {K::kKeep},
+       {R::kChangedMeanwhile},
        {"a.vcf left alone: it changed while the sync read the folder"},
-       {{1, "a.vcf", ann, ann}}, true, phone},
+       {{1, "a.vcf", ann, ann}},
+       true,
+       phone},
   };
   for (const Row& row : rows) Check(row, Plan(row));
 }
 
 // The summary counts the steps; a patch's bytes change only the changed field's line.
 TEST(PlanSync, CountsAndTheBytesOfAPatch) {
-  const Row row{"changed in the book", Phone("555 9999"), CardText(Ann()), true,
-                SyncLimits{10, 10, {1, 1, 2027}}, {K::kPatchCard}, {}, {}, {}};
+  const Row row{"changed in the book",
+                Phone("555 9999"),
+                CardText(Ann()),
+                true,
+                SyncLimits{10, 10, {1, 1, 2027}},
+                {K::kPatchCard},
+                {},
+                {},
+                {}};
   const std::vector<SyncStep> steps = Plan(row);
   ASSERT_EQ(steps.size(), 1U);
   std::string expected = CardText(Ann());
