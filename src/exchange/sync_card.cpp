@@ -65,10 +65,9 @@ bool ParseCard(FolderCard& card, std::optional<std::string> bytes) {
   if (card.Held) return true;
   if (bytes) card.Bytes = std::move(bytes);
   if (!card.Bytes) return false;
-  std::string error;
-  std::optional<std::vector<Card>> cards = ReadCards(*card.Bytes, error);
+  Result<std::vector<Card>> cards = ReadCards(*card.Bytes);
   if (!cards) {
-    card.Error = error;
+    card.Error = cards.Why();
     return false;
   }
   Understand(card, *cards);

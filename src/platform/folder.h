@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "text/file_stamp.h"
+#include "text/result.h"
 
 namespace kinfolio::platform {
 
@@ -22,17 +23,16 @@ struct FolderEntry {
 };
 
 // The regular files of `folder` whose names end in `suffix` and do not begin with a dot, sorted
-// by name. False when the folder cannot be read.
-bool ListFolder(std::string_view folder, std::string_view suffix,
-                std::vector<FolderEntry>& entries);
+// by name; a failure when the folder cannot be read.
+Result<std::vector<FolderEntry>> ListFolder(std::string_view folder, std::string_view suffix);
 
-// The stamp of `folder`/`name`; false when it cannot be found.
-bool StampOf(std::string_view folder, std::string_view name, FileStamp& stamp);
+// The stamp of `folder`/`name`; a failure when it cannot be found.
+Result<FileStamp> StampOf(std::string_view folder, std::string_view name);
 
 // Writes `bytes` to a new dot file in `folder`, flushes it and renames it to `name`, so that
 // `name` holds either its old contents or all of the new ones. The new file has mode 0600, or
 // the mode of the file it replaces.
-bool ReplaceFolderFile(std::string_view folder, std::string_view name, std::string_view bytes);
+Done ReplaceFolderFile(std::string_view folder, std::string_view name, std::string_view bytes);
 
 // One file of a ReplaceFolderFiles.
 struct FolderWrite {
@@ -42,15 +42,15 @@ struct FolderWrite {
 
 // ReplaceFolderFile for many files at once: every new file is written first, then all are
 // flushed (an fsync each; from 16 files on one syncfs of the folder's file system), then renamed in
-// order. Each name holds its old contents or all of its new ones; false as soon as a step fails,
-// with the new files not yet renamed removed.
-bool ReplaceFolderFiles(std::string_view folder, std::span<const FolderWrite> writes);
+// order. Each name holds its old contents or all of its new ones; a failure as soon as a step
+// fails, with the new files not yet renamed removed.
+Done ReplaceFolderFiles(std::string_view folder, std::span<const FolderWrite> writes);
 
-// Removes `folder`/`name`; true when it is gone (also when it was gone already).
-bool RemoveFolderFile(std::string_view folder, std::string_view name);
+// Removes `folder`/`name`; done when it is gone (also when it was gone already).
+Done RemoveFolderFile(std::string_view folder, std::string_view name);
 
 // Makes the renames and removals in `folder` durable.
-bool SyncFolderEntries(std::string_view folder);
+Done SyncFolderEntries(std::string_view folder);
 
 // Removes the new files of replacements that never completed (a run that was killed).
 void RemoveFolderLeftovers(std::string_view folder);
@@ -59,20 +59,20 @@ void RemoveFolderLeftovers(std::string_view folder);
 // object ends or Release.
 class FolderLock {
  public:
-  enum class Status { kLocked, kHeldElsewhere, kFailed };
+  enum class Problem { kHeldElsewhere, kFailed };
   FolderLock() = default;
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
-  Status Take(std::string_view folder, std::string_view name);
+  Result<void, Problem> Take(std::string_view folder, std::string_view name);
   void Release();
 
  private:
   int fd_ = -1;
 };
 
-// Random bytes from the kernel; false when it has none to give.
-bool RandomBytes(std::span<std::uint8_t> bytes);
+// Random bytes from the kernel; a failure when it has none to give.
+Done RandomBytes(std::span<std::uint8_t> bytes);
 
 }  // namespace kinfolio::platform
 

@@ -67,14 +67,12 @@ void WriteReport(const std::vector<SyncStep>& steps) {
 
 // Two syncs of one folder never interleave; a dry run takes no lock.
 void TakeFolderLock(platform::FolderLock& lock, const std::string& folder) {
-  switch (lock.Take(folder, kLockFile)) {
-    case platform::FolderLock::Status::kLocked:
-      return;
-    case platform::FolderLock::Status::kHeldElsewhere:
-      Fail("another sync of " + folder + " is running.");
-    case platform::FolderLock::Status::kFailed:
-      Fail("the folder " + folder + " cannot be written.");
+  const auto taken = lock.Take(folder, kLockFile);
+  if (taken) return;
+  if (taken.What() == platform::FolderLock::Problem::kHeldElsewhere) {
+    Fail("another sync of " + folder + " is running.");
   }
+  Fail("the folder " + folder + " cannot be written.");
 }
 
 // The book, under its lock from the first read to the last write, as the interactive mode; a dry
@@ -128,15 +126,13 @@ std::vector<exchange::BookPerson> BookPeople(const BookView& book) {
 // read (regular files only) and parsed once.
 std::vector<exchange::FolderCard> ReadCards(const std::string& folder,
                                             const exchange::SyncState& last) {
-  std::vector<platform::FolderEntry> entries;
-  if (!platform::ListFolder(folder, kCardSuffix, entries)) {
-    Fail("the folder " + folder + " cannot be read.");
-  }
+  auto entries = platform::ListFolder(folder, kCardSuffix);
+  if (!entries) Fail("the folder " + folder + " cannot be read.");
   std::unordered_map<std::string_view, const exchange::SyncStateEntry*> known;
   for (const exchange::SyncStateEntry& entry : last.Entries) known.emplace(entry.File, &entry);
   std::vector<exchange::FolderCard> cards;
-  cards.reserve(entries.size());
-  for (platform::FolderEntry& entry : entries) {
+  cards.reserve(entries->size());
+  for (platform::FolderEntry& entry : *entries) {
     const auto it = known.find(entry.Name);
     const exchange::SyncStateEntry* seen = it == known.end() ? nullptr : it->second;
     if (seen && seen->Stamp == entry.Stamp) {
@@ -206,8 +202,7 @@ void ApplyToFolder(const std::string& folder, std::vector<SyncStep>& steps) {
   }
   for (SyncStep& step : steps) {
     if ((step.Kind == StepKind::kPatchCard || step.Kind == StepKind::kWriteCard) && step.Entry) {
-      platform::FileStamp stamp;
-      if (platform::StampOf(folder, step.File, stamp)) step.Entry->Stamp = stamp;
+      if (const auto stamp = platform::StampOf(folder, step.File)) step.Entry->Stamp = *stamp;
     }
   }
   for (const SyncStep& step : steps) {
@@ -270,8 +265,7 @@ void RunSync(const SyncCommand& command) {
   LoadBook(command.DryRun);
   if (!command.DryRun) platform::RemoveFolderLeftovers(folder);
 
-  const std::string book_path =
-      platform::RealPath(DataFileName).value_or(platform::AbsolutePath(DataFileName));
+  const std::string book_path = platform::ResolvedPath(DataFileName);
   exchange::SyncState last = ReadState(PathIn(folder, kStateFile));
   if (last.ReadVersion == 1 && last.Book == platform::AbsolutePath(DataFileName)) {
     last.Book = book_path;  // version 1 kept the path as given, made absolute
