@@ -7,6 +7,7 @@
 #include "exchange/person.h"
 #include "exchange/sync_decide.h"
 #include "store/check_person.h"
+#include "text/text.h"
 
 namespace kinfolio::exchange {
 
@@ -355,12 +356,13 @@ SyncCounts CountsOf(const std::vector<SyncStep>& steps) {
 }
 
 std::string SummaryLine(const SyncCounts& n) {
-  return std::to_string(n.AddedToBook) + " added to the book, " + std::to_string(n.ChangedInBook) +
-         " changed in the book, " + std::to_string(n.RemovedFromBook) + " removed from the book, " +
-         std::to_string(n.AddedToFolder) + " added to the folder, " +
-         std::to_string(n.ChangedInFolder) + " changed in the folder, " +
-         std::to_string(n.RemovedFromFolder) + " removed from the folder, " +
-         std::to_string(n.LeftOut) + " left out";
+  return CountsLine({{n.AddedToBook, "added to the book"},
+                     {n.ChangedInBook, "changed in the book"},
+                     {n.RemovedFromBook, "removed from the book"},
+                     {n.AddedToFolder, "added to the folder"},
+                     {n.ChangedInFolder, "changed in the folder"},
+                     {n.RemovedFromFolder, "removed from the folder"},
+                     {n.LeftOut, "left out"}});
 }
 
 std::vector<SyncStep> PlanSync(const std::vector<SyncStateEntry>& last,

@@ -25,14 +25,6 @@ constexpr int kNameAttempts = 100;
 // From this many new files on, ReplaceFolderFiles flushes the whole file system once.
 constexpr std::size_t kFilesForOneFlush = 16;
 
-std::string PathOf(std::string_view folder, std::string_view name) {
-  std::string path(folder);
-  if (path.empty()) path = ".";
-  if (path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
 std::int64_t Nanoseconds(const struct timespec& time) {
   return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
@@ -60,9 +52,17 @@ std::string RandomName() {
 
 }  // namespace
 
+std::string PathIn(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (path.empty()) path = ".";
+  if (path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
 Result<std::vector<FolderEntry>> ListFolder(std::string_view folder, std::string_view suffix) {
   std::vector<FolderEntry> entries;
-  const std::string path = PathOf(folder, "");
+  const std::string path = PathIn(folder, "");
   DIR* dir = ::opendir(path.c_str());
   if (!dir) return Failure<>{std::strerror(errno)};
   const int dir_fd = ::dirfd(dir);
@@ -89,18 +89,18 @@ Result<std::vector<FolderEntry>> ListFolder(std::string_view folder, std::string
 
 Result<FileStamp> StampOf(std::string_view folder, std::string_view name) {
   struct stat st {};
-  if (::stat(PathOf(folder, name).c_str(), &st) != 0) return Failure<>{std::strerror(errno)};
+  if (::stat(PathIn(folder, name).c_str(), &st) != 0) return Failure<>{std::strerror(errno)};
   return StampFrom(st);
 }
 
 Done ReplaceFolderFile(std::string_view folder, std::string_view name, std::string_view bytes) {
-  const std::string target = PathOf(folder, name);
+  const std::string target = PathIn(folder, name);
   unsigned mode = 0600;
   if (struct stat st{}; ::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
-    temporary = PathOf(folder, RandomName());
+    temporary = PathIn(folder, RandomName());
     fd = Calls().OpenAt(AT_FDCWD, temporary.c_str(),
                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd < 0 && errno != EEXIST) return Failure<>{std::strerror(errno)};
@@ -140,11 +140,11 @@ Done ReplaceFolderFiles(std::string_view folder, std::span<const FolderWrite> wr
   }};
   for (const FolderWrite& write : writes) {
     NewFile& file = files.emplace_back();
-    file.Target = PathOf(folder, write.Name);
+    file.Target = PathIn(folder, write.Name);
     unsigned mode = 0600;
     if (struct stat st{}; ::stat(file.Target.c_str(), &st) == 0) mode = st.st_mode & 07777;
     for (int attempt = 0; attempt < kNameAttempts && file.Fd < 0; ++attempt) {
-      const std::string temporary = PathOf(folder, RandomName());
+      const std::string temporary = PathIn(folder, RandomName());
       file.Fd = Calls().OpenAt(AT_FDCWD, temporary.c_str(),
                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
       if (file.Fd >= 0) file.Temporary = temporary;
@@ -175,12 +175,12 @@ Done ReplaceFolderFiles(std::string_view folder, std::span<const FolderWrite> wr
 }
 
 Done RemoveFolderFile(std::string_view folder, std::string_view name) {
-  if (::unlink(PathOf(folder, name).c_str()) == 0 || errno == ENOENT) return {};
+  if (::unlink(PathIn(folder, name).c_str()) == 0 || errno == ENOENT) return {};
   return Failure<>{std::strerror(errno)};
 }
 
 Done SyncFolderEntries(std::string_view folder) {
-  const int fd = ::open(PathOf(folder, "").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::open(PathIn(folder, "").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Failure<>{std::strerror(errno)};
   const int result = Calls().Fsync(fd);
   const int error = errno;
@@ -190,7 +190,7 @@ Done SyncFolderEntries(std::string_view folder) {
 }
 
 void RemoveFolderLeftovers(std::string_view folder) {
-  DIR* dir = ::opendir(PathOf(folder, "").c_str());
+  DIR* dir = ::opendir(PathIn(folder, "").c_str());
   if (!dir) return;
   std::vector<std::string> leftovers;
   while (const struct dirent* entry = ::readdir(dir)) {
@@ -198,7 +198,7 @@ void RemoveFolderLeftovers(std::string_view folder) {
     if (name.starts_with(kNewFilePrefix)) leftovers.emplace_back(name);
   }
   ::closedir(dir);
-  for (const std::string& name : leftovers) ::unlink(PathOf(folder, name).c_str());
+  for (const std::string& name : leftovers) ::unlink(PathIn(folder, name).c_str());
 }
 
 FolderLock::~FolderLock() {
@@ -207,7 +207,7 @@ FolderLock::~FolderLock() {
 
 Result<void, FolderLock::Problem> FolderLock::Take(std::string_view folder, std::string_view name) {
   Release();
-  fd_ = ::open(PathOf(folder, name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  fd_ = ::open(PathIn(folder, name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd_ < 0) return Failure<Problem>{std::strerror(errno), Problem::kFailed};
   if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return {};
   const int error = errno;

@@ -22,6 +22,9 @@ struct FolderEntry {
   FileStamp Stamp;
 };
 
+// The path of the file `name` in `folder` ("." when empty).
+std::string PathIn(std::string_view folder, std::string_view name);
+
 // The regular files of `folder` whose names end in `suffix` and do not begin with a dot, sorted
 // by name; a failure when the folder cannot be read.
 Result<std::vector<FolderEntry>> ListFolder(std::string_view folder, std::string_view suffix);

@@ -34,6 +34,7 @@ namespace {
 
 using exchange::StepKind;
 using exchange::SyncStep;
+using platform::PathIn;
 
 constexpr std::string_view kStateFile = ".kinfolio-sync";
 constexpr std::string_view kLockFile = ".kinfolio-sync.lock";
@@ -45,13 +46,6 @@ constexpr std::size_t kMaxStateBytes = 16 * 1024 * 1024;
 
 [[noreturn]] void Fail(const std::string& message) {
   platform::FatalExit("Kinfolio: " + message);
-}
-
-std::string PathIn(const std::string& folder, std::string_view name) {
-  std::string path = folder;
-  if (!path.ends_with('/')) path += '/';
-  path += name;
-  return path;
 }
 
 // Lines for standard error are written once the book is closed: a standard error nobody reads
