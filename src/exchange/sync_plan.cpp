@@ -60,8 +60,14 @@ std::vector<std::string> ProblemsAbout(const std::vector<std::string>& problems,
 class Planner {
  public:
   Planner(const std::vector<SyncStateEntry>& last, const std::vector<BookPerson>& book,
-          std::vector<FolderCard>& cards, const SyncLimits& limits, const SyncHooks& hooks)
-      : last_(last), book_(book), cards_(cards), limits_(limits), hooks_(hooks) {}
+          std::vector<FolderCard>& cards, const SyncLimits& limits, const SyncHooks& hooks,
+          const std::vector<std::string>& told)
+      : last_(last),
+        book_(book),
+        cards_(cards),
+        limits_(limits),
+        hooks_(hooks),
+        told_(told.begin(), told.end()) {}
 
   std::vector<SyncStep> Run() {
     MarkRepeatedCards();
@@ -73,10 +79,33 @@ class Planner {
     for (PairWork& pair : pairs_) PlanCardWrite(pair);
     for (PairWork& pair : pairs_) PlanCardRemoval(pair);
     for (PairWork& pair : pairs_) FinishEntry(pair);
+    for (SyncStep& step : steps_) MarkTold(step);
     return std::move(steps_);
   }
 
  private:
+  // A step's lines are told again only when they, its card's bytes or its person's fields
+  // differ from those of a line said before.
+  // Only the lines of what stays as it was are remembered: a card left out, a pair kept as the
+  // last sync left it. What a sync does happens once, and so is said once anyway.
+  void MarkTold(SyncStep& step) {
+    const bool stays = step.Kind == StepKind::kLeaveOut ||
+                       (step.Kind == StepKind::kKeep && (step.Reason == StepReason::kNoFreeSlot ||
+                                                         step.Reason == StepReason::kRefused));
+    if (step.Lines.empty() || !stays) return;
+    std::string about = std::to_string(static_cast<int>(step.Kind)) + '\x1f' + step.File;
+    for (const FolderCard& card : cards_) {
+      if (card.File == step.File) about += '\x1f' + card.Digest;
+    }
+    for (const BookPerson& person : book_) {
+      if (person.Slot != step.Slot || step.Slot == 0) continue;
+      for (const std::string& value : ContactOf(person.Person).Values) about += '\x1f' + value;
+    }
+    for (const std::string& line : step.Lines) about += '\n' + line;
+    step.ToldKey = DigestOf(about);
+    step.Told = told_.contains(step.ToldKey);
+  }
+
   std::size_t Add(PairWork* pair, SyncStep step) {
     steps_.push_back(std::move(step));
     if (pair != nullptr) pair->LastStep = steps_.size() - 1;
@@ -218,8 +247,9 @@ class Planner {
                std::string(CheckPerson(EntryOf(decision.Merged), limits_.Today).Message));
       return;
     }
-    SyncStep step = StepOf(AnyField(decision.ToBook) ? StepKind::kChangeInBook : StepKind::kKeep,
-                           AnyField(decision.ToBook) ? StepReason::kNone : StepReason::kRefused);
+    SyncStep step =
+        StepOf(AnyField(decision.ToBook) ? StepKind::kChangeInBook : StepKind::kKeep,
+               AnyField(decision.ToBook) ? StepReason::kNone : StepReason::kFieldsRefused);
     step.Slot = pair.Person->Slot;
     step.File = pair.Card->File;
     step.Person = decision.Merged;
@@ -363,6 +393,7 @@ class Planner {
   std::vector<FolderCard>& cards_;
   const SyncLimits& limits_;
   const SyncHooks& hooks_;
+  const std::unordered_set<std::string> told_;
   int room_ = limits_.Room;
   int free_slots_ = limits_.FreeSlots;
   std::unordered_set<SlotNo> kept_slots_;
@@ -419,8 +450,9 @@ std::string SummaryLine(const SyncCounts& n) {
 
 std::vector<SyncStep> PlanSync(const std::vector<SyncStateEntry>& last,
                                const std::vector<BookPerson>& book, std::vector<FolderCard>& cards,
-                               const SyncLimits& limits, const SyncHooks& hooks) {
-  return Planner(last, book, cards, limits, hooks).Run();
+                               const SyncLimits& limits, const SyncHooks& hooks,
+                               const std::vector<std::string>& told) {
+  return Planner(last, book, cards, limits, hooks, told).Run();
 }
 
 bool IsThisBooksState(const SyncState& state, std::string_view book_path,

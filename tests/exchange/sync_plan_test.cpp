@@ -171,7 +171,7 @@ TEST(PlanSync, EachDecisionUnderEachConditionOfTheBook) {
        true,
        room,
        {K::kKeep},
-       {R::kRefused},
+       {R::kFieldsRefused},
        {refused_line},
        {{1, "a.vcf", ann, BornIn(2080)}}},
       {"the check refuses one field of two: the other goes through",
@@ -423,6 +423,23 @@ TEST(PlanSync, AFirstPairingLosesNothing) {
   ASSERT_TRUE(steps[1].Entry);
   EXPECT_EQ(steps[1].Entry->Base.Book.HomePhone.View(), "555 0001");
   EXPECT_EQ(steps[1].Entry->Base.Card.HomePhone.View(), "555 0003");
+}
+
+// What stays as it was (a card left out) is said once, and again when its card changes; what a
+// sync does is said when it is done.
+TEST(PlanSync, LinesOfWhatStaysAreSaidOnce) {
+  std::vector<FolderCard> cards{CardOfBytes("a.vcf", kStamp, std::string(kNoName))};
+  const std::vector<SyncStep> first = PlanSync({}, {}, cards, kRoom, SyncHooks{});
+  ASSERT_EQ(first.size(), 1U);
+  EXPECT_FALSE(first[0].Told);
+  ASSERT_FALSE(first[0].ToldKey.empty());
+  const std::vector<std::string> told{first[0].ToldKey};
+  EXPECT_TRUE(PlanSync({}, {}, cards, kRoom, SyncHooks{}, told)[0].Told);
+  std::vector<FolderCard> changed{
+      CardOfBytes("a.vcf", kStamp, std::string(kNoName) + "BEGIN:VCARD\r\nTEL:1\r\nEND:VCARD\r\n")};
+  EXPECT_FALSE(PlanSync({}, {}, changed, kRoom, SyncHooks{}, told)[0].Told);
+  std::vector<FolderCard> added{CardOfBytes("a.vcf", kStamp, CardText(Ann()))};
+  EXPECT_TRUE(PlanSync({}, {}, added, kRoom, SyncHooks{})[0].ToldKey.empty());
 }
 
 // Removals come first, so the room they make serves the additions.
