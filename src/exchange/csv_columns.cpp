@@ -91,6 +91,12 @@ constexpr auto kOtherColumnNames = std::to_array<ColumnName>({
     {"Business Fax", Part::kPhone, PhoneKind::kFax},
     {"Other Fax", Part::kPhone, PhoneKind::kFax},
     {"Pager", Part::kPhone, PhoneKind::kPager},
+    // The columns the desktop program fills in every row, whatever it knows of the person.
+    {.Name = "Gender", .SaysNothing = "Unspecified"},
+    {.Name = "Sensitivity", .SaysNothing = "Normal"},
+    {.Name = "Priority", .SaysNothing = "Normal"},
+    {.Name = "Private", .SaysNothing = "False"},
+    {.Name = "Anniversary", .SaysNothing = "0/0/00"},  // as its Birthday is without a date
     // Thunderbird
     {"Display Name", Part::kFullName},
     {"Organization", Part::kCompany},
