@@ -1,6 +1,7 @@
 #include "exchange/csv_mapping.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -155,29 +156,28 @@ std::optional<Layout> ReadHeader(FieldReader& reader, std::optional<ByteCharset>
 
 // ---- The rows ----
 
+namespace {
+
+// The values of a row that one column gives whole, by what they hold.
+constexpr std::array<std::pair<Part, std::string RowValues::*>, 9> kScalars = {{
+    {Part::kLastname, &RowValues::Lastname},
+    {Part::kFirstname, &RowValues::Firstname},
+    {Part::kFullName, &RowValues::FullName},
+    {Part::kCompany, &RowValues::Company},
+    {Part::kBirthday, &RowValues::Birthday},
+    {Part::kBirthYear, &RowValues::BirthYear},
+    {Part::kBirthMonth, &RowValues::BirthMonth},
+    {Part::kBirthDay, &RowValues::BirthDay},
+    {Part::kMessage, &RowValues::Message},
+}};
+
+}  // namespace
+
 std::string* RowValues::Scalar(Part part) {
-  switch (part) {
-    case Part::kLastname:
-      return &Lastname;
-    case Part::kFirstname:
-      return &Firstname;
-    case Part::kFullName:
-      return &FullName;
-    case Part::kCompany:
-      return &Company;
-    case Part::kBirthday:
-      return &Birthday;
-    case Part::kBirthYear:
-      return &BirthYear;
-    case Part::kBirthMonth:
-      return &BirthMonth;
-    case Part::kBirthDay:
-      return &BirthDay;
-    case Part::kMessage:
-      return &Message;
-    default:
-      return nullptr;
+  for (const auto& [holds, member] : kScalars) {
+    if (holds == part) return &(this->*member);
   }
+  return nullptr;
 }
 
 void RowValues::Take(const Layout::Use& use, std::string value) {
@@ -213,10 +213,7 @@ void RowValues::Take(const Layout::Use& use, std::string value) {
 }
 
 void RowValues::Clear() {
-  for (std::string* text : {&Lastname, &Firstname, &FullName, &Company, &Birthday, &BirthYear,
-                            &BirthMonth, &BirthDay, &Message}) {
-    text->clear();
-  }
+  for (const auto& [holds, member] : kScalars) (this->*member).clear();
   for (AddressValues& address : Addresses) address.Clear();
   for (PhoneValues& phone : Phones) phone.Clear();
 }
