@@ -10,7 +10,8 @@
 #include "reminder/report_book.h"
 #include "store/book.h"
 #include "store/book_file.h"
-#include "store/rings.h"
+#include "store/book_view.h"
+#include "store/check.h"
 
 namespace kinfolio {
 namespace {
@@ -19,15 +20,14 @@ namespace {
 void FillFullBook() {
   ResetItemTable();
   for (int i = 0; i < kMaxItems; ++i) {
-    const SlotNo slot = AllocateSlot();
-    DataItem& item = Item(slot);
+    DataItem item;
     const int k = (i * 97) % kMaxItems;
     item.Lastname = "Name" + std::to_string(k);
     item.Firstname = "First" + std::to_string(i % 7);
     item.DayOfBirth = static_cast<std::uint8_t>(1 + k % 28);
     item.MonthOfBirth = static_cast<std::uint8_t>(1 + (k / 28) % 12);
     item.YearOfBirth = static_cast<std::uint16_t>(1900 + k);
-    LinkItem(slot);
+    TheBook().Add(item);
   }
 }
 

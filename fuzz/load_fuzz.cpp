@@ -18,6 +18,7 @@
 #include "screen/window.h"
 #include "store/book.h"
 #include "store/book_file.h"
+#include "store/book_view.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ void RunInteractiveStart(const std::string& file, std::span<const std::uint8_t> 
     InstallInteractiveShutdown();
     LoadBookInteractive();
     loaded = true;
-    ModifiedFlag = false;
+    TheBook().SetChanged(false);
     fuzz::ExpectUsableBook("interactive load");
     platform::EndProgram();
   } catch (const kinfolio::testing::ProgramEnded&) {

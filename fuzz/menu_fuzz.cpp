@@ -17,7 +17,7 @@
 #include "platform/program_end.h"
 #include "store/book.h"
 #include "store/book_file.h"
-#include "store/rings.h"
+#include "store/book_view.h"
 
 namespace {
 
@@ -51,17 +51,16 @@ const std::string& StartingBook() {
     ResetItemTable();
     SlotNo gone = 0;
     for (const Person& person : kPeople) {
-      const SlotNo slot = AllocateSlot();
-      DataItem& item = Item(slot);
+      DataItem item;
       item.Lastname = person.last;
       item.Firstname = person.first;
       item.DayOfBirth = static_cast<std::uint8_t>(person.day);
       item.MonthOfBirth = static_cast<std::uint8_t>(person.month);
       item.YearOfBirth = static_cast<std::uint16_t>(person.year);
-      LinkItem(slot);
+      const SlotNo slot = TheBook().Add(item);
       if (person.last == "Gone") gone = slot;
     }
-    RemoveItem(gone, BookOrder::kByName);
+    TheBook().Remove(gone, BookOrder::kByName);
     return std::string(MemoryBook());
   }();
   return bytes;
@@ -96,9 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (exists) Finding("an empty book left its data file behind");
   } else if (!exists) {
     Finding("the data file is gone");
-  } else if (ModifiedFlag ? after != MemoryBook() : after != start) {
-    Finding(ModifiedFlag ? "the saved file is not the book in memory"
-                         : "an unchanged book was written");
+  } else if (TheBook().Changed() ? after != MemoryBook() : after != start) {
+    Finding(TheBook().Changed() ? "the saved file is not the book in memory"
+                                : "an unchanged book was written");
   }
   return 0;
 }

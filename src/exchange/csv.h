@@ -26,10 +26,11 @@ std::string WriteCsv(const std::vector<DataItem>& items);
 // Fields are separated by commas, semicolons or tabs, whichever the header row holds most of (or
 // the one a first line "sep=;" names); lines end in CRLF, LF or CR. Columns are found by their
 // header names in one table (case and blanks ignored); the others are passed over, and `notes`
-// gets one line naming those that hold a value. A row of empty fields is passed over; a file of
-// blank lines or none, like a header row alone, holds nobody. The file is refused when a row has
-// another number of fields than the header, a quoted field never ends, or the header names no
-// column a name is read from.
+// gets one line naming those that hold a value (other than the one a program writes in every row
+// where it knows nothing, as Outlook's Gender "Unspecified"). A row of empty fields is passed
+// over; a file of blank lines or none, like a header row alone, holds nobody. The file is refused
+// when a row has another number of fields than the header, a quoted field never ends, or the
+// header names no column a name is read from.
 std::string ReadCsv(std::string_view file, const ContactSink& each,
                     std::vector<std::string>& notes);
 

@@ -1,6 +1,5 @@
 #include "exchange/person.h"
 
-#include <charconv>
 #include <cstdint>
 #include <utility>
 
@@ -12,26 +11,6 @@
 namespace kinfolio::exchange {
 
 namespace {
-
-bool AllDigits(std::string_view text) {
-  if (text.empty()) return false;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
-int Number(std::string_view digits) {
-  int value = 0;
-  std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  return value;
-}
-
-std::string Digits(int value, int width) {
-  std::string text = std::to_string(value);
-  if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), '0');
-  return text;
-}
 
 std::string Quoted(std::string_view cp437) {
   return "\"" + Cp437ToUtf8(cp437) + "\"";
@@ -92,10 +71,11 @@ void FitPostcode(DataItem& item, std::string_view text, std::vector<std::string>
   item.Postcode = 0;
   if (text.empty()) return;
   if (text.size() <= 6 && AllDigits(text)) {
-    item.Postcode = Number(text);
+    item.Postcode = ParsedNumber(text).value_or(0);
     if (text.size() > 1 && text.front() == '0') {
       problems.push_back("Postcode \"" + ShownText(text) + "\" stored as the number " +
-                         std::to_string(Number(text)) + ", without its leading zeros");
+                         std::to_string(static_cast<std::int32_t>(item.Postcode)) +
+                         ", without its leading zeros");
     }
   } else {
     problems.push_back("Postcode \"" + ShownText(text) +
@@ -171,8 +151,7 @@ std::string ShownText(std::string_view utf8) {
 }
 
 std::optional<BirthDate> ParseBirthday(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  text = TrimBlanks(text);
   if (const std::size_t time = text.find('T'); time != std::string_view::npos) {
     text = text.substr(0, time);
   }
@@ -208,9 +187,9 @@ std::optional<BirthDate> ParseBirthday(std::string_view text) {
     return std::nullopt;
   }
   if (!AllDigits(year) || !AllDigits(month) || !AllDigits(day)) return std::nullopt;
-  const BirthDate date{static_cast<std::uint8_t>(Number(day)),
-                       static_cast<std::uint8_t>(Number(month)),
-                       static_cast<std::uint16_t>(Number(year))};
+  const BirthDate date{static_cast<std::uint8_t>(ParsedNumber(day).value_or(0)),
+                       static_cast<std::uint8_t>(ParsedNumber(month).value_or(0)),
+                       static_cast<std::uint16_t>(ParsedNumber(year).value_or(0))};
   if (date.Month == 0 || !date.IsValid()) return std::nullopt;
   return date;
 }
@@ -218,8 +197,8 @@ std::optional<BirthDate> ParseBirthday(std::string_view text) {
 std::string BirthdayText(const BirthDate& date, DateForm form) {
   if (date.IsUnknown()) return "";
   const std::string_view separator = form == DateForm::kExtended ? "-" : "";
-  std::string text = date.Year == 0 ? "--" : Digits(date.Year, 4) + std::string(separator);
-  return text + Digits(date.Month, 2) + std::string(separator) + Digits(date.Day, 2);
+  std::string text = date.Year == 0 ? "--" : NumberText(date.Year, 4) + std::string(separator);
+  return text + NumberText(date.Month, 2) + std::string(separator) + NumberText(date.Day, 2);
 }
 
 std::string PersonKey(const DataItem& item) {

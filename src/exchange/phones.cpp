@@ -59,6 +59,24 @@ ChosenPhones ChoosePhones(std::span<const LabelledPhone> phones) {
   return chosen;
 }
 
+std::string_view PhoneKindWord(PhoneKind kind) {
+  switch (kind) {
+    case PhoneKind::kHome:
+      return "home";
+    case PhoneKind::kWork:
+      return "work";
+    case PhoneKind::kMobile:
+      return "mobile";
+    case PhoneKind::kFax:
+      return "fax";
+    case PhoneKind::kPager:
+      return "pager";
+    case PhoneKind::kOther:
+      break;
+  }
+  return "other";
+}
+
 PhoneKind PhoneKindOfLabel(std::string_view label) {
   std::string word;
   for (const char c : label) {

@@ -2,13 +2,18 @@
 // The book holds two telephone numbers, home and work; exchange files hold any number of them,
 // each with a label. This chooses the two.
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace kinfolio::exchange {
 
-enum class PhoneKind { kHome, kWork, kMobile, kOther, kFax, kPager };
+// The kind of a number, and of an address (home, work or other), as a file labels it.
+enum class PhoneKind : std::uint8_t { kHome, kWork, kMobile, kOther, kFax, kPager };
+
+// The kind in the words of the import's lines: "home", "work", "mobile", "other", "fax", "pager".
+std::string_view PhoneKindWord(PhoneKind kind);
 
 // A number as a file labels it.
 struct LabelledPhone {

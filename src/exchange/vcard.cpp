@@ -65,12 +65,14 @@ const Property* GroupLabel(const Card& card, const Property& property) {
 // label of its group: a fax or a pager whatever else it says, then the group's label, then a
 // mobile, a work and a home number.
 PhoneKind KindOfTel(const Card& card, const Property& tel) {
-  std::array<bool, 6> named{};
+  std::vector<PhoneKind> named;
   for (std::string_view type : tel.Types()) {
     if (type.size() > 2 && SameWord(type.substr(0, 2), "x-")) type.remove_prefix(2);
-    named[static_cast<std::size_t>(PhoneKindOfLabel(type))] = true;
+    named.push_back(PhoneKindOfLabel(type));
   }
-  const auto has = [&named](PhoneKind kind) { return named[static_cast<std::size_t>(kind)]; };
+  const auto has = [&named](PhoneKind kind) {
+    return std::ranges::find(named, kind) != named.end();
+  };
   if (has(PhoneKind::kFax)) return PhoneKind::kFax;
   if (has(PhoneKind::kPager)) return PhoneKind::kPager;
   if (const Property* label = GroupLabel(card, tel)) {

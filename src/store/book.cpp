@@ -62,12 +62,4 @@ void ReleaseSlot(ItemTable& book, SlotNo slot) {
   ++header.FreeCount;
 }
 
-SlotNo AllocateSlot() {
-  return AllocateSlot(table);
-}
-
-void ReleaseSlot(SlotNo slot) {
-  ReleaseSlot(table, slot);
-}
-
 }  // namespace kinfolio

@@ -130,22 +130,25 @@ inline void MarkTouched(DataItem& item) {
   item.RecordKind = kItemRecord;
 }
 
-// The process-wide item table.
+// The process-wide item table, which the data file is loaded into and saved from: the store's
+// loading, saving and checking work on it, the modes change it through TheBook() (book_view.h).
+// The tests, the tools, the benchmarks and the fuzzers read its records and header here, as the
+// data file holds them.
 ItemTable& Items();
 BookHeader& Header();
 DataItem& Item(SlotNo slot);
 
-// True while the item table holds changes that are not in the data file.
+// True while the item table holds changes that are not in the data file (TheBook().Changed()).
 inline bool ModifiedFlag = false;
 
 // Empties the table (all bytes zero, a fresh header) and clears ModifiedFlag.
 void ResetItemTable();
 
+// The free-slot stack, which BookView's Add, Update and Remove use (rings.h); the modes, the
+// tests, the tools, the benchmarks and the fuzzers change a book through a BookView.
 // Counts one more item and returns its slot: the last freed one, else the next never-used one.
 SlotNo AllocateSlot(ItemTable& table);
-SlotNo AllocateSlot();  // of the process-wide table
 // Counts one item less and pushes its (already unlinked) slot on the free-slot stack.
 void ReleaseSlot(ItemTable& table, SlotNo slot);
-void ReleaseSlot(SlotNo slot);  // of the process-wide table
 
 }  // namespace kinfolio

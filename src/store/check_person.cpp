@@ -1,19 +1,10 @@
 #include "store/check_person.h"
 
+#include <optional>
+
 #include "text/text.h"
 
 namespace kinfolio {
-
-namespace {
-
-// ParseNumber without its error position: true on success.
-bool ReadNumber(std::string_view text, std::int32_t& value) {
-  std::int16_t code = 0;
-  ParseNumber(text, value, code);
-  return code == 0;
-}
-
-}  // namespace
 
 PersonEntry EntryOf(const DataItem& item) {
   PersonEntry entry;
@@ -64,25 +55,22 @@ PersonCheck CheckPerson(const PersonEntry& entry, const BirthDate& today) {
 bool PostcodeFromText(std::string_view text, std::int32_t& value) {
   value = 0;
   if (text.empty()) return true;
-  std::int32_t number = 0;
-  if (!ReadNumber(text, number) || number < 0 || number > 999999) return false;
-  value = number;
+  const std::optional<std::int32_t> number = ParsedNumber(text);
+  if (!number || *number < 0 || *number > 999999) return false;
+  value = *number;
   return true;
 }
 
 bool BirthDateFromText(std::string_view day_text, std::string_view month_text,
                        std::string_view year_text, std::uint8_t& day, std::uint8_t& month,
                        std::uint16_t& year) {
-  std::int32_t day_value = 0;
-  std::int32_t month_value = 0;
-  std::int32_t year_value = 0;
-  if (!ReadNumber(day_text, day_value) || !ReadNumber(month_text, month_value) ||
-      !ReadNumber(year_text, year_value)) {
-    return false;
-  }
-  day = static_cast<std::uint8_t>(day_value & 0xFF);
-  month = static_cast<std::uint8_t>(month_value & 0xFF);
-  year = static_cast<std::uint16_t>(year_value & 0xFFFF);
+  const std::optional<std::int32_t> day_value = ParsedNumber(day_text);
+  const std::optional<std::int32_t> month_value = ParsedNumber(month_text);
+  const std::optional<std::int32_t> year_value = ParsedNumber(year_text);
+  if (!day_value || !month_value || !year_value) return false;
+  day = static_cast<std::uint8_t>(*day_value & 0xFF);
+  month = static_cast<std::uint8_t>(*month_value & 0xFF);
+  year = static_cast<std::uint16_t>(*year_value & 0xFFFF);
   return BirthDate{day, month, year}.IsValid();
 }
 

@@ -109,26 +109,13 @@ SlotNo RingPrevious(const ItemTable& table, BookOrder order, SlotNo slot) {
   return table[slot].*RingOf(order).prev;
 }
 
-SlotNo RingHead(BookOrder order) {
-  return RingHead(Items(), order);
-}
-
-SlotNo RingNext(BookOrder order, SlotNo slot) {
-  return RingNext(Items(), order, slot);
-}
-
-SlotNo RingPrevious(BookOrder order, SlotNo slot) {
-  return RingPrevious(Items(), order, slot);
-}
-
 bool BirthDateNotAfter(const BirthDate& a, const BirthDate& b) {
   if (a.Month != b.Month) return a.Month < b.Month;
   if (a.Day != b.Day) return a.Day < b.Day;
   return a.Year <= b.Year;
 }
 
-std::string NameKey(SlotNo slot) {
-  const DataItem& item = Item(slot);
+std::string NameKey(const DataItem& item) {
   std::string key(item.Lastname.View());
   key += item.Firstname.View();
   return FoldText(key);
@@ -148,21 +135,12 @@ void LinkItem(ItemTable& table, SlotNo slot) {
   InsertIntoRing(table, slot, kNameRing, NameKeyNotAbove);
 }
 
-void LinkItem(SlotNo slot) {
-  LinkItem(Items(), slot);
-}
-
 SlotNo RemoveFromBook(ItemTable& table, SlotNo slot, BookOrder order) {
   MarkTouched(table[slot]);
   UnlinkFromRing(table, slot, kBirthdayRing);
   UnlinkFromRing(table, slot, kNameRing);
   ReleaseSlot(table, slot);
   return RingNext(table, order, slot);
-}
-
-void RemoveItem(SlotNo& current, BookOrder order) {
-  current = RemoveFromBook(Items(), current, order);
-  ModifiedFlag = true;
 }
 
 }  // namespace kinfolio

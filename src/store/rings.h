@@ -29,23 +29,19 @@ SlotNo RingHead(const ItemTable& table, BookOrder order);
 SlotNo RingNext(const ItemTable& table, BookOrder order, SlotNo slot);
 // The item before `slot` in this order; before the first comes the last.
 SlotNo RingPrevious(const ItemTable& table, BookOrder order, SlotNo slot);
-// The same in the process-wide table.
-SlotNo RingHead(BookOrder order);
-SlotNo RingNext(BookOrder order, SlotNo slot);
-SlotNo RingPrevious(BookOrder order, SlotNo slot);
 
 // True when A is not after B in birthday order (month, day, year; equal gives true).
 bool BirthDateNotAfter(const BirthDate& a, const BirthDate& b);
 // Lastname followed by Firstname, each byte as its base letter without case (kCp437Fold). It
 // orders the name ring, so it keeps every byte (blanks, a first name "-") that the listing's
 // order has always shown; telling people apart is exchange's PersonKey.
-std::string NameKey(SlotNo slot);
+std::string NameKey(const DataItem& item);
+
+// The ring operations that BookView's Add, Update and Remove are made of; the modes, the tests,
+// the tools, the benchmarks and the fuzzers change a book through a BookView.
 // Threads an allocated, filled item into both rings, in front of every equal key.
 void LinkItem(ItemTable& table, SlotNo slot);
-void LinkItem(SlotNo slot);  // in the process-wide table
 // Takes the item out of both rings and releases its slot; returns its successor in `order`.
 SlotNo RemoveFromBook(ItemTable& table, SlotNo slot, BookOrder order);
-// The same in the process-wide table: moves `current` to the successor and sets ModifiedFlag.
-void RemoveItem(SlotNo& current, BookOrder order);
 
 }  // namespace kinfolio

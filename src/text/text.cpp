@@ -115,6 +115,24 @@ void ParseNumber(std::string_view text, std::int32_t& value, std::int16_t& code)
   code = 0;
 }
 
+std::optional<std::int32_t> ParsedNumber(std::string_view text) {
+  std::int32_t value = 0;
+  std::int16_t code = 0;
+  ParseNumber(text, value, code);
+  if (code != 0) return std::nullopt;
+  return value;
+}
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), IsDecimalDigit);
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
 std::string NumberText(std::uint16_t number, int width) {
   std::string digits = std::to_string(number);
   const auto wanted = static_cast<std::size_t>(ClampWidth(width));

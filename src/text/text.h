@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,12 @@ bool IsBlankText(std::string_view text);
 // sign. `code` is 0 on success, else the 1-based position of the first character that cannot be
 // used, and then `value` is 0.
 void ParseNumber(std::string_view text, std::int32_t& value, std::int16_t& code);
+// ParseNumber's value, or nothing where it finds a character it cannot use.
+std::optional<std::int32_t> ParsedNumber(std::string_view text);
+// True for a text of one or more of the digits 0 to 9 and nothing else.
+bool AllDigits(std::string_view text);
+// The text without the blanks and tabs at its two ends.
+std::string_view TrimBlanks(std::string_view text);
 // The value of a hexadecimal digit in either case, or -1.
 int HexDigitValue(char c);
 // A summary of counts, each as "<n> <what>", separated by ", ": "1 added, 0 skipped".

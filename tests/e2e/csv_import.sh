@@ -44,6 +44,21 @@ for file in "$fixtures"/*; do
     cmp -s "$w/expected" "$w/people"
 done
 
+# Outlook fills Gender, Sensitivity, Priority, Private and Anniversary in every row with values
+# that say nothing: those columns are not named, unless a row says something in one.
+LC_ALL=C sed '$ s/"False"/"True"/' "$fixtures/outlook.csv" >"$w/outlook_private.csv"
+named='Kinfolio: the book has no place for the columns "E-mail Address", "E-mail Type", "E-mail Display Name"'
+for case in "$fixtures/outlook.csv|$named and \"Initials\", left out" \
+  "$w/outlook_private.csv|$named, \"Initials\" and \"Private\", left out"; do
+  IFS='|' read -r file expected <<<"$case"
+  name=$(basename "$file")
+  rm -f "$w/book.dat"
+  "$bin" --import=csv "$file" "/F$w/book.dat" >"$w/out" 2>"$w/err"
+  rc=$?
+  check "$name: status $rc" [ "$rc" -eq 0 ]
+  check "$name: the columns named: '$(head -n 1 "$w/err")'" [ "$(head -n 1 "$w/err")" = "$expected" ]
+done
+
 # Files of nobody: "0 added", as an empty vCard file, and no book is left behind.
 printf 'Last name,First name,Birthday\r\n' >"$w/header_only.csv"
 : >"$w/empty.csv"

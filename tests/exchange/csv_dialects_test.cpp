@@ -98,10 +98,11 @@ TEST(CsvDialects, EveryProgramsFileGivesTheSamePeople) {
        With("the book has no place for the columns \"Group Membership\", \"E-mail 1 - Type\", "
             "\"E-mail 1 - Value\", \"Address 1 - Formatted\" and \"Address 2 - Formatted\", left "
             "out")},
-      {"outlook.csv",  // Windows-1252, every field quoted, 0/0/00 for no date
-       With("the book has no place for the columns \"Anniversary\", \"E-mail Address\", \"E-mail "
-            "Type\", \"E-mail Display Name\", \"Gender\", \"Initials\", \"Priority\", \"Private\" "
-            "and \"Sensitivity\", left out")},
+      // Windows-1252, every field quoted, 0/0/00 for no date; Anniversary, Gender, Priority,
+      // Private and Sensitivity filled in every row with the values that say nothing.
+      {"outlook.csv",
+       With("the book has no place for the columns \"E-mail Address\", \"E-mail Type\", \"E-mail "
+            "Display Name\" and \"Initials\", left out")},
       {"outlook_web.csv",  // UTF-8 with a byte order mark
        With("the book has no place for the column \"E-mail Address\", left out")},
       {"thunderbird.csv",  // LF, a comma after every line's last field, three birthday columns

@@ -93,6 +93,35 @@ TEST(CsvRead, RefusesAFileThatIsNotItsTableAsAWhole) {
   }
 }
 
+// A column a program fills in every row with a value that says nothing (Outlook's Gender,
+// Sensitivity, Priority, Private and Anniversary) is not named as one the book has no place for;
+// one row saying something names it.
+TEST(CsvRead, ColumnsThatSayNothingAreNotNamed) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {"First Name,Last Name,Gender,Sensitivity,Priority,Private,Anniversary\n"
+       "Ann,Lee,Unspecified,Normal,Normal,False,0/0/00\n"
+       "Bo,Kim,,normal, Normal ,\"FALSE\",\n",
+       {}},
+      {"First Name,Last Name,Gender,Sensitivity,Private\n"
+       "Ann,Lee,Unspecified,Normal,False\n"
+       "Bo,Kim,Female,Normal,True\n",
+       {"the book has no place for the columns \"Gender\" and \"Private\", left out"}},
+      // The value is the column's own: "Normal" says something in another column.
+      {"First Name,Last Name,Title,Gender\nAnn,Lee,Normal,Unspecified\n",
+       {"the book has no place for the column \"Title\", left out"}},
+  };
+  for (const Case& c : cases) {
+    const ReadResult read = ReadCsv(c.file);
+    ASSERT_TRUE(read.Ok()) << c.file << ": " << read.Error;
+    EXPECT_EQ(read.Contacts.at(0)[PersonField::kLastname], "Lee") << c.file;
+    EXPECT_EQ(read.Notes, c.notes) << c.file;
+  }
+}
+
 // The shapes of 8 MiB that cost most, read as an import reads them (a check, then row by row
 // into the plan): each in linear time. A reader that is quadratic in the columns or keeps every
 // row takes minutes or gigabytes here; a linear one takes a few tenths of a second at most, so the

@@ -31,7 +31,7 @@ TEST_F(AddTest, ThreeFormsStoreThreeItemsAndTheCountRisesAfterEach) {
   EXPECT_EQ(counts, (std::vector<std::string>{" 000 Records ", " 001 Record  ", " 002 Records ",
                                               " 003 Records "}));
   EXPECT_EQ(Header().LiveCount, 3);
-  EXPECT_TRUE(ModifiedFlag);
+  EXPECT_TRUE(TheBook().Changed());
   EXPECT_EQ(NameOrder(), (std::vector<std::string>{"Adams Al", "Moss Mo", "Young Yan"}));
   EXPECT_EQ(Item(1).Postcode, 2000);
   EXPECT_EQ(Item(1).GetBirthDate(), (BirthDate{7, 3, 1986}));
@@ -51,7 +51,7 @@ TEST_F(AddTest, EscAtOnceStoresNothing) {
   sys.keyboard.Script({"Half", Key::Tab, "typed", Key::Esc});
   AddItems();
   EXPECT_EQ(Header().LiveCount, 0);
-  EXPECT_FALSE(ModifiedFlag);
+  EXPECT_FALSE(TheBook().Changed());
   EXPECT_EQ(Shown(slot::kLastname), "");
   // The key help was shown while the form waited.
   EXPECT_EQ(RowText(sys.screen, 23).substr(0, 5), "     ");
@@ -130,10 +130,8 @@ TEST_F(AddTest, ReusesTheSlotFreedLastAndFirstItemHeadsBothRings) {
 
   AddPerson({"B", "b"});
   AddPerson({"C", "c"});
-  SlotNo current = 2;
-  RemoveItem(current, BookOrder::kByName);
-  current = 3;
-  RemoveItem(current, BookOrder::kByName);
+  TheBook().Remove(2, BookOrder::kByName);
+  TheBook().Remove(3, BookOrder::kByName);
   TypePerson(sys.keyboard, "Again");
   sys.keyboard.Press(Key::Esc);
   AddItems();

@@ -7,6 +7,7 @@
 
 #include "platform/program_end.h"
 #include "store/book.h"
+#include "store/book_view.h"
 #include "support/fakes.h"
 #include "support/recording_keyboard.h"
 
@@ -21,7 +22,7 @@ struct HandlerLog {
   static inline bool modified_then = true;
   static void Handler() {
     ++runs;
-    modified_then = ModifiedFlag;
+    modified_then = TheBook().Changed();
   }
 };
 
@@ -31,7 +32,7 @@ TEST_F(InteractiveFatalTest,
        InteractiveFatalExitShowsTheBoxWaitsAndClearsModifiedFlagBeforeTheHandler) {
   HandlerLog::runs = 0;
   HandlerLog::modified_then = true;
-  ModifiedFlag = true;
+  TheBook().SetChanged(true);
   platform::InstallExitHandler(&HandlerLog::Handler);
   testing::RowKeyboard keyboard(sys);
   sys.keyboard.Type("k");

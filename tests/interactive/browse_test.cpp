@@ -86,7 +86,7 @@ TEST_F(BrowseTest, DeletingTheHeadMovesToItsSuccessor) {
   EXPECT_EQ(Header().FreeCount, 1);
   EXPECT_EQ(Header().FreeSlots[0], adams_);
   EXPECT_EQ(CountText(), " 002 Records ");
-  EXPECT_TRUE(ModifiedFlag);
+  EXPECT_TRUE(TheBook().Changed());
 }
 
 TEST_F(BrowseTest, DeletingShowsTheSuccessorInTheOrderInForce) {
@@ -128,12 +128,9 @@ TEST_F(BrowseTest, AFullFreeSlotStackRefusesDeleteUntilAnAdd) {
   ResetItemTable();
   for (int i = 0; i < 177; ++i)
     AddPerson({"Person", std::string_view("ABCDEFGHIJ").substr(i % 10, 1)});
-  for (SlotNo s = 3; s <= 177; ++s) {
-    SlotNo current = s;
-    RemoveItem(current, BookOrder::kByName);
-  }
+  for (SlotNo s = 3; s <= 177; ++s) TheBook().Remove(s, BookOrder::kByName);
   ASSERT_EQ(Header().FreeCount, 175);
-  ModifiedFlag = false;
+  TheBook().SetChanged(false);
   ShowRecordCount();
   auto& watcher = Watch([&] { return MessageLine(); });
   sys.keyboard.Script({"f", "d", Key::Space, "e"});

@@ -14,7 +14,7 @@
 #include "interactive/main_screen.h"
 #include "screen/cursor.h"
 #include "store/book.h"
-#include "store/rings.h"
+#include "store/book_view.h"
 #include "support/book_fixture.h"
 #include "support/fakes.h"
 #include "support/recording_keyboard.h"

@@ -12,6 +12,7 @@
 #include "platform/program_end.h"
 #include "store/book.h"
 #include "store/book_file.h"
+#include "store/book_view.h"
 
 namespace kinfolio::testing {
 namespace {
@@ -49,14 +50,14 @@ TEST_F(InteractiveModeTest, WithoutATerminalSaysWhyAndTouchesNothing) {
 
 TEST_F(InteractiveModeTest, NewBookThenFindAndListAreRefusedAndQQuits) {
   sys.clock.today = {1994, 3, 15, 2};
-  ModifiedFlag = true;
+  TheBook().SetChanged(true);
   RowKeyboard watcher(sys);
   sys.keyboard.Script({"f", "x", "L", Key::Enter, Key::Esc, "q"});
   RunInteractiveMode(RunListCommand);
   EXPECT_EQ(sys.terminal.starts, 1);
   const std::string refused = "Error: [001] - The database is empty, any key to continue.";
   EXPECT_EQ(watcher.Distinct(), (std::vector<std::string>{"", refused, "", refused, ""}));
-  EXPECT_FALSE(ModifiedFlag);
+  EXPECT_FALSE(TheBook().Changed());
   EXPECT_FALSE(sys.screen.CursorVisible());
   EXPECT_EQ(CellsText(sys.screen, 2, 61, 73), " 000 Records ");
   EXPECT_EQ(CellsText(sys.screen, 2, 8, 25), " Tue-15'th-Mar-94 ");

@@ -12,6 +12,7 @@
 #include "screen/window.h"
 #include "store/book.h"
 #include "store/book_file.h"
+#include "store/book_view.h"
 #include "store/store_support.h"
 #include "support/fakes.h"
 #include "support/faulty_file_calls.h"
@@ -83,7 +84,7 @@ TEST_F(ShutdownScreenTest, EndBlanksTheScreenInStartupColoursAndShowsTheCursor) 
 
 TEST_F(ShutdownScreenTest, FailedSaveEndsWithTheScreenAsItWasAndTheCursorHidden) {
   AddPerson({"Dent", "Di", 4, 4, 1944});
-  ModifiedFlag = true;
+  TheBook().SetChanged(true);
   FaultyCalls calls;
   calls.fault = FaultyCalls::Fault::kWrite;
   platform::SetFileCalls(&calls);

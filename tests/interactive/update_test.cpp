@@ -17,12 +17,10 @@ class UpdateTest : public InteractiveTest {
   void SetUp() override {
     InteractiveTest::SetUp();
     sys.clock.today = {2026, 6, 15, 1};
-    adams_ = AddPerson({"Adams", "Al", 7, 3, 1950});
+    adams_ = AddPerson({"Adams", "Al", 7, 3, 1950, "", "1 High St", "", 2000});
     moss_ = AddPerson({"Moss", "Mo", 5, 1, 1970});
     zed_ = AddPerson({"Zed", "Zo", 25, 12, 1980});
-    Item(adams_).Street = "1 High St";
-    Item(adams_).Postcode = 2000;
-    ModifiedFlag = false;
+    TheBook().SetChanged(false);
     before_ = Items();
   }
   bool TableUnchanged() const { return std::memcmp(&before_, &Items(), sizeof(ItemTable)) == 0; }
@@ -43,7 +41,7 @@ TEST_F(UpdateTest, EscStoresNothingAndFindShowsTheStoredValuesAgain) {
   sys.keyboard.Script({"u", "Changed", Key::Tab, "x", Key::Esc, "e"});
   BrowseItems();
   EXPECT_TRUE(TableUnchanged());
-  EXPECT_FALSE(ModifiedFlag);
+  EXPECT_FALSE(TheBook().Changed());
   EXPECT_EQ(watcher.Distinct(), (std::vector<std::string>{"Adams", "C", "Ch", "Cha", "Chan",
                                                           "Chang", "Change", "Changed", "Adams"}));
 }
@@ -68,7 +66,7 @@ TEST_F(UpdateTest, F2AtOnceChangesNothingButMarksTheBookModified) {
   sys.keyboard.Script({Key::F2});
   UpdateItem(adams_);
   EXPECT_TRUE(TableUnchanged());
-  EXPECT_TRUE(ModifiedFlag);
+  EXPECT_TRUE(TheBook().Changed());
 }
 
 TEST_F(UpdateTest, AnUnknownDateAndAnEmptyPostcodePassUnchanged) {
@@ -92,7 +90,7 @@ TEST_F(UpdateTest, ChangingOnlyTheStreetKeepsTheLinks) {
   EXPECT_EQ(item.NameNext, old.NameNext);
   EXPECT_EQ(item.NamePrev, old.NamePrev);
   EXPECT_EQ(std::memcmp(&before_.Header, &Header(), sizeof(BookHeader)), 0);
-  EXPECT_TRUE(ModifiedFlag);
+  EXPECT_TRUE(TheBook().Changed());
 }
 
 TEST_F(UpdateTest, ANewSurnameMovesTheItemInTheNameOrder) {
@@ -152,10 +150,7 @@ TEST_F(UpdateTest, ABirthDateOfTomorrowIsRefused) {
 TEST_F(UpdateTest, MovingAnItemWithAFullFreeSlotStackKeepsTheCounts) {
   ResetItemTable();
   for (int i = 0; i < 178; ++i) AddPerson({"P", "x"});
-  for (SlotNo s = 4; s <= 178; ++s) {
-    SlotNo current = s;
-    RemoveItem(current, BookOrder::kByName);
-  }
+  for (SlotNo s = 4; s <= 178; ++s) TheBook().Remove(s, BookOrder::kByName);
   ASSERT_EQ(Header().FreeCount, 175);
   const BookHeader header_before = Header();
   sys.keyboard.Script({"Q", Key::F2});

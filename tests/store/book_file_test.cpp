@@ -19,8 +19,8 @@
 #include "screen/keys.h"
 #include "screen/window.h"
 #include "store/book.h"
+#include "store/book_view.h"
 #include "store/check.h"
-#include "store/rings.h"
 #include "store/store_support.h"
 #include "support/fakes.h"
 #include "support/faulty_file_calls.h"
@@ -240,7 +240,7 @@ TEST_F(BookFileTest, NewBookIsCreatedEmptyAndErasedAtTheEnd) {
 TEST_F(BookFileTest, OneItemAddedIsSavedAsTwoRecords) {
   ASSERT_EQ(StartInteractive(), std::nullopt);
   AddPerson({"Brown", "Ann", 1, 2, 1990});
-  ModifiedFlag = true;
+  TheBook().SetChanged(true);
   Quit();
   const std::string bytes = FileBytes(DataFileName);
   ASSERT_EQ(bytes.size(), 2 * kRecordSize);
@@ -251,10 +251,10 @@ TEST_F(BookFileTest, OneItemAddedIsSavedAsTwoRecords) {
 TEST_F(BookFileTest, BookBuiltInMemoryRoundTripsByteForByte) {
   ASSERT_EQ(StartInteractive(), std::nullopt);
   AddPerson({"Cole", "Cy", 0, 0, 0});
-  SlotNo gone = AddPerson({"Adams", "Ann", 5, 7, 1960});
+  const SlotNo gone = AddPerson({"Adams", "Ann", 5, 7, 1960});
   AddPerson({"Brown", "Bob", 1, 2, 1970});
   AddPerson({"Brown", "Bob", 1, 2, 1940});
-  RemoveItem(gone, BookOrder::kByName);
+  TheBook().Remove(gone, BookOrder::kByName);
   const int records = 1 + Header().LiveCount + Header().FreeCount;
   ASSERT_EQ(records, 5);
   const std::string saved = TableBytes(records);
@@ -272,7 +272,7 @@ TEST_F(BookFileTest, FullBookIsSavedAs256Records) {
   ASSERT_EQ(StartInteractive(), std::nullopt);
   for (int i = 0; i < kMaxItems; ++i)
     AddPerson({"P" + std::to_string(i), "", 1 + i % 28, 1 + i % 12, 1900 + i});
-  ModifiedFlag = true;
+  TheBook().SetChanged(true);
   const std::string saved = TableBytes(256);
   Quit();
   const std::string bytes = FileBytes(DataFileName);
@@ -352,8 +352,7 @@ TEST_F(BookFileTest, ASparseFileLargerThanABookIsRefusedAndLeftAsItWas) {
 TEST_F(BookFileTest, ABookThatTheRunEmptiedIsErased) {
   WriteFileBytes(DataFileName, HeaderRecord(0, 0, 0, 0));
   ASSERT_EQ(StartInteractive(), std::nullopt);
-  SlotNo added = AddPerson({"Dent", "Di", 4, 4, 1944});
-  RemoveItem(added, BookOrder::kByName);
+  TheBook().Remove(AddPerson({"Dent", "Di", 4, 4, 1944}), BookOrder::kByName);
   Quit();
   EXPECT_FALSE(fs::exists(DataFileName));
 }
@@ -361,8 +360,9 @@ TEST_F(BookFileTest, ABookThatTheRunEmptiedIsErased) {
 TEST_F(BookFileTest, BookWhoseItemsWereAllDeletedIsErased) {
   WriteFileBytes(DataFileName, GoodBook());
   ASSERT_EQ(StartInteractive(), std::nullopt);
-  for (SlotNo current = Header().NameHead; Header().LiveCount > 0;)
-    RemoveItem(current, BookOrder::kByName);
+  for (SlotNo current = TheBook().First(BookOrder::kByName); !TheBook().IsEmpty();) {
+    current = TheBook().Remove(current, BookOrder::kByName);
+  }
   Quit();
   EXPECT_FALSE(fs::exists(DataFileName));
 }
@@ -381,7 +381,7 @@ TEST_P(SaveFailureTest, ShowsItsMessageAndLeavesTheOldFileWhole) {
   WriteFileBytes(DataFileName, GoodBook());
   ASSERT_EQ(StartInteractive(), std::nullopt);
   AddPerson({"Dent", "Di", 4, 4, 1944});
-  ModifiedFlag = true;
+  TheBook().SetChanged(true);
   FaultyCalls calls;
   calls.fault = GetParam().fault;
   platform::SetFileCalls(&calls);
@@ -412,7 +412,7 @@ TEST_F(BookFileTest, ASaveWhoseFolderCannotBeFlushedSaysTheBookIsSavedButNotFlus
   WriteFileBytes(DataFileName, GoodBook());
   ASSERT_EQ(StartInteractive(), std::nullopt);
   AddPerson({"Dent", "Di", 4, 4, 1944});
-  ModifiedFlag = true;
+  TheBook().SetChanged(true);
   const std::string saved = BookImage();
   FaultyCalls calls;
   calls.fault = FaultyCalls::Fault::kFolderFsync;
@@ -434,7 +434,7 @@ TEST_F(BookFileTest, ABookSwappedForAnotherFileIsSavedBesideIt) {
   WriteFileBytes(DataFileName, GoodBook());
   ASSERT_EQ(StartInteractive(), std::nullopt);
   AddPerson({"Dent", "Di", 4, 4, 1944});
-  ModifiedFlag = true;
+  TheBook().SetChanged(true);
   const std::string saved = BookImage();
   FaultyCalls calls;
   calls.before_rename = [&] {

@@ -89,8 +89,8 @@ TEST(BookView, UpdateKeepsTheSlotAndMovesOnlyForANewNameOrDate) {
 }
 
 // The update of a name must leave the same bytes as taking the person out (which frees the slot
-// and writes it on the free-slot stack), allocating again and linking, as the data file had it.
-TEST(BookView, UpdateLeavesTheBytesOfRemoveAllocateAndLink) {
+// and writes it on the free-slot stack) and adding them again, as the data file had it.
+TEST(BookView, UpdateLeavesTheBytesOfRemoveAndAdd) {
   ResetItemTable();
   BookView& run = TheBook();
   run.Add(PersonItem("Adams", "Al", 1, 1, 1950));
@@ -100,12 +100,8 @@ TEST(BookView, UpdateLeavesTheBytesOfRemoveAllocateAndLink) {
   FreshBook copy(run);
 
   const DataItem person = PersonItem("Aaron", "Cy", 4, 4, 1971);
-  SlotNo slot = moved;
-  RemoveItem(slot, BookOrder::kByName);
-  slot = AllocateSlot();
-  Item(slot) = person;
-  LinkItem(slot);
-  ASSERT_EQ(slot, moved);
+  run.Remove(moved, BookOrder::kByName);
+  ASSERT_EQ(run.Add(person), moved);
 
   copy.Update(moved, person);
   EXPECT_EQ(Bytes(copy.Table()), Bytes(Items()));

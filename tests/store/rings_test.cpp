@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "store/book_file.h"
+#include "store/book_view.h"
 #include "store/check.h"
 #include "store/store_support.h"
 
@@ -163,14 +164,14 @@ TEST_P(RemoveTest, RemovesFromBothRingsAndMovesCurrent) {
     if (Item(s).Lastname.View() == GetParam().removed) current = s;
   }
   const SlotNo removed = current;
-  ModifiedFlag = false;
+  TheBook().SetChanged(false);
 
-  RemoveItem(current, GetParam().order);
+  current = TheBook().Remove(current, GetParam().order);
 
   EXPECT_EQ(RingText(BookOrder::kByBirthday), GetParam().birthday_ring);
   EXPECT_EQ(RingText(BookOrder::kByName), GetParam().name_ring);
   EXPECT_EQ(Item(current).Lastname.View(), GetParam().current_after);
-  EXPECT_TRUE(ModifiedFlag);
+  EXPECT_TRUE(TheBook().Changed());
   EXPECT_EQ(Header().LiveCount, 2);
   EXPECT_EQ(Header().FreeCount, 1);
   EXPECT_EQ(Header().FreeSlots[0], removed);
@@ -191,13 +192,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RingTest, RemovingTheOnlyItemAndAddingAgainReusesItsSlot) {
   AddPerson({"Old", "", 0, 0, 0});
-  SlotNo current = AddPerson({"Only", "", 2, 2, 1980});
-  SlotNo other = 1;
-  RemoveItem(other, BookOrder::kByName);
+  const SlotNo only = AddPerson({"Only", "", 2, 2, 1980});
+  TheBook().Remove(1, BookOrder::kByName);
   ASSERT_EQ(Header().LiveCount, 1);
 
-  const SlotNo only = current;
-  RemoveItem(current, BookOrder::kByBirthday);
+  const SlotNo current = TheBook().Remove(only, BookOrder::kByBirthday);
   EXPECT_EQ(Header().LiveCount, 0);
   EXPECT_EQ(Header().FreeCount, 2);
   EXPECT_EQ(current, only);
@@ -213,9 +212,7 @@ TEST_F(RingTest, RemovingTheOnlyItemAndAddingAgainReusesItsSlot) {
 }
 
 TEST(NameKeyTest, LastnameThenFirstnameInBaseLettersWithoutCase) {
-  ResetItemTable();
-  const SlotNo slot = AddPerson({"de Vries-\x84\xE0", "j\x82n 2"});
-  EXPECT_EQ(NameKey(slot), "DE VRIES-A\xE0JEN 2");
+  EXPECT_EQ(NameKey(testing::PersonItem("de Vries-\x84\xE0", "j\x82n 2")), "DE VRIES-A\xE0JEN 2");
 }
 
 TEST(BirthDateNotAfterTest, EqualDatesAreNotAfter) {

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "store/book.h"
-#include "store/rings.h"
+#include "store/book_view.h"
 
 namespace {
 
@@ -68,8 +68,7 @@ bool AddPerson(std::string_view line, SlotNo& slot) {
     return false;
   }
   if (Header().LiveCount == kMaxItems) return false;
-  slot = AllocateSlot();
-  DataItem& item = Item(slot);
+  DataItem item;
   item.Lastname = fields[0];
   item.Firstname = fields[1];
   item.DayOfBirth = static_cast<std::uint8_t>(day);
@@ -82,7 +81,7 @@ bool AddPerson(std::string_view line, SlotNo& slot) {
   item.HomePhone = text(8);
   item.WorkPhone = text(9);
   item.Message = text(10);
-  LinkItem(slot);
+  slot = TheBook().Add(item);
   return true;
 }
 
@@ -126,7 +125,7 @@ int main(int argc, char** argv) {
       std::cerr << "kinfolio_mkbook: more than " << kMaxFreeSlots << " free slots\n";
       return 2;
     }
-    RemoveItem(slot, BookOrder::kByBirthday);
+    TheBook().Remove(slot, BookOrder::kByBirthday);
   }
 
   const std::size_t records = 1 + Header().LiveCount + Header().FreeCount;

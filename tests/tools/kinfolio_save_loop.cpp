@@ -25,7 +25,7 @@
 #include "platform/services.h"
 #include "store/book.h"
 #include "store/book_file.h"
-#include "store/rings.h"
+#include "store/book_view.h"
 #include "tools/quiet_services.h"
 
 namespace {
@@ -94,22 +94,20 @@ void InstallServices() {
 void MakeBook(int people, int drop_every, int drops, std::string_view tag) {
   ResetItemTable();
   for (int i = 1; i <= people; ++i) {
-    const SlotNo slot = AllocateSlot();
-    DataItem& item = Item(slot);
+    DataItem item;
     item.Lastname = std::string(tag) + "Person" + std::to_string(i * 37 % 251);
     item.Firstname = std::string(tag) + std::to_string(i);
     item.Message = std::string(tag) + " book, entry " + std::to_string(i);
     item.DayOfBirth = static_cast<std::uint8_t>(i % 28 + 1);
     item.MonthOfBirth = static_cast<std::uint8_t>(i % 12 + 1);
     item.YearOfBirth = static_cast<std::uint16_t>(1900 + i);
-    LinkItem(slot);
+    TheBook().Add(item);
   }
   for (int i = drop_every, dropped = 0; drop_every > 0 && dropped < drops; i += drop_every) {
-    SlotNo slot = static_cast<SlotNo>(i);
-    RemoveItem(slot, BookOrder::kByName);
+    TheBook().Remove(static_cast<SlotNo>(i), BookOrder::kByName);
     ++dropped;
   }
-  ModifiedFlag = true;
+  TheBook().SetChanged(true);
 }
 
 // The table as it stands, whole (all 256 records), so that it can be put back at once.
@@ -119,7 +117,7 @@ std::string TableImage() {
 
 void PutTable(const std::string& image) {
   std::memcpy(static_cast<void*>(&Items()), image.data(), sizeof(ItemTable));
-  ModifiedFlag = true;
+  TheBook().SetChanged(true);
 }
 
 // A save replaces the file that was opened, as at the end of an interactive run.
