@@ -7,5 +7,7 @@ namespace kinfolio {
 void OpenForReport();
 // Fills the item table from the open data file or ends the program (903, 800, 900, 905).
 void LoadBookForReport();
+// Keeps the exit handler from ending the report with a line break: a report that writes nothing.
+void LeaveOutLastLineBreak();
 
 }  // namespace kinfolio

@@ -153,6 +153,13 @@ std::string SummaryLine(const Counts& n) {
          std::to_string(n.LeftOut) + " left out";
 }
 
+// True when the sync adds, changes or removes something on either side.
+bool AnyChange(const Counts& n) {
+  return n.AddedToBook + n.ChangedInBook + n.RemovedFromBook + n.AddedToFolder + n.ChangedInFolder +
+             n.RemovedFromFolder >
+         0;
+}
+
 bool Any(const FieldSet& set) {
   return std::find(set.begin(), set.end(), true) != set.end();
 }
@@ -452,7 +459,8 @@ void RunSync(const SyncCommand& command) {
   if (command.DryRun) {
     CloseBook();
     WriteLines();
-    platform::Sys().line->Write(SummaryLine(counts) + "\n");
+    if (!command.Quiet || AnyChange(counts))
+      platform::Sys().line->Write(SummaryLine(counts) + "\n");
     return;
   }
 
@@ -526,7 +534,7 @@ void RunSync(const SyncCommand& command) {
     CloseAndEraseIfEmptied();
   }
   WriteLines();
-  platform::Sys().line->Write(SummaryLine(counts) + "\n");
+  if (!command.Quiet || AnyChange(counts)) platform::Sys().line->Write(SummaryLine(counts) + "\n");
 }
 
 }  // namespace kinfolio::transfer

@@ -315,8 +315,8 @@ check "--dry-run writes no book" [ ! -e "$w/none.dat" ]
 for case in "--export=pdf|Kinfolio: [804] - Option unknown. {--export=pdf}" \
   "--import=ics|Kinfolio: [804] - Option unknown. {--import=ics}" \
   "--import=vcard|Kinfolio: --import needs the name of a file to read. {--import=vcard}" \
-  "--export=csv --dry-run|Kinfolio: --dry-run goes with --import. {--dry-run}" \
-  "--export=csv --export=vcard|Kinfolio: give one --export or one --import. {--export=vcard}" \
+  "--export=csv --dry-run|Kinfolio: --dry-run goes with --import or --sync. {--dry-run}" \
+  "--export=csv --export=vcard|Kinfolio: give one --export, --import or --sync. {--export=vcard}" \
   "--export=csv /I|Kinfolio: [804] - Option unknown. {/I}"; do
   IFS='|' read -r words expected <<<"$case"
   # shellcheck disable=SC2086 # the words are split on purpose
