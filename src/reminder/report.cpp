@@ -205,6 +205,7 @@ bool AnyDated(const std::optional<std::pair<SlotNo, SlotNo>>& window) {
 }  // namespace
 
 void ReminderReport(std::uint8_t days_ahead, bool quiet) {
+  EndWithLineBreak(!quiet);
   LoadBookForReport();
   const platform::Date date = platform::Sys().clock->Today();
   const BirthDate day_of_year{static_cast<std::uint8_t>(date.day),
@@ -213,10 +214,8 @@ void ReminderReport(std::uint8_t days_ahead, bool quiet) {
   const int today = DayNumber(day_of_year);
   const int year = date.year;
   const std::optional<std::pair<SlotNo, SlotNo>> window = FindWindow(today, n, year);
-  if (quiet && !AnyDated(window)) {
-    LeaveOutLastLineBreak();
-    return;
-  }
+  if (quiet && !AnyDated(window)) return;
+  EndWithLineBreak(true);
 
   platform::Sys().line->Write("\n");
   std::string heading = "Scanning from the ";

@@ -31,8 +31,8 @@ void LoadBookForReport() {
   FatalExitOnError(ReadBook(BookUse::kReport));
 }
 
-void LeaveOutLastLineBreak() {
-  last_line_break = false;
+void EndWithLineBreak(bool line_break) {
+  last_line_break = line_break;
 }
 
 }  // namespace kinfolio
