@@ -36,8 +36,8 @@ inline platform::RecordFile DataFile;
 // Where the last WriteBook put the book when it ended with kSavedBeside.
 inline std::string BookSavedAs;
 
-// How long an import waits for the lock of a run that holds the book.
-inline constexpr int kImportLockWaitMilliseconds = 5000;
+// How long an import or a sync waits for the lock of a run that holds the book.
+inline constexpr int kLockWaitMilliseconds = 5000;
 
 // Opens DataFileName, creating it empty when there is none unless `if_missing` is kFail (then
 // kMissing); never truncates.

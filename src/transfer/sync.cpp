@@ -207,7 +207,7 @@ void RunSync(const SyncCommand& command) {
   // that write with 128 + its number; once the writes have begun they are completed.
   platform::NoteEndSignals();
   if (!command.DryRun) {
-    FatalExitOnError(LoadBookForEditing());
+    FatalExitOnError(LoadBookForEditing(kLockWaitMilliseconds));
   } else if (const BookStatus status =
                  OpenBook(platform::FileAccess::kReadOnly, platform::IfMissing::kFail);
              status == BookStatus::kMissing) {

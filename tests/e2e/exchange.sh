@@ -300,7 +300,7 @@ for _ in $(seq 50); do [ -s "$w/holder" ] && break; sleep 0.1; done
 require "the lock of the book is held" [ -s "$w/holder" ]
 import_file vcard "$w/out.vcard" "$w/book.dat"
 kill "$(cat "$w/holder")" 2>/dev/null
-check "a held book: exit code $rc, not 1" [ "$rc" -eq 1 ]
+check "a held book: exit code $rc, not 75" [ "$rc" -eq 75 ]
 check "a held book: '$(cat "$w/err")'" \
   [ "$(cat "$w/err")" = "Kinfolio: [907] - Data file is in use by another run. [$w/book.dat]" ]
 check "a held book is as it was" cmp -s "$w/book.dat" "$w/book.before"
