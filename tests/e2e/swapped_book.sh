@@ -98,6 +98,21 @@ for swap in file symlink; do
   expect "$swap: no new file is left behind" test -z "$(ls -A "$shared" | grep '\.new-' || true)"
 done
 
+# add_dent_and_quit SESSION WHAT: in /I on its main screen, ADD Di Dent, back to the menu, QUIT;
+# the save says 908.
+add_dent_and_quit() {
+  local session=$1 what=$2
+  send_keys "$session" a
+  wait_for_text -v "$session" 'F2-Add Record' 23 || fail "$what: ADD shows its form"
+  send_keys "$session" Dent Tab Di Tab Tab Tab 0 Tab Tab Tab 4 Tab 4 Tab 1944 F2
+  wait_for_text -v "$session" '002 Records' 2 || fail "$what: the person is added"
+  send_keys "$session" Escape
+  wait_for_text -v "$session" 'ADD - Add a new record' 24 || fail "$what: Esc goes back to the menu"
+  send_keys "$session" q
+  expect "$what: the save says 908" \
+    wait_for_text -v "$session" 'Error: Kinfolio: [908] - Book saved beside it as [' 25
+}
+
 # /I of the owner, held open in tmux: someone puts their file under the book's name, then the
 # owner adds a person and quits.
 tmux_server swapped
@@ -110,14 +125,7 @@ D=$WORK/interactive
 start_in_pane run "$D" setpriv --reuid="$owner" --regid="$owner" --clear-groups "$BIN" /I "/F$book"
 if wait_for_text -v run '001 Record ' 2; then
   as_other sh -c "mv '$book' '$shared/moved' && printf 'the other user'\''s file\n' >'$book'"
-  send_keys run a
-  wait_for_text -v run 'F2-Add Record' 23 || fail "/I: ADD shows its form"
-  send_keys run Dent Tab Di Tab Tab Tab 0 Tab Tab Tab 4 Tab 4 Tab 1944 F2
-  wait_for_text -v run '002 Records' 2 || fail "/I: the person is added"
-  send_keys run Escape
-  wait_for_text -v run 'ADD - Add a new record' 24 || fail "/I: Esc goes back to the menu"
-  send_keys run q
-  expect "/I: the save says 908" wait_for_text -v run 'Error: Kinfolio: [908] - Book saved beside it as [' 25
+  add_dent_and_quit run "/I"
   saved=$(ls "$shared" | grep '^KINFOLIO\.DAT\.saved-' || true)
   # The whole name of the new file stands in the error box (its closing bracket is cut).
   expect "/I: the error box names the new file $saved (got '$(row run 25)')" \
@@ -161,14 +169,7 @@ expect "sticky import: status 1 and message 908 (got $rc, '$(cat "$WORK/err")')"
 D=$WORK/sticky-interactive
 start_in_pane sticky "$D" setpriv --reuid="$owner" --regid="$owner" --clear-groups "$BIN" /I "/F$book"
 if wait_for_text -v sticky '001 Record ' 2; then
-  send_keys sticky a
-  wait_for_text -v sticky 'F2-Add Record' 23 || fail "sticky /I: ADD shows its form"
-  send_keys sticky Dent Tab Di Tab Tab Tab 0 Tab Tab Tab 4 Tab 4 Tab 1944 F2
-  wait_for_text -v sticky '002 Records' 2 || fail "sticky /I: the person is added"
-  send_keys sticky Escape
-  wait_for_text -v sticky 'ADD - Add a new record' 24 || fail "sticky /I: Esc goes back to the menu"
-  send_keys sticky q
-  expect "sticky /I: the save says 908" wait_for_text -v sticky 'Error: Kinfolio: [908] - Book saved beside it as [' 25
+  add_dent_and_quit sticky "sticky /I"
   send_keys sticky x
   expect "sticky /I: the run ends with status 1" eval 'wait_for_end "$D" && exit_code_is "$D" 1'
   sticky_saved "sticky /I"
