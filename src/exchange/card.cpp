@@ -213,14 +213,11 @@ void AppendCard(std::string& out, const Card& card) {
   }
 }
 
-std::optional<std::vector<Card>> ReadCards(std::string_view text, std::string& error) {
+Result<std::vector<Card>> ReadCards(std::string_view text) {
   std::vector<Card> cards;
   CardReader reader({.KeepRaw = true, .LeaveOutLargeValues = false},
                     [&cards](Card&& card) { cards.push_back(std::move(card)); });
-  if (!reader.Feed(text) || !reader.Finish()) {
-    error = reader.Error();
-    return std::nullopt;
-  }
+  if (!reader.Feed(text) || !reader.Finish()) return Failure<>{reader.Error()};
   return cards;
 }
 

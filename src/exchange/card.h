@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exchange/content_line.h"
+#include "text/result.h"
 
 namespace kinfolio::exchange {
 
@@ -77,8 +78,8 @@ class CardReader {
 // line end of the card's first line (CRLF for a card made here).
 void AppendCard(std::string& out, const Card& card);
 
-// Every card of a whole text, each property keeping its lines and its value. Nothing, with the
-// reason in `error`, when the text is refused.
-std::optional<std::vector<Card>> ReadCards(std::string_view text, std::string& error);
+// Every card of a whole text, each property keeping its lines and its value; a failure saying
+// why when the text is refused.
+Result<std::vector<Card>> ReadCards(std::string_view text);
 
 }  // namespace kinfolio::exchange

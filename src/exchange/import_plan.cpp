@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "store/check_person.h"
+#include "text/text.h"
 
 namespace kinfolio::exchange {
 
@@ -68,9 +69,10 @@ ImportPlan PlanImport(const std::vector<DataItem>& book, const std::vector<Conta
 }
 
 std::string SummaryLine(const ImportPlan& plan) {
-  return std::to_string(plan.Added.size()) + " added, " + std::to_string(plan.Skipped) +
-         " skipped, " + std::to_string(plan.Cut) + " cut, " + std::to_string(plan.NotAdded) +
-         " not added";
+  return CountsLine({{static_cast<long long>(plan.Added.size()), "added"},
+                     {plan.Skipped, "skipped"},
+                     {plan.Cut, "cut"},
+                     {plan.NotAdded, "not added"}});
 }
 
 }  // namespace kinfolio::exchange

@@ -38,6 +38,24 @@ std::string Quoted(std::string_view cp437) {
 }
 
 // The first name as the exporters write it.
+// A name as people are told apart by it: letters folded as SEARCH folds them, no blanks at
+// either end, and each run of blanks inside as one.
+std::string KeyName(std::string_view name) {
+  const std::string folded = FoldText(name);
+  std::string out;
+  bool blank = false;
+  for (const char c : folded) {
+    if (c == ' ') {
+      blank = !out.empty();
+      continue;
+    }
+    if (blank) out += ' ';
+    blank = false;
+    out += c;
+  }
+  return out;
+}
+
 std::string_view ExportedFirstname(const DataItem& item) {
   const std::string_view first = item.Firstname.View();
   return first == kOneNameFirstname ? std::string_view() : first;
@@ -205,9 +223,9 @@ std::string BirthdayText(const BirthDate& date, DateForm form) {
 }
 
 std::string PersonKey(const DataItem& item) {
-  std::string key(item.Lastname.View());
+  std::string key = KeyName(item.Lastname.View());
   key += '\x1f';
-  key += ExportedFirstname(item);
+  key += KeyName(ExportedFirstname(item));
   key += '\x1f';
   key += static_cast<char>(item.DayOfBirth);
   key += static_cast<char>(item.MonthOfBirth);

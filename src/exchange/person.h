@@ -70,8 +70,10 @@ std::optional<BirthDate> ParseBirthday(std::string_view text);
 enum class DateForm { kExtended, kBasic };
 std::string BirthdayText(const BirthDate& date, DateForm form);
 
-// The last name, first name and birth date as one text: two people with the same key are the
-// same person to an import. A first name of kOneNameFirstname counts as none.
+// Who is the same person, to an import and to a sync pairing people anew: the last name, first
+// name and birth date as one text, the names' letters folded as SEARCH folds them (case and
+// accents aside: "LEE" is "Lée"), blanks at either end dropped and runs of blanks as one. A first
+// name of kOneNameFirstname counts as none.
 std::string PersonKey(const DataItem& item);
 
 // "Firstname Lastname" in UTF-8, either alone when the other is empty (kOneNameFirstname counts

@@ -1,10 +1,12 @@
 #include "exchange/person_uid.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <unordered_map>
 
 #include "exchange/person.h"
+#include "text/text.h"
 
 namespace kinfolio::exchange {
 
@@ -79,12 +81,16 @@ std::string PersonUuid(const DataItem& item, int repeat) {
   std::array<std::uint8_t, 20> digest = Sha1(name);
   digest[6] = static_cast<std::uint8_t>((digest[6] & 0x0F) | 0x50);  // version 5
   digest[8] = static_cast<std::uint8_t>((digest[8] & 0x3F) | 0x80);  // variant of RFC 9562
-  constexpr std::string_view kHex = "0123456789abcdef";
+  std::array<std::uint8_t, 16> bytes{};
+  std::copy_n(digest.begin(), bytes.size(), bytes.begin());
+  return UuidText(bytes);
+}
+
+std::string UuidText(const std::array<std::uint8_t, 16>& bytes) {
   std::string uuid;
-  for (std::size_t i = 0; i < 16; ++i) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (i == 4 || i == 6 || i == 8 || i == 10) uuid += '-';
-    uuid += kHex[digest[i] >> 4];
-    uuid += kHex[digest[i] & 0x0F];
+    AppendHexByte(uuid, bytes[i]);
   }
   return uuid;
 }

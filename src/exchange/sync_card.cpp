@@ -2,62 +2,103 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <optional>
 #include <utility>
-#include <vector>
 
+#include "exchange/person.h"
+#include "exchange/person_uid.h"
 #include "exchange/vcard.h"
 
 namespace kinfolio::exchange {
 
-CardFile ReadCardFile(std::string_view bytes) {
-  CardFile file;
-  std::optional<std::vector<Card>> cards = ReadCards(bytes, file.Error);
-  if (!cards) return file;
-  if (cards->size() != 1) {
-    file.Error = "it holds " + std::to_string(cards->size()) + " cards";
-    return file;
-  }
-  file.Held = std::move(cards->front());
-  const Contact contact = ContactOfCard(file.Held);
-  if (std::all_of(contact.Values.begin(), contact.Values.end(),
-                  [](const std::string& text) { return text.empty(); })) {
-    file.Error = "it holds nothing the book keeps";
-    return file;
-  }
-  file.Uid = CardUid(file.Held);
-  file.Fitted = FitContact(contact);
-  return file;
+namespace {
+
+DataItem FittedOf(const Card& card) {
+  return FieldsOf(FitContact(ContactOfCard(card)).Item);
 }
 
-std::string PatchCardFile(CardFile& card, const DataItem& person, const FieldSet& fields) {
-  DataItem wanted = FieldsOf(card.Fitted.Item);
-  for (const PersonField field : kPersonFields) {
-    if (fields[static_cast<std::size_t>(field)]) CopyValue(wanted, person, field);
+// Takes the card's fields from its parsed bytes, or sets why it has none.
+void Understand(FolderCard& card, std::vector<Card>& cards) {
+  if (cards.size() != 1) {
+    card.Error = "it holds " + std::to_string(cards.size()) + " cards";
+    return;
   }
-  PatchCard(card.Held, wanted);
-  std::string out;
-  AppendCard(out, card.Held);
+  card.Held = std::move(cards.front());
+  const Contact contact = ContactOfCard(*card.Held);
+  if (std::all_of(contact.Values.begin(), contact.Values.end(),
+                  [](const std::string& text) { return text.empty(); })) {
+    card.Error = "it holds nothing the book keeps";
+    return;
+  }
+  card.Uid = CardUid(*card.Held);
+  FittedPerson fitted = FitContact(contact);
+  card.Fitted = FieldsOf(fitted.Item);
+  card.Problems = std::move(fitted.Problems);
+  card.HasName = !card.Fitted.Lastname.View().empty() || !card.Fitted.Firstname.View().empty();
+}
+
+}  // namespace
+
+FolderCard KnownCard(std::string file, const FileStamp& stamp, const SyncStateEntry& known) {
+  FolderCard card;
+  card.File = std::move(file);
+  card.Stamp = stamp;
+  card.Digest = known.Digest;
+  card.Uid = known.Uid;
+  card.Fitted = known.Base.Card;
+  return card;
+}
+
+FolderCard CardOfBytes(std::string file, const FileStamp& stamp, std::string bytes,
+                       const SyncStateEntry* known) {
+  FolderCard card;
+  if (known && known->Digest == DigestOf(bytes)) card = KnownCard(file, stamp, *known);
+  card.File = std::move(file);
+  card.Stamp = stamp;
+  card.Bytes = std::move(bytes);
+  if (!card.Digest.empty()) return card;
+  card.Digest = DigestOf(*card.Bytes);
+  if (!ParseCard(card) && card.Error.empty()) card.Error = "it cannot be read";
+  return card;
+}
+
+bool ParseCard(FolderCard& card, std::optional<std::string> bytes) {
+  if (card.Held) return true;
+  if (bytes) card.Bytes = std::move(bytes);
+  if (!card.Bytes) return false;
+  Result<std::vector<Card>> cards = ReadCards(*card.Bytes);
+  if (!cards) {
+    card.Error = cards.Why();
+    return false;
+  }
+  Understand(card, *cards);
+  return card.Readable();
+}
+
+CardBytes PatchedCard(const FolderCard& card, const DataItem& person, const FieldSet& fields) {
+  DataItem wanted = card.Fitted;
+  for (const PersonField field : kPersonFields) {
+    if (fields[field]) CopyValue(wanted, person, field);
+  }
+  Card patched = *card.Held;
+  PatchCard(patched, wanted);
+  CardBytes out;
+  AppendCard(out.Bytes, patched);
+  out.Fitted = FittedOf(patched);
   return out;
 }
 
-std::string NewCardFile(const DataItem& person, std::string_view uid) {
-  std::string out;
-  AppendCard(out, CardOfPerson(person, uid, CardVersion::k30));
+CardBytes NewCard(const DataItem& person, std::string_view uid) {
+  const Card card = CardOfPerson(person, uid, CardVersion::k30);
+  CardBytes out;
+  AppendCard(out.Bytes, card);
+  out.Fitted = FittedOf(card);
   return out;
 }
 
 std::string RandomUuid(std::array<std::uint8_t, 16> bytes) {
   bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
   bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
-  constexpr std::string_view kHexDigits = "0123456789abcdef";
-  std::string text;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
-    text += kHexDigits[bytes[i] >> 4];
-    text += kHexDigits[bytes[i] & 0x0F];
-  }
-  return text;
+  return UuidText(bytes);
 }
 
 }  // namespace kinfolio::exchange

@@ -1,40 +1,66 @@
 #pragma once
-// One card of a vCard folder as the sync sees it: a file that holds one card, read through the
-// card model (exchange/card.h, exchange/vcard.h), patched in the fields a sync decided, or made
-// new.
+// One card of a vCard folder as the sync sees it: a file that holds one card, its bytes read and
+// parsed at most once (exchange/card.h, exchange/vcard.h), or known from the last sync while its
+// stamp or its bytes are the ones the last sync saw; patched in the fields a sync decided, or
+// made new.
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "exchange/card.h"
-#include "exchange/person.h"
-#include "exchange/sync_plan.h"
+#include "exchange/sync_decide.h"
+#include "exchange/sync_state.h"
 #include "store/book.h"
+#include "text/file_stamp.h"
 
 namespace kinfolio::exchange {
 
-struct CardFile {
-  std::string Error;    // empty when the file holds one card
-  Card Held;            // the card, each property keeping its lines
-  std::string Uid;      // the card's UID (CardUid), "" when it has none
-  FittedPerson Fitted;  // what it gives the book (ContactOfCard fitted), with what did not fit
+struct FolderCard {
+  std::string File;  // its name in the folder
+  FileStamp Stamp;
+  std::string Digest;                 // SHA-1 of its bytes, in hexadecimal
+  std::string Uid;                    // the card's UID, "" when it has none
+  DataItem Fitted{};                  // what it gives the book (ContactOfCard, fitted)
+  std::vector<std::string> Problems;  // what did not fit, when its bytes were parsed now
+  std::string Error;                  // why it is left out; "" when the book can read it
+  bool HasName = true;
+  std::optional<std::string> Bytes;  // its bytes, once read
+  std::optional<Card> Held;          // its properties, each keeping its lines, once parsed
 
-  bool Ok() const { return Error.empty(); }
+  bool Readable() const { return Error.empty(); }
 };
 
-// Reads a file that should hold exactly one card, with something the book keeps.
-CardFile ReadCardFile(std::string_view bytes);
+// The card of `file` known from the last sync by its stamp, without reading it.
+FolderCard KnownCard(std::string file, const FileStamp& stamp, const SyncStateEntry& known);
 
-// The card's bytes once the fields in `fields` take their values from `person` (PatchCard of
+// The card of `file` with these bytes: known from the last sync's entry when its bytes are the
+// same (`known` may be null), else parsed. A file that is not one card with something the book
+// keeps has an Error.
+FolderCard CardOfBytes(std::string file, const FileStamp& stamp, std::string bytes,
+                       const SyncStateEntry* known = nullptr);
+
+// Parses the card's bytes (given now when they were not read) unless that was done; false when
+// they hold no card the book can read (Error says why).
+bool ParseCard(FolderCard& card, std::optional<std::string> bytes = std::nullopt);
+
+// A card as the sync writes it: its bytes, and what they give the book.
+struct CardBytes {
+  std::string Bytes;
+  DataItem Fitted{};
+};
+
+// The card once the fields in `fields` take their values from `person` (PatchCard of
 // exchange/vcard.h: only the book's properties for those fields change, every other line stays
-// byte for byte). The card's other fields are left as its fitted view gives them, whatever
-// `person` holds there.
-std::string PatchCardFile(CardFile& card, const DataItem& person, const FieldSet& fields);
+// byte for byte). The card's other fields are left as its fitted view gives them. Requires a
+// parsed card.
+CardBytes PatchedCard(const FolderCard& card, const DataItem& person, const FieldSet& fields);
 
 // A new vCard 3.0 of the person with the UID `uid`, with CRLF line ends.
-std::string NewCardFile(const DataItem& person, std::string_view uid);
+CardBytes NewCard(const DataItem& person, std::string_view uid);
 
 // A random UUID (RFC 9562 version 4) of 16 random bytes, in lower-case hexadecimal with hyphens.
 std::string RandomUuid(std::array<std::uint8_t, 16> bytes);

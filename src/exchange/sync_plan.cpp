@@ -1,245 +1,387 @@
 #include "exchange/sync_plan.h"
 
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "exchange/person.h"
-#include "text/cp437.h"
+#include "exchange/sync_decide.h"
+#include "store/check_person.h"
 #include "text/text.h"
 
 namespace kinfolio::exchange {
 
 namespace {
 
-bool AnyOf(const FieldSet& set) {
-  for (const bool on : set) {
-    if (on) return true;
-  }
-  return false;
+constexpr std::string_view kCardSuffix = ".vcf";
+
+// One pairing as the plan goes.
+struct PairWork {
+  const SyncStateEntry* Last = nullptr;
+  const BookPerson* Person = nullptr;
+  FolderCard* Card = nullptr;
+  PairDecision Decision;
+  bool Settled = false;                 // kept as it was or left out: no more steps, no new entry
+  std::optional<std::size_t> LastStep;  // index of its last step
+  std::optional<CardBytes> Written;     // the card's new bytes
+  std::string NewFile, NewUid;          // of a card written new
+};
+
+SyncStep StepOf(StepKind kind, StepReason reason = StepReason::kNone) {
+  SyncStep step;
+  step.Kind = kind;
+  step.Reason = reason;
+  return step;
 }
 
-std::size_t Index(PersonField field) {
-  return static_cast<std::size_t>(field);
+// The name a line gives a person.
+std::string Who(const DataItem& person, std::string_view file) {
+  std::string name = FullName(person);
+  if (name.empty()) return std::string(file);
+  return name;
 }
 
-// A UID as cards write it, "urn:uuid:" and letter case aside.
-std::string PlainUid(std::string_view uid) {
-  constexpr std::string_view kUrn = "urn:uuid:";
-  if (uid.size() > kUrn.size() && SameWord(uid.substr(0, kUrn.size()), kUrn)) {
-    uid.remove_prefix(kUrn.size());
+// The lines of `problems` that are about the fields in `fields` (all of them when null).
+std::vector<std::string> ProblemsAbout(const std::vector<std::string>& problems,
+                                       const FieldSet* fields) {
+  std::vector<std::string> lines;
+  for (const std::string& problem : problems) {
+    bool about = fields == nullptr;
+    for (const PersonField field : kPersonFields) {
+      if (about) break;
+      if (!(*fields)[field]) continue;
+      about = problem.find(": " + std::string(FieldInfo(field).Name) + " ") != std::string::npos;
+    }
+    if (about) lines.push_back(problem);
   }
-  return LowerAscii(uid);
+  return lines;
 }
+
+class Planner {
+ public:
+  Planner(const std::vector<SyncStateEntry>& last, const std::vector<BookPerson>& book,
+          std::vector<FolderCard>& cards, const SyncLimits& limits, const SyncHooks& hooks)
+      : last_(last), book_(book), cards_(cards), limits_(limits), hooks_(hooks) {}
+
+  std::vector<SyncStep> Run() {
+    LeaveOutUnreadable();
+    Pair();
+    for (PairWork& pair : pairs_) PlanRemovalFromBook(pair);
+    for (PairWork& pair : pairs_) PlanChangeInBook(pair);
+    for (PairWork& pair : pairs_) PlanAdditionToBook(pair);
+    for (PairWork& pair : pairs_) PlanCardWrite(pair);
+    for (PairWork& pair : pairs_) PlanCardRemoval(pair);
+    for (PairWork& pair : pairs_) FinishEntry(pair);
+    return std::move(steps_);
+  }
+
+ private:
+  std::size_t Add(PairWork* pair, SyncStep step) {
+    steps_.push_back(std::move(step));
+    if (pair != nullptr) pair->LastStep = steps_.size() - 1;
+    return steps_.size() - 1;
+  }
+
+  // A card that cannot be read keeps its entry of the last sync as it was, and its person is
+  // left alone.
+  void LeaveOutUnreadable() {
+    std::unordered_map<std::string_view, const SyncStateEntry*> known;
+    for (const SyncStateEntry& entry : last_) known.emplace(entry.File, &entry);
+    for (const FolderCard& card : cards_) {
+      if (card.Readable()) continue;
+      SyncStep step = StepOf(StepKind::kLeaveOut, StepReason::kUnreadable);
+      step.File = card.File;
+      step.Lines.push_back(card.File + " left out: " + card.Error);
+      if (const auto it = known.find(card.File); it != known.end()) {
+        step.Entry = *it->second;
+        kept_slots_.insert(it->second->Slot);
+        kept_files_.insert(card.File);
+      }
+      Add(nullptr, std::move(step));
+    }
+  }
+
+  void Pair() {
+    // Without unreadable cards, every entry and person is paired (no copies made).
+    if (!kept_files_.empty()) {
+      for (const SyncStateEntry& entry : last_) {
+        if (!kept_files_.contains(entry.File)) state_.push_back(entry);
+      }
+      for (const BookPerson& person : book_) {
+        if (!kept_slots_.contains(person.Slot)) people_.push_back(person);
+      }
+    }
+    const std::vector<SyncStateEntry>& state = kept_files_.empty() ? last_ : state_;
+    const std::vector<BookPerson>& people = kept_files_.empty() ? book_ : people_;
+    for (const Pairing& pairing : PairUp(state, people, cards_)) {
+      PairWork pair;
+      if (pairing.State != kNone) pair.Last = &state[pairing.State];
+      if (pairing.Book != kNone) pair.Person = &people[pairing.Book];
+      if (pairing.Card != kNone) pair.Card = &cards_[pairing.Card];
+      pair.Decision = Decide(pair);
+      pairs_.push_back(std::move(pair));
+    }
+  }
+
+  static PairDecision Decide(const PairWork& pair) {
+    std::optional<PairBase> base;
+    if (pair.Last) base = pair.Last->Base;
+    std::optional<DataItem> person;
+    if (pair.Person) person = pair.Person->Person;
+    std::optional<DataItem> fitted;
+    bool rewritten = false;
+    if (pair.Card) {
+      fitted = pair.Card->Fitted;
+      rewritten = !pair.Last || pair.Last->File != pair.Card->File ||
+                  pair.Last->Digest != pair.Card->Digest;
+    }
+    return DecidePair(base, person, fitted, rewritten);
+  }
+
+  // Kept as the last sync left it: its entry stays.
+  void Keep(PairWork& pair, StepReason reason, std::string line) {
+    SyncStep step = StepOf(StepKind::kKeep, reason);
+    if (pair.Person) step.Slot = pair.Person->Slot;
+    if (pair.Card) step.File = pair.Card->File;
+    step.Lines.push_back(std::move(line));
+    if (pair.Last) step.Entry = *pair.Last;
+    Add(&pair, std::move(step));
+    pair.Settled = true;
+  }
+
+  void PlanRemovalFromBook(PairWork& pair) {
+    if (pair.Decision.Action != PairAction::kRemoveFromBook) return;
+    const std::string file = pair.Last ? pair.Last->File : std::string();
+    if (free_slots_ <= 0) {
+      Keep(pair, StepReason::kNoFreeSlot,
+           Who(pair.Person->Person, file) +
+               " not removed from the book: it has no room for another free slot");
+      return;
+    }
+    --free_slots_;
+    ++room_;
+    SyncStep step = StepOf(StepKind::kRemoveFromBook);
+    step.Slot = pair.Person->Slot;
+    Add(&pair, std::move(step));
+  }
+
+  void PlanChangeInBook(PairWork& pair) {
+    const PairDecision& decision = pair.Decision;
+    if (decision.Action != PairAction::kUpdate || !AnyField(decision.ToBook)) return;
+    const DataItem& person = pair.Person->Person;
+    const std::string who = Who(person, pair.Card->File);
+    // Only what the form would take: the book keeps its person, the card its values.
+    if (const PersonCheck check = CheckPerson(EntryOf(decision.Merged), limits_.Today);
+        !check.Ok()) {
+      Keep(pair, StepReason::kRefused,
+           who + " (" + pair.Card->File +
+               ") not changed in the book: " + std::string(check.Message));
+      return;
+    }
+    SyncStep step = StepOf(StepKind::kChangeInBook);
+    step.Slot = pair.Person->Slot;
+    step.Person = decision.Merged;
+    for (const PersonField field : kPersonFields) {
+      if (!decision.Conflicts[field]) continue;
+      step.Lines.push_back(who + ": " + std::string(FieldInfo(field).Name) +
+                           " changed in the book and in the folder: the folder's \"" +
+                           ValueText(decision.Merged, field) + "\" is kept, the book's \"" +
+                           ValueText(person, field) + "\" is not");
+    }
+    for (std::string& line : ProblemsAbout(pair.Card->Problems, &decision.ToBook)) {
+      step.Lines.push_back(std::move(line));
+    }
+    Add(&pair, std::move(step));
+  }
+
+  void PlanAdditionToBook(PairWork& pair) {
+    if (pair.Decision.Action != PairAction::kAddToBook) return;
+    const FolderCard& card = *pair.Card;
+    const DataItem& merged = pair.Decision.Merged;
+    const std::string who = Who(merged, card.File) + " (" + card.File + ")";
+    const PersonCheck check = CheckPerson(EntryOf(merged), limits_.Today);
+    SyncStep step = StepOf(StepKind::kLeaveOut);
+    step.File = card.File;
+    if (!card.HasName) {
+      step.Reason = StepReason::kNoName;
+      step.Lines.push_back(card.File + " left out: it has no name");
+    } else if (!check.Ok()) {
+      step.Reason = StepReason::kRefused;
+      step.Lines.push_back(who + " left out: " + std::string(check.Message));
+    } else if (room_ <= 0) {
+      step.Reason = StepReason::kBookFull;
+      step.Lines.push_back(who + " left out: the book is full at " + std::to_string(kMaxItems) +
+                           " people");
+    } else {
+      --room_;
+      step = StepOf(StepKind::kAddToBook);
+      step.Person = merged;
+      step.Lines = ProblemsAbout(card.Problems, nullptr);
+    }
+    pair.Settled = step.Kind == StepKind::kLeaveOut;
+    Add(&pair, std::move(step));
+  }
+
+  // The card's bytes as they are, read now when the last sync's stamp spared the read; false
+  // (and the pair kept) when they are not the bytes the plan was made from.
+  bool CardParsed(PairWork& pair) {
+    FolderCard& card = *pair.Card;
+    if (card.Held) return true;
+    std::optional<std::string> bytes;
+    if (!card.Bytes && hooks_.ReadCard) bytes = hooks_.ReadCard(card.File);
+    const std::string& now = bytes ? *bytes : card.Bytes.value_or(std::string());
+    if ((!bytes && !card.Bytes) || DigestOf(now) != card.Digest) {
+      Keep(pair, StepReason::kChangedMeanwhile,
+           card.File + " left alone: it changed while the sync read the folder");
+      return false;
+    }
+    if (!ParseCard(card, std::move(bytes))) {
+      Keep(pair, StepReason::kUnreadable, card.File + " left alone: " + card.Error);
+      return false;
+    }
+    return true;
+  }
+
+  void PlanCardWrite(PairWork& pair) {
+    const PairDecision& decision = pair.Decision;
+    if (pair.Settled) return;
+    if (decision.Action == PairAction::kUpdate && AnyField(decision.ToCard)) {
+      if (!CardParsed(pair)) return;
+      CardBytes patched = PatchedCard(*pair.Card, decision.Merged, decision.ToCard);
+      // A field the card cannot take from the book (a home number emptied while the card gives
+      // its mobile there) leaves its bytes as they are: nothing is written.
+      if (patched.Bytes == *pair.Card->Bytes) return;
+      SyncStep step = StepOf(StepKind::kPatchCard);
+      step.File = pair.Card->File;
+      step.Bytes = patched.Bytes;
+      pair.Written = std::move(patched);
+      Add(&pair, std::move(step));
+    } else if (decision.Action == PairAction::kRecreateCard) {
+      pair.NewUid = hooks_.NewUid();
+      pair.NewFile = pair.NewUid + std::string(kCardSuffix);
+      pair.Written = NewCard(decision.Merged, pair.NewUid);
+      SyncStep step = StepOf(StepKind::kWriteCard);
+      step.File = pair.NewFile;
+      step.Bytes = pair.Written->Bytes;
+      Add(&pair, std::move(step));
+    }
+  }
+
+  void PlanCardRemoval(PairWork& pair) {
+    if (pair.Settled || pair.Decision.Action != PairAction::kRemoveCard) return;
+    SyncStep step = StepOf(StepKind::kRemoveCard);
+    step.File = pair.Card->File;
+    Add(&pair, std::move(step));
+  }
+
+  // The pair's entry of the next state, on its last step (a step of its own when it has none).
+  void FinishEntry(PairWork& pair) {
+    if (pair.Settled) return;
+    const PairAction action = pair.Decision.Action;
+    if (action == PairAction::kRemoveFromBook || action == PairAction::kRemoveCard ||
+        action == PairAction::kForget) {
+      return;
+    }
+    SyncStateEntry entry;
+    entry.Slot = pair.Person ? pair.Person->Slot : 0;
+    entry.Base.Book = pair.Decision.Merged;
+    if (pair.Written) {
+      entry.File = pair.NewFile.empty() ? pair.Card->File : pair.NewFile;
+      entry.Uid = pair.NewFile.empty() ? pair.Card->Uid : pair.NewUid;
+      entry.Digest = DigestOf(pair.Written->Bytes);
+      entry.Base.Card = pair.Written->Fitted;
+    } else {
+      entry.File = pair.Card->File;
+      entry.Uid = pair.Card->Uid;
+      entry.Stamp = pair.Card->Stamp;
+      entry.Digest = pair.Card->Digest;
+      entry.Base.Card = pair.Card->Fitted;
+    }
+    if (!pair.LastStep) {
+      SyncStep step = StepOf(StepKind::kKeep, StepReason::kInStep);
+      step.Slot = entry.Slot;
+      step.File = entry.File;
+      Add(&pair, std::move(step));
+    }
+    steps_[*pair.LastStep].Entry = std::move(entry);
+  }
+
+  const std::vector<SyncStateEntry>& last_;
+  const std::vector<BookPerson>& book_;
+  std::vector<FolderCard>& cards_;
+  const SyncLimits& limits_;
+  const SyncHooks& hooks_;
+  int room_ = limits_.Room;
+  int free_slots_ = limits_.FreeSlots;
+  std::unordered_set<SlotNo> kept_slots_;
+  std::unordered_set<std::string> kept_files_;
+  std::vector<SyncStateEntry> state_;  // the entries paired, when some are left out
+  std::vector<BookPerson> people_;     // the people paired, when some are left out
+  std::vector<PairWork> pairs_;
+  std::vector<SyncStep> steps_;
+};
 
 }  // namespace
 
-std::string ValueText(const DataItem& item, PersonField field) {
-  return ContactOf(item)[field];
-}
-
-bool SameValue(const DataItem& a, const DataItem& b, PersonField field) {
-  const PersonFieldInfo& info = FieldInfo(field);
-  switch (info.Kind) {
-    case FieldKind::kText:
-    case FieldKind::kPhone:
-      return info.TextOf(a) == info.TextOf(b);
-    case FieldKind::kPostcode:
-      return static_cast<std::int32_t>(a.Postcode) == static_cast<std::int32_t>(b.Postcode);
-    case FieldKind::kBirthDate:
-      return a.GetBirthDate() == b.GetBirthDate();
-  }
-  return true;
-}
-
-void CopyValue(DataItem& to, const DataItem& from, PersonField field) {
-  const PersonFieldInfo& info = FieldInfo(field);
-  switch (info.Kind) {
-    case FieldKind::kText:
-    case FieldKind::kPhone:
-      info.StoreText(to, info.TextOf(from));
-      break;
-    case FieldKind::kPostcode:
-      to.Postcode = static_cast<std::int32_t>(from.Postcode);
-      break;
-    case FieldKind::kBirthDate:
-      to.DayOfBirth = from.DayOfBirth;
-      to.MonthOfBirth = from.MonthOfBirth;
-      to.YearOfBirth = static_cast<std::uint16_t>(from.YearOfBirth);
-      break;
-  }
-}
-
-bool SameFields(const DataItem& a, const DataItem& b) {
-  for (const PersonField field : kPersonFields) {
-    if (!SameValue(a, b, field)) return false;
-  }
-  return true;
-}
-
-DataItem FieldsOf(const DataItem& item) {
-  DataItem fields;
-  for (const PersonField field : kPersonFields) CopyValue(fields, item, field);
-  return fields;
-}
-
-bool SamePerson(const DataItem& then, const DataItem& now) {
-  const int same = (FoldText(then.Lastname.View()) == FoldText(now.Lastname.View()) ? 1 : 0) +
-                   (FoldText(then.Firstname.View()) == FoldText(now.Firstname.View()) ? 1 : 0) +
-                   (then.GetBirthDate() == now.GetBirthDate() ? 1 : 0);
-  return same >= 2;
-}
-
-std::string PairingKey(const DataItem& item) {
-  DataItem folded = FieldsOf(item);
-  folded.Lastname = FoldText(item.Lastname.View());
-  folded.Firstname = FoldText(item.Firstname.View());
-  return PersonKey(folded);
-}
-
-PairDecision DecidePair(const std::optional<PairBase>& base, const std::optional<DataItem>& book,
-                        const std::optional<DataItem>& card, bool card_rewritten) {
-  PairDecision decision;
-  if (!book && !card) {
-    decision.Action = PairAction::kForget;
-    return decision;
-  }
-  if (book && card) {
-    const DataItem nothing{};
-    const DataItem& book_then = base ? base->Book : nothing;
-    const DataItem& card_then = base ? base->Card : nothing;
-    decision.Merged = FieldsOf(*book);
-    for (const PersonField field : kPersonFields) {
-      const bool book_changed = !SameValue(*book, book_then, field);
-      const bool card_changed = !SameValue(*card, card_then, field);
-      if (SameValue(*book, *card, field)) continue;
-      if (card_changed) {  // the folder's value, also when the book changed the field too
-        decision.ToBook[Index(field)] = true;
-        decision.Conflicts[Index(field)] = book_changed;
-        CopyValue(decision.Merged, *card, field);
-      } else if (book_changed) {
-        decision.ToCard[Index(field)] = true;
-      }
-    }
-    decision.Action = AnyOf(decision.ToBook) || AnyOf(decision.ToCard) ? PairAction::kUpdate
-                                                                       : PairAction::kNothing;
-    return decision;
-  }
-  if (book) {  // no card: new in the book, or its card was deleted
-    decision.Merged = FieldsOf(*book);
-    const bool changed = !base || !SameFields(*book, base->Book);
-    decision.Action = changed ? PairAction::kRecreateCard : PairAction::kRemoveFromBook;
-    return decision;
-  }
-  // no book person: a new card, or its person was deleted
-  decision.Merged = FieldsOf(*card);
-  const bool changed = !base || card_rewritten || !SameFields(*card, base->Card);
-  decision.Action = changed ? PairAction::kAddToBook : PairAction::kRemoveCard;
-  return decision;
-}
-
-std::vector<Pairing> PairUp(const std::vector<StateSide>& state, const std::vector<BookSide>& book,
-                            const std::vector<CardSide>& cards) {
-  std::vector<Pairing> pairings;
-  pairings.reserve(state.size() + book.size() + cards.size());
-  std::vector<bool> book_taken(book.size(), false);
-  std::vector<bool> card_taken(cards.size(), false);
-
-  std::unordered_map<SlotNo, std::size_t> by_slot;
-  for (std::size_t i = 0; i < book.size(); ++i) by_slot.emplace(book[i].Slot, i);
-  std::unordered_map<std::string_view, std::size_t> by_file;
-  std::unordered_map<std::string, std::vector<std::size_t>> by_uid;  // in the order of `cards`
-  for (std::size_t i = 0; i < cards.size(); ++i) {
-    by_file.emplace(cards[i].File, i);
-    if (!cards[i].Uid.empty()) by_uid[PlainUid(cards[i].Uid)].push_back(i);
-  }
-  const auto untaken_card_with_uid = [&](std::string_view uid) -> std::size_t {
-    if (uid.empty()) return kNone;
-    const auto found = by_uid.find(PlainUid(uid));
-    if (found == by_uid.end()) return kNone;
-    for (const std::size_t c : found->second) {
-      if (!card_taken[c]) return c;
-    }
-    return kNone;
-  };
-
-  for (std::size_t s = 0; s < state.size(); ++s) {
-    Pairing pairing;
-    pairing.State = s;
-    const StateSide& entry = state[s];
-    if (const auto it = by_slot.find(entry.Slot);
-        it != by_slot.end() && !book_taken[it->second] &&
-        SamePerson(entry.Base.Book, book[it->second].Person)) {
-      pairing.Book = it->second;
-      book_taken[it->second] = true;
-    }
-    if (const auto it = by_file.find(entry.File); it != by_file.end() && !card_taken[it->second]) {
-      pairing.Card = it->second;
-    } else {
-      pairing.Card = untaken_card_with_uid(entry.Uid);
-    }
-    if (pairing.Card != kNone) card_taken[pairing.Card] = true;
-    pairings.push_back(pairing);
-  }
-
-  // A pair whose side was not found where the last sync left it takes a person or a card with
-  // the key of its other side: a sync killed after adding someone back (to the book or to the
-  // folder) and run again must find that one instead of adding another.
-  for (Pairing& pairing : pairings) {
-    const StateSide& entry = state[pairing.State];
-    if (pairing.Book == kNone) {
-      const std::string key =
-          PairingKey(pairing.Card != kNone ? cards[pairing.Card].Fitted : entry.Base.Card);
-      for (std::size_t b = 0; b < book.size(); ++b) {
-        if (!book_taken[b] && PairingKey(book[b].Person) == key) {
-          pairing.Book = b;
-          book_taken[b] = true;
-          break;
-        }
-      }
-    }
-    if (pairing.Card == kNone) {
-      const std::string key =
-          PairingKey(pairing.Book != kNone ? book[pairing.Book].Person : entry.Base.Book);
-      for (std::size_t c = 0; c < cards.size(); ++c) {
-        if (!card_taken[c] && cards[c].HasName && PairingKey(cards[c].Fitted) == key) {
-          pairing.Card = c;
-          card_taken[c] = true;
-          break;
-        }
-      }
+SyncCounts CountsOf(const std::vector<SyncStep>& steps) {
+  SyncCounts n;
+  for (const SyncStep& step : steps) {
+    switch (step.Kind) {
+      case StepKind::kRemoveFromBook:
+        ++n.RemovedFromBook;
+        break;
+      case StepKind::kChangeInBook:
+        ++n.ChangedInBook;
+        break;
+      case StepKind::kAddToBook:
+        ++n.AddedToBook;
+        break;
+      case StepKind::kPatchCard:
+        ++n.ChangedInFolder;
+        break;
+      case StepKind::kWriteCard:
+        ++n.AddedToFolder;
+        break;
+      case StepKind::kRemoveCard:
+        ++n.RemovedFromFolder;
+        break;
+      case StepKind::kLeaveOut:
+        ++n.LeftOut;
+        break;
+      case StepKind::kKeep:
+        break;
     }
   }
+  return n;
+}
 
-  // Those left over: by the UID of an export, then by the key of an import.
-  for (std::size_t b = 0; b < book.size(); ++b) {
-    if (book_taken[b]) continue;
-    const std::size_t c = untaken_card_with_uid(book[b].ExportUid);
-    if (c == kNone) continue;
-    book_taken[b] = card_taken[c] = true;
-    pairings.push_back({kNone, b, c});
+std::string SummaryLine(const SyncCounts& n) {
+  return CountsLine({{n.AddedToBook, "added to the book"},
+                     {n.ChangedInBook, "changed in the book"},
+                     {n.RemovedFromBook, "removed from the book"},
+                     {n.AddedToFolder, "added to the folder"},
+                     {n.ChangedInFolder, "changed in the folder"},
+                     {n.RemovedFromFolder, "removed from the folder"},
+                     {n.LeftOut, "left out"}});
+}
+
+std::vector<SyncStep> PlanSync(const std::vector<SyncStateEntry>& last,
+                               const std::vector<BookPerson>& book, std::vector<FolderCard>& cards,
+                               const SyncLimits& limits, const SyncHooks& hooks) {
+  return Planner(last, book, cards, limits, hooks).Run();
+}
+
+bool IsThisBooksState(const SyncState& state, std::string_view book_path,
+                      const std::vector<BookPerson>& book) {
+  if (state.Book != book_path || book.empty()) return false;
+  std::unordered_map<SlotNo, const DataItem*> by_slot;
+  for (const BookPerson& person : book) by_slot.emplace(person.Slot, &person.Person);
+  std::size_t found = 0;
+  for (const SyncStateEntry& entry : state.Entries) {
+    const auto it = by_slot.find(entry.Slot);
+    if (it != by_slot.end() && SamePerson(entry.Base.Book, *it->second)) ++found;
   }
-  std::unordered_map<std::string, std::vector<std::size_t>> by_key;
-  for (std::size_t c = 0; c < cards.size(); ++c) {
-    if (!card_taken[c] && cards[c].HasName) by_key[PairingKey(cards[c].Fitted)].push_back(c);
-  }
-  for (std::size_t b = 0; b < book.size(); ++b) {
-    if (book_taken[b]) continue;
-    std::size_t c = kNone;
-    if (const auto found = by_key.find(PairingKey(book[b].Person)); found != by_key.end()) {
-      for (const std::size_t candidate : found->second) {
-        if (!card_taken[candidate]) {
-          c = candidate;
-          break;
-        }
-      }
-    }
-    book_taken[b] = true;
-    if (c != kNone) card_taken[c] = true;
-    pairings.push_back({kNone, b, c});
-  }
-  for (std::size_t c = 0; c < cards.size(); ++c) {
-    if (!card_taken[c]) pairings.push_back({kNone, kNone, c});
-  }
-  return pairings;
+  return 2 * found >= state.Entries.size();
 }
 
 }  // namespace kinfolio::exchange

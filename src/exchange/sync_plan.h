@@ -1,111 +1,95 @@
 #pragma once
-// The two-way sync of the book with a folder of cards, decided without touching either: who is
-// paired with whom, and for each pair which side takes which field.
+// The sync planned without touching the book or the folder, as a list of steps: from the last
+// sync's state, the book's people and the folder's cards to what the book and the folder take,
+// each step with its lines for standard error and its pair's entry of the next state. Applying
+// the steps in order (the book's, then the cards written, then the cards removed, then the
+// state) is the sync.
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "exchange/sync_card.h"
+#include "exchange/sync_pair.h"
+#include "exchange/sync_state.h"
+#include "store/birth_date.h"
 #include "store/book.h"
-#include "store/person_fields.h"
 
 namespace kinfolio::exchange {
 
-// A sync keeps every person field in step (PersonField, kPersonFields); the birth date is one.
-
-// The field's value as a message shows it, in UTF-8 (the postcode empty when 0, the birthday in
-// the extended form); its name is FieldInfo(field).Name.
-std::string ValueText(const DataItem& item, PersonField field);
-bool SameValue(const DataItem& a, const DataItem& b, PersonField field);
-void CopyValue(DataItem& to, const DataItem& from, PersonField field);
-// True when every sync field is the same.
-bool SameFields(const DataItem& a, const DataItem& b);
-// The person fields of `item` alone (rings and record kind cleared).
-DataItem FieldsOf(const DataItem& item);
-
-// True when `now` is still the person `then` was: at least two of last name, first name and
-// birth date are the same (letters folded). A freed slot that ADD gave to someone else fails it.
-bool SamePerson(const DataItem& then, const DataItem& now);
-
-// The key by which an import tells people apart, letters folded: last name, first name, birth
-// date.
-std::string PairingKey(const DataItem& item);
-
-using FieldSet = std::array<bool, kPersonFieldCount>;
-
-// What a pair comes to.
-enum class PairAction : std::uint8_t {
-  kNothing,         // both sides agree (`ToBook` and `ToCard` may still name fields)
-  kUpdate,          // fields go to the book, to the card, or both
-  kRemoveFromBook,  // the card was deleted and the book's person was not changed
-  kRemoveCard,      // the person was deleted and the card was not changed
-  kAddToBook,       // the person was deleted but the card was changed: it comes back
-  kRecreateCard,    // the card was deleted but the person was changed: it is written again
-  kForget,          // deleted on both sides
+enum class StepKind : std::uint8_t {
+  kRemoveFromBook,  // Slot
+  kChangeInBook,    // Slot, Person
+  kAddToBook,       // Person; the entry's slot is the one the book gives
+  kPatchCard,       // File, Bytes; the entry's stamp is the written file's
+  kWriteCard,       // File (new), Bytes; the same
+  kRemoveCard,      // File
+  kKeep,            // nothing is done; Reason says why
+  kLeaveOut,        // a card the book does not take; Reason says why
 };
 
-struct PairDecision {
-  PairAction Action = PairAction::kNothing;
-  DataItem Merged{};     // the person fields both sides hold after the sync
-  FieldSet ToBook{};     // fields the book takes from the card
-  FieldSet ToCard{};     // fields the card takes from the book
-  FieldSet Conflicts{};  // changed on both sides to different values: the card's won
+enum class StepReason : std::uint8_t {
+  kNone,
+  kInStep,            // both sides agree
+  kUnreadable,        // the card cannot be read: its last entry stays
+  kNoFreeSlot,        // a removal from a book whose free-slot stack is full
+  kRefused,           // the book's check refuses the change
+  kChangedMeanwhile,  // the card's bytes are not those the plan was made from
+  kNoName,
+  kBookFull,
 };
 
-// The last sync's view of a pair: the book person's fields and the card's fitted fields then.
-struct PairBase {
-  DataItem Book{};
-  DataItem Card{};
-};
-
-// Decides one pair. `base` is empty for a pair made now (a first sync): every value then counts
-// as changed from nothing. `book` and `card` are empty when that side was deleted; `card` is the
-// card's fitted view, and `card_rewritten` says the card's bytes differ from the last sync's
-// (a change outside the book's fields is still a change for a deletion on the other side).
-PairDecision DecidePair(const std::optional<PairBase>& base, const std::optional<DataItem>& book,
-                        const std::optional<DataItem>& card, bool card_rewritten);
-
-// ---- Pairing ----
-
-struct BookSide {
+struct SyncStep {
+  StepKind Kind = StepKind::kKeep;
+  StepReason Reason = StepReason::kNone;
   SlotNo Slot = 0;
   DataItem Person{};
-  std::string ExportUid;  // the UID an export gives the person
-};
-
-struct CardSide {
   std::string File;
-  std::string Uid;
-  DataItem Fitted{};
-  bool HasName = true;  // false: the import leaves the card out
+  std::string Bytes;
+  std::vector<std::string> Lines;       // for standard error, each without "Kinfolio: "
+  std::optional<SyncStateEntry> Entry;  // the pair's entry in the next state, on its last step
 };
 
-struct StateSide {
-  SlotNo Slot = 0;
-  std::string File;
-  std::string Uid;
-  PairBase Base;
+struct SyncCounts {
+  int AddedToBook = 0, ChangedInBook = 0, RemovedFromBook = 0;
+  int AddedToFolder = 0, ChangedInFolder = 0, RemovedFromFolder = 0, LeftOut = 0;
+  friend bool operator==(const SyncCounts&, const SyncCounts&) = default;
 };
 
-inline constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+SyncCounts CountsOf(const std::vector<SyncStep>& steps);
+// "1 added to the book, 0 changed in the book, ..., 0 left out"
+std::string SummaryLine(const SyncCounts& counts);
 
-// One book person, one card, or both, with the last sync's entry of them when there is one.
-// Indexes into the vectors given to PairUp; kNone for a side that is missing.
-struct Pairing {
-  std::size_t State = kNone;
-  std::size_t Book = kNone;
-  std::size_t Card = kNone;
+// What the book can take.
+struct SyncLimits {
+  int Room = kMaxItems;           // people it can take
+  int FreeSlots = kMaxFreeSlots;  // people it can remove (room on its free-slot stack)
+  BirthDate Today;                // for the check of a person
 };
 
-// Pairs every state entry with the person now in its slot (when it is still that person) and
-// with its file (else the card with its UID); then each book person and card left over by the
-// UID an export would give the person, else by the pairing key. Every book person and card is in
-// exactly one pairing; state entries whose both sides are gone make pairings of their own.
-std::vector<Pairing> PairUp(const std::vector<StateSide>& state, const std::vector<BookSide>& book,
-                            const std::vector<CardSide>& cards);
+// What the planner asks of the world: a card's bytes (read when the last sync's stamp spared the
+// read and the card is to be patched), and a new card's UID.
+struct SyncHooks {
+  std::function<std::optional<std::string>(const std::string& file)> ReadCard;
+  std::function<std::string()> NewUid;
+};
+
+// The steps, in the order they are applied: the cards left out as unreadable, the removals from
+// the book, its changes, its additions (so that the room and the slots the removals free serve
+// the additions), the cards patched and written, the cards removed, the pairs kept as they are.
+// `last` holds the entries of the last sync, for this book only (IsThisBooksState). `cards` is
+// every card of the folder; a card to patch is parsed now if it was not.
+std::vector<SyncStep> PlanSync(const std::vector<SyncStateEntry>& last,
+                               const std::vector<BookPerson>& book, std::vector<FolderCard>& cards,
+                               const SyncLimits& limits, const SyncHooks& hooks);
+
+// True when the state was made with this book: the path of the book is the one it names, the
+// book holds somebody, and at least half of its entries find their person in their slot
+// (SamePerson). Otherwise the sync pairs anew and so removes nothing.
+bool IsThisBooksState(const SyncState& state, std::string_view book_path,
+                      const std::vector<BookPerson>& book);
 
 }  // namespace kinfolio::exchange

@@ -1,15 +1,30 @@
 #pragma once
-// What the last sync of a folder left: for each pair the card's file, UID, stamp and digest, the
-// book person's slot and fields, and the card's fitted fields. Kept as text in a dot file of the
-// folder.
+// What the last sync of a folder left, kept as text in a dot file of the folder: the book it was
+// made with, and for each pair the card's file, UID, stamp and digest, the book person's slot
+// and fields, and the card's fitted fields then.
+//
+// The text is a versioned format of keyed lines (the man page's FILES section describes it):
+//
+//   kinfolio sync state 2
+//   book<TAB>path=/home/ann/.local/share/kinfolio/KINFOLIO.DAT
+//   pair<TAB>slot=3<TAB>file=x.vcf<TAB>uid=...<TAB>stamp=I:S:M:C<TAB>digest=...<TAB>
+//       book.last-name=Lee<TAB>...<TAB>card.last-name=Lee<TAB>...
+//   end<TAB>pairs=1
+//
+// Each line is a kind and its key=value columns; values have bytes outside printable ASCII and
+// "%" as %XX. A reader passes over kinds and keys it does not know, so later versions can add
+// them; a state of a newer version, or a damaged or cut one, is refused, never taken as empty.
+// Version 1 (tab-separated columns in the order of the field table) is still read and is
+// written again as version 2.
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "exchange/sync_plan.h"
+#include "exchange/sync_decide.h"
 #include "store/book.h"
+#include "text/file_stamp.h"
+#include "text/result.h"
 
 namespace kinfolio::exchange {
 
@@ -17,23 +32,29 @@ struct SyncStateEntry {
   SlotNo Slot = 0;
   std::string File;
   std::string Uid;
-  std::string Stamp;   // the file's metadata when the sync last saw it
+  FileStamp Stamp;     // the file's metadata when the sync last saw it
   std::string Digest;  // SHA-1 of its bytes then, in hexadecimal
   PairBase Base;
+  friend bool operator==(const SyncStateEntry&, const SyncStateEntry&);
 };
 
 struct SyncState {
-  std::string Book;  // the data file the folder was synced with
+  std::string Book;  // the data file the folder was synced with, its path resolved
   std::vector<SyncStateEntry> Entries;
+  int ReadVersion = 0;  // the version its text had (0 for a state made now)
+  // The same book and entries (the version read aside).
   friend bool operator==(const SyncState&, const SyncState&);
 };
 
-// The state as the text of its file: a first line naming the format, a second naming the book,
-// then one line per pair.
+inline constexpr int kSyncStateVersion = 2;
+
 std::string WriteSyncState(const SyncState& state);
 
-// The state the text holds; nothing when it is not such a text (a sync then starts afresh).
-std::optional<SyncState> ReadSyncState(std::string_view text);
+enum class StateProblem { kDamaged, kNewer };
+
+// The state the text holds. A failure says why: a newer version than this program writes
+// (kNewer), or a text that is no whole state of a known version (kDamaged, with the line).
+Result<SyncState, StateProblem> ReadSyncState(std::string_view text);
 
 // SHA-1 of the bytes in lower-case hexadecimal.
 std::string DigestOf(std::string_view bytes);

@@ -4,6 +4,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/folder.h"
 
 namespace kinfolio::platform {
 
@@ -37,6 +41,20 @@ std::optional<std::string> RealPath(std::string_view name) {
     path = link.front() == '/' ? link : FolderOf(path) + "/" + link;
   }
   return std::nullopt;
+}
+
+std::string ResolvedPath(std::string_view name) {
+  const std::string path = RealPath(name).value_or(std::string(name));
+  const auto resolved = [](const std::string& what) -> std::optional<std::string> {
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(what.c_str(), nullptr), &std::free);
+    if (!real) return std::nullopt;
+    return std::string(real.get());
+  };
+  if (std::optional<std::string> whole = resolved(path)) return *whole;
+  if (std::optional<std::string> folder = resolved(FolderOf(path))) {
+    return (folder->ends_with('/') ? *folder : *folder + "/") + LeafOf(path);
+  }
+  return AbsolutePath(path);
 }
 
 }  // namespace kinfolio::platform

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/file_calls.h"
 #include "platform/write_all.h"
@@ -23,14 +24,6 @@ constexpr std::string_view kNewFilePrefix = ".kinfolio-new-";
 constexpr int kNameAttempts = 100;
 // From this many new files on, ReplaceFolderFiles flushes the whole file system once.
 constexpr std::size_t kFilesForOneFlush = 16;
-
-std::string PathOf(std::string_view folder, std::string_view name) {
-  std::string path(folder);
-  if (path.empty()) path = ".";
-  if (path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
 
 std::int64_t Nanoseconds(const struct timespec& time) {
   return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
@@ -59,12 +52,19 @@ std::string RandomName() {
 
 }  // namespace
 
-bool ListFolder(std::string_view folder, std::string_view suffix,
-                std::vector<FolderEntry>& entries) {
-  entries.clear();
-  const std::string path = PathOf(folder, "");
+std::string PathIn(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (path.empty()) path = ".";
+  if (path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+Result<std::vector<FolderEntry>> ListFolder(std::string_view folder, std::string_view suffix) {
+  std::vector<FolderEntry> entries;
+  const std::string path = PathIn(folder, "");
   DIR* dir = ::opendir(path.c_str());
-  if (!dir) return false;
+  if (!dir) return Failure<>{std::strerror(errno)};
   const int dir_fd = ::dirfd(dir);
   while (true) {
     errno = 0;
@@ -79,33 +79,33 @@ bool ListFolder(std::string_view folder, std::string_view suffix,
     if (::fstatat(dir_fd, entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
     entries.push_back({std::string(name), StampFrom(st)});
   }
-  const bool read_all = errno == 0;
+  const int error = errno;
   ::closedir(dir);
+  if (error != 0) return Failure<>{std::strerror(error)};
   std::sort(entries.begin(), entries.end(),
             [](const FolderEntry& a, const FolderEntry& b) { return a.Name < b.Name; });
-  return read_all;
+  return entries;
 }
 
-bool StampOf(std::string_view folder, std::string_view name, FileStamp& stamp) {
+Result<FileStamp> StampOf(std::string_view folder, std::string_view name) {
   struct stat st {};
-  if (::stat(PathOf(folder, name).c_str(), &st) != 0) return false;
-  stamp = StampFrom(st);
-  return true;
+  if (::stat(PathIn(folder, name).c_str(), &st) != 0) return Failure<>{std::strerror(errno)};
+  return StampFrom(st);
 }
 
-bool ReplaceFolderFile(std::string_view folder, std::string_view name, std::string_view bytes) {
-  const std::string target = PathOf(folder, name);
+Done ReplaceFolderFile(std::string_view folder, std::string_view name, std::string_view bytes) {
+  const std::string target = PathIn(folder, name);
   unsigned mode = 0600;
   if (struct stat st{}; ::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
-    temporary = PathOf(folder, RandomName());
+    temporary = PathIn(folder, RandomName());
     fd = Calls().OpenAt(AT_FDCWD, temporary.c_str(),
                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (fd < 0 && errno != EEXIST) return false;
+    if (fd < 0 && errno != EEXIST) return Failure<>{std::strerror(errno)};
   }
-  if (fd < 0) return false;
+  if (fd < 0) return Failure<>{"no name for a new file"};
   const WriteRules rules{.write = [](int to, const void* data, std::size_t count) {
     return Calls().Write(to, data, count);
   }};
@@ -113,11 +113,13 @@ bool ReplaceFolderFile(std::string_view folder, std::string_view name, std::stri
   ok = Calls().Fsync(fd) == 0 && ok;
   ok = Calls().Close(fd) == 0 && ok;
   ok = ok && Calls().RenameAt(AT_FDCWD, temporary.c_str(), target.c_str(), 0) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
+  if (ok) return {};
+  const int error = errno;
+  ::unlink(temporary.c_str());
+  return Failure<>{std::strerror(error)};
 }
 
-bool ReplaceFolderFiles(std::string_view folder, std::span<const FolderWrite> writes) {
+Done ReplaceFolderFiles(std::string_view folder, std::span<const FolderWrite> writes) {
   struct NewFile {
     std::string Temporary;
     std::string Target;
@@ -125,23 +127,24 @@ bool ReplaceFolderFiles(std::string_view folder, std::span<const FolderWrite> wr
   };
   std::vector<NewFile> files;
   files.reserve(writes.size());
-  const auto give_up = [&files]() {
+  const auto give_up = [&files]() -> Done {
+    const int error = errno;
     for (NewFile& file : files) {
       if (file.Fd >= 0) Calls().Close(file.Fd);
       if (!file.Temporary.empty()) ::unlink(file.Temporary.c_str());
     }
-    return false;
+    return Failure<>{std::strerror(error)};
   };
   const WriteRules rules{.write = [](int to, const void* data, std::size_t count) {
     return Calls().Write(to, data, count);
   }};
   for (const FolderWrite& write : writes) {
     NewFile& file = files.emplace_back();
-    file.Target = PathOf(folder, write.Name);
+    file.Target = PathIn(folder, write.Name);
     unsigned mode = 0600;
     if (struct stat st{}; ::stat(file.Target.c_str(), &st) == 0) mode = st.st_mode & 07777;
     for (int attempt = 0; attempt < kNameAttempts && file.Fd < 0; ++attempt) {
-      const std::string temporary = PathOf(folder, RandomName());
+      const std::string temporary = PathIn(folder, RandomName());
       file.Fd = Calls().OpenAt(AT_FDCWD, temporary.c_str(),
                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
       if (file.Fd >= 0) file.Temporary = temporary;
@@ -168,24 +171,26 @@ bool ReplaceFolderFiles(std::string_view folder, std::span<const FolderWrite> wr
     }
     file.Temporary.clear();
   }
-  return true;
+  return {};
 }
 
-bool RemoveFolderFile(std::string_view folder, std::string_view name) {
-  return ::unlink(PathOf(folder, name).c_str()) == 0 || errno == ENOENT;
+Done RemoveFolderFile(std::string_view folder, std::string_view name) {
+  if (::unlink(PathIn(folder, name).c_str()) == 0 || errno == ENOENT) return {};
+  return Failure<>{std::strerror(errno)};
 }
 
-bool SyncFolderEntries(std::string_view folder) {
-  const int fd = ::open(PathOf(folder, "").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
+Done SyncFolderEntries(std::string_view folder) {
+  const int fd = ::open(PathIn(folder, "").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Failure<>{std::strerror(errno)};
   const int result = Calls().Fsync(fd);
   const int error = errno;
   ::close(fd);
-  return result == 0 || error == EINVAL || error == ENOTSUP;
+  if (result == 0 || error == EINVAL || error == ENOTSUP) return {};
+  return Failure<>{std::strerror(error)};
 }
 
 void RemoveFolderLeftovers(std::string_view folder) {
-  DIR* dir = ::opendir(PathOf(folder, "").c_str());
+  DIR* dir = ::opendir(PathIn(folder, "").c_str());
   if (!dir) return;
   std::vector<std::string> leftovers;
   while (const struct dirent* entry = ::readdir(dir)) {
@@ -193,21 +198,22 @@ void RemoveFolderLeftovers(std::string_view folder) {
     if (name.starts_with(kNewFilePrefix)) leftovers.emplace_back(name);
   }
   ::closedir(dir);
-  for (const std::string& name : leftovers) ::unlink(PathOf(folder, name).c_str());
+  for (const std::string& name : leftovers) ::unlink(PathIn(folder, name).c_str());
 }
 
 FolderLock::~FolderLock() {
   Release();
 }
 
-FolderLock::Status FolderLock::Take(std::string_view folder, std::string_view name) {
+Result<void, FolderLock::Problem> FolderLock::Take(std::string_view folder, std::string_view name) {
   Release();
-  fd_ = ::open(PathOf(folder, name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd_ < 0) return Status::kFailed;
-  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return Status::kLocked;
-  const bool busy = errno == EWOULDBLOCK;
+  fd_ = ::open(PathIn(folder, name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd_ < 0) return Failure<Problem>{std::strerror(errno), Problem::kFailed};
+  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return {};
+  const int error = errno;
   Release();
-  return busy ? Status::kHeldElsewhere : Status::kFailed;
+  return Failure<Problem>{std::strerror(error),
+                          error == EWOULDBLOCK ? Problem::kHeldElsewhere : Problem::kFailed};
 }
 
 void FolderLock::Release() {
@@ -215,15 +221,15 @@ void FolderLock::Release() {
   fd_ = -1;
 }
 
-bool RandomBytes(std::span<std::uint8_t> bytes) {
+Done RandomBytes(std::span<std::uint8_t> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::getrandom(bytes.data() + done, bytes.size() - done, 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) return Failure<>{"the kernel has no random bytes to give"};
     done += static_cast<std::size_t>(n);
   }
-  return true;
+  return {};
 }
 
 }  // namespace kinfolio::platform

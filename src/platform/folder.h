@@ -10,34 +10,32 @@
 #include <string_view>
 #include <vector>
 
+#include "text/file_stamp.h"
+#include "text/result.h"
+
 namespace kinfolio::platform {
 
-// What a file's metadata says of its contents: when any of it differs, the file was rewritten.
-struct FileStamp {
-  std::uint64_t Inode = 0;
-  std::int64_t Size = 0;
-  std::int64_t ModifiedNs = 0;  // nanoseconds since 1970
-  std::int64_t ChangedNs = 0;   // the inode's change time
-  friend bool operator==(const FileStamp&, const FileStamp&) = default;
-};
+using kinfolio::FileStamp;
 
 struct FolderEntry {
   std::string Name;  // the file's name in the folder
   FileStamp Stamp;
 };
 
-// The regular files of `folder` whose names end in `suffix` and do not begin with a dot, sorted
-// by name. False when the folder cannot be read.
-bool ListFolder(std::string_view folder, std::string_view suffix,
-                std::vector<FolderEntry>& entries);
+// The path of the file `name` in `folder` ("." when empty).
+std::string PathIn(std::string_view folder, std::string_view name);
 
-// The stamp of `folder`/`name`; false when it cannot be found.
-bool StampOf(std::string_view folder, std::string_view name, FileStamp& stamp);
+// The regular files of `folder` whose names end in `suffix` and do not begin with a dot, sorted
+// by name; a failure when the folder cannot be read.
+Result<std::vector<FolderEntry>> ListFolder(std::string_view folder, std::string_view suffix);
+
+// The stamp of `folder`/`name`; a failure when it cannot be found.
+Result<FileStamp> StampOf(std::string_view folder, std::string_view name);
 
 // Writes `bytes` to a new dot file in `folder`, flushes it and renames it to `name`, so that
 // `name` holds either its old contents or all of the new ones. The new file has mode 0600, or
 // the mode of the file it replaces.
-bool ReplaceFolderFile(std::string_view folder, std::string_view name, std::string_view bytes);
+Done ReplaceFolderFile(std::string_view folder, std::string_view name, std::string_view bytes);
 
 // One file of a ReplaceFolderFiles.
 struct FolderWrite {
@@ -47,15 +45,15 @@ struct FolderWrite {
 
 // ReplaceFolderFile for many files at once: every new file is written first, then all are
 // flushed (an fsync each; from 16 files on one syncfs of the folder's file system), then renamed in
-// order. Each name holds its old contents or all of its new ones; false as soon as a step fails,
-// with the new files not yet renamed removed.
-bool ReplaceFolderFiles(std::string_view folder, std::span<const FolderWrite> writes);
+// order. Each name holds its old contents or all of its new ones; a failure as soon as a step
+// fails, with the new files not yet renamed removed.
+Done ReplaceFolderFiles(std::string_view folder, std::span<const FolderWrite> writes);
 
-// Removes `folder`/`name`; true when it is gone (also when it was gone already).
-bool RemoveFolderFile(std::string_view folder, std::string_view name);
+// Removes `folder`/`name`; done when it is gone (also when it was gone already).
+Done RemoveFolderFile(std::string_view folder, std::string_view name);
 
 // Makes the renames and removals in `folder` durable.
-bool SyncFolderEntries(std::string_view folder);
+Done SyncFolderEntries(std::string_view folder);
 
 // Removes the new files of replacements that never completed (a run that was killed).
 void RemoveFolderLeftovers(std::string_view folder);
@@ -64,20 +62,20 @@ void RemoveFolderLeftovers(std::string_view folder);
 // object ends or Release.
 class FolderLock {
  public:
-  enum class Status { kLocked, kHeldElsewhere, kFailed };
+  enum class Problem { kHeldElsewhere, kFailed };
   FolderLock() = default;
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
-  Status Take(std::string_view folder, std::string_view name);
+  Result<void, Problem> Take(std::string_view folder, std::string_view name);
   void Release();
 
  private:
   int fd_ = -1;
 };
 
-// Random bytes from the kernel; false when it has none to give.
-bool RandomBytes(std::span<std::uint8_t> bytes);
+// Random bytes from the kernel; a failure when it has none to give.
+Done RandomBytes(std::span<std::uint8_t> bytes);
 
 }  // namespace kinfolio::platform
 

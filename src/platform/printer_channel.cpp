@@ -140,23 +140,26 @@ std::string FirstLine(std::string_view output) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// Starts `program` with `args` (ending in nullptr) and its standard input, output and error
-// on `ends`; answers posix_spawnp's error number, 0 when it started.
+// Starts `program` with `args` (null-ended), its standard input, output and error on `ends`,
+// nothing else of this program open in it and the signals this program ignores back at their
+// defaults. Returns 0, or the error of posix_spawnp.
 int SpawnSpooler(const std::string& program, std::vector<char*>& args,
                  const std::array<int, 3>& ends, pid_t& pid) {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_init(&attributes);
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    posix_spawn_file_actions_adddup2(&actions, ends[static_cast<std::size_t>(fd)], fd);
-  }
+  posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, ends[2], STDERR_FILENO);
   // Nothing else of this program, such as the locked data file, goes to the spooler.
   posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-  // The spooler starts with the signals this program ignores back at their defaults.
   sigset_t defaults;
   sigemptyset(&defaults);
-  for (const int signal : {SIGPIPE, SIGXFSZ, SIGINT, SIGQUIT}) sigaddset(&defaults, signal);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
   sigset_t no_signals;
   sigemptyset(&no_signals);
   posix_spawnattr_setsigdefault(&attributes, &defaults);

@@ -23,7 +23,9 @@ class BookView {
   // No room for another person.
   bool IsFull() const { return Count() >= kMaxItems; }
   // A removal would need a free-slot stack entry beyond the last.
-  bool CanRemove() const { return table_->Header.FreeCount < kMaxFreeSlots; }
+  bool CanRemove() const { return RemovalRoom() > 0; }
+  // How many removals the free-slot stack has room for.
+  int RemovalRoom() const { return kMaxFreeSlots - table_->Header.FreeCount; }
 
   // True while the book holds changes that are not in the data file.
   bool Changed() const { return *changed_; }

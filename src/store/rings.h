@@ -36,7 +36,9 @@ SlotNo RingPrevious(BookOrder order, SlotNo slot);
 
 // True when A is not after B in birthday order (month, day, year; equal gives true).
 bool BirthDateNotAfter(const BirthDate& a, const BirthDate& b);
-// Lastname followed by Firstname, each byte as its base letter without case (kCp437Fold).
+// Lastname followed by Firstname, each byte as its base letter without case (kCp437Fold). It
+// orders the name ring, so it keeps every byte (blanks, a first name "-") that the listing's
+// order has always shown; telling people apart is exchange's PersonKey.
 std::string NameKey(SlotNo slot);
 // Threads an allocated, filled item into both rings, in front of every equal key.
 void LinkItem(ItemTable& table, SlotNo slot);

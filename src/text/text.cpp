@@ -32,6 +32,23 @@ int HexDigitValue(char c) {
   return -1;
 }
 
+std::string CountsLine(std::initializer_list<Count> counts) {
+  std::string line;
+  for (const Count& count : counts) {
+    if (!line.empty()) line += ", ";
+    line += std::to_string(count.Number);
+    line += ' ';
+    line += count.What;
+  }
+  return line;
+}
+
+void AppendHexByte(std::string& out, std::uint8_t byte) {
+  constexpr std::string_view kDigits = "0123456789abcdef";
+  out += kDigits[byte >> 4];
+  out += kDigits[byte & 0x0F];
+}
+
 std::string LowerAscii(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = LowerAscii(c);

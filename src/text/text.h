@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,14 @@ bool IsBlankText(std::string_view text);
 void ParseNumber(std::string_view text, std::int32_t& value, std::int16_t& code);
 // The value of a hexadecimal digit in either case, or -1.
 int HexDigitValue(char c);
+// A summary of counts, each as "<n> <what>", separated by ", ": "1 added, 0 skipped".
+struct Count {
+  long long Number = 0;
+  std::string_view What;
+};
+std::string CountsLine(std::initializer_list<Count> counts);
+// Appends the byte as two lower-case hexadecimal digits.
+void AppendHexByte(std::string& out, std::uint8_t byte);
 // A..Z made a..z; every other byte unchanged.
 constexpr char LowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;

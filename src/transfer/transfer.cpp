@@ -76,16 +76,13 @@ ImportFile ReadImportFile(const TransferCommand& command) {
     file.Streamed = stream.IsRegularFile();
   }
   if (!file.Streamed) {
-    switch (platform::ReadWholeFile(command.File, kMaxImportBytes, file.Bytes)) {
-      case platform::WholeFileStatus::kOk:
-        break;
-      case platform::WholeFileStatus::kCannotOpen:
-        RefuseFile(command, "it cannot be opened");
-      case platform::WholeFileStatus::kTooLarge:
-        RefuseFile(command, "it is larger than 8 MiB");
-      case platform::WholeFileStatus::kReadFailed:
-        RefuseFile(command, "it cannot be read");
+    auto read = platform::ReadWholeFile(command.File, kMaxImportBytes);
+    if (!read) {
+      RefuseFile(command, read.What() == platform::WholeFileProblem::kTooLarge
+                              ? "it is larger than 8 MiB"
+                              : read.Why());
     }
+    file.Bytes = std::move(*read);
   }
   // Checked as a whole, without keeping its people: a file with a fault anywhere adds nobody.
   if (const std::string error = ReadPass(command, file, {}, file.Notes); !error.empty()) {

@@ -1,6 +1,6 @@
 #pragma once
-// The transfer mode: the book written to standard output in another program's format (export),
-// and the people of another program's file added to the book (import).
+// The export and the import: the book written to standard output in another program's format,
+// and the people of another program's file added to the book. The sync is sync.h.
 
 #include <string_view>
 

@@ -260,6 +260,41 @@ expect "and the book, the cards and the state are as they were" cmp -s "$w/befor
 ksync "$w/term" "$w/term.dat"
 expect "the next sync takes the change" summary_is "0 1 0 0 0 0 0"
 
+# 5b. A state that cannot be trusted: newer, cut in half, a FIFO in its place. Each is refused with
+# a line naming it, exit status 1, the book and every card as they were.
+cp -r "$w/cards255" "$w/st"
+ksync "$w/st" "$w/st.dat"
+expect "the state is version 2, with keyed lines and an end" \
+  eval 'head -n 1 "$w/st/.kinfolio-sync" | grep -qx "kinfolio sync state 2" &&
+        tail -n 1 "$w/st/.kinfolio-sync" | grep -qx "end	pairs=255"'
+cp "$w/st/.kinfolio-sync" "$w/good-state"
+rm "$w/st/card-003.vcf"
+state_case() { # state_case NAME WORDS: the state made by "$@" is refused
+  local name=$1
+  shift
+  "$@"
+  (cd "$w/st" && sha1sum -- *.vcf "$w/st.dat") >"$w/before"
+  timeout 20 "$bin" --sync "$w/st" "/F$w/st.dat" >"$w/out" 2>"$w/err"
+  rc=$?
+  (cd "$w/st" && sha1sum -- *.vcf "$w/st.dat") >"$w/after"
+  expect "a state $name: exit status 1, a line naming it and what to do" \
+    eval '[ "$rc" = 1 ] && grep -q "^Kinfolio: the sync state $w/st/.kinfolio-sync .*move" "$w/err"'
+  expect "a state $name: the book and the cards as they were" cmp -s "$w/before" "$w/after"
+}
+newer() { sed '1s/.*/kinfolio sync state 3/' "$w/good-state" >"$w/st/.kinfolio-sync"; }
+cut_in_half() { head -c "$(($(wc -c <"$w/good-state") / 2))" "$w/good-state" >"$w/st/.kinfolio-sync"; }
+fifo() { rm -f "$w/st/.kinfolio-sync" && mkfifo "$w/st/.kinfolio-sync"; }
+state_case "of a newer version" newer
+expect "which it says" grep -qF "newer Kinfolio (version 3)" "$w/err"
+state_case "cut in half" cut_in_half
+state_case "that is a FIFO" fifo
+rm -f "$w/st/.kinfolio-sync"
+cp "$w/good-state" "$w/st/.kinfolio-sync"
+(cd "$w" && "$bin" --sync "$w/st" "/F./st.dat" >"$w/out" 2>"$w/err")
+rc=$?
+expect "the same book spelled ./st.dat: the deleted card removes its person" \
+  summary_is "0 0 1 0 0 0 0"
+
 # 6. The command line.
 for words in "/F$book --sync" "--sync $w/held --bogus" "--sync $w/held --export=csv"; do
   # shellcheck disable=SC2086

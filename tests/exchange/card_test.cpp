@@ -52,9 +52,8 @@ const std::string kPhoneCard =
     "END:VCARD\r\n";
 
 Card OneCard(const std::string& text) {
-  std::string error;
-  std::optional<std::vector<Card>> cards = ReadCards(text, error);
-  EXPECT_TRUE(cards) << error;
+  Result<std::vector<Card>> cards = ReadCards(text);
+  EXPECT_TRUE(cards) << cards.Why();
   EXPECT_EQ(cards ? cards->size() : 0u, 1u);
   return cards && !cards->empty() ? cards->front() : Card{};
 }

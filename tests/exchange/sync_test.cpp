@@ -4,9 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "exchange/import_plan.h"
 #include "exchange/people.h"
+#include "exchange/person.h"
 #include "exchange/person_uid.h"
 #include "exchange/sync_card.h"
+#include "exchange/sync_decide.h"
+#include "exchange/sync_pair.h"
 #include "exchange/sync_plan.h"
 #include "exchange/sync_state.h"
 
@@ -16,10 +20,6 @@ namespace {
 using testing::FullPeople;
 using testing::PersonBytes;
 using testing::PersonItem;
-
-constexpr std::size_t At(PersonField field) {
-  return static_cast<std::size_t>(field);
-}
 
 DataItem Ann() {
   DataItem ann = PersonItem("Lee", "Ann", 5, 4, 1980);
@@ -44,15 +44,20 @@ DataItem With(DataItem item, PersonField field, std::string_view text) {
 
 FieldSet Fields(std::initializer_list<PersonField> fields) {
   FieldSet set{};
-  for (const PersonField field : fields) set[At(field)] = true;
+  for (const PersonField field : fields) set[field] = true;
   return set;
+}
+
+// A card file of these bytes, read now.
+FolderCard Read(std::string_view bytes, std::string file = "c.vcf") {
+  return CardOfBytes(std::move(file), {}, std::string(bytes));
 }
 
 // The card's bytes patched in `fields` from `person`.
 std::string Patched(std::string_view card, const DataItem& person, const FieldSet& fields) {
-  CardFile read = ReadCardFile(card);
-  EXPECT_TRUE(read.Ok()) << read.Error;
-  return PatchCardFile(read, person, fields);
+  const FolderCard read = Read(card);
+  EXPECT_TRUE(read.Readable()) << read.Error;
+  return PatchedCard(read, person, fields).Bytes;
 }
 
 // Every case of one pair, each from the book's side and from the folder's side.
@@ -260,10 +265,10 @@ TEST(FittedView, ValuesTheBookCutsAreNoChange) {
       "N:Alexandria-Konstantinopoulou;Bob;;;\r\nTEL;TYPE=HOME:+30 210 555 0100 99\r\n"
       "ADR;TYPE=HOME:;;Main St;Boston;;02108;USA\r\nNOTE:caf\xC3\xA9 \xE2\x82\xAC\r\n"
       "END:VCARD\r\n";
-  const CardFile read = ReadCardFile(card);
-  ASSERT_TRUE(read.Ok()) << read.Error;
+  const FolderCard read = Read(card);
+  ASSERT_TRUE(read.Readable()) << read.Error;
   EXPECT_EQ(read.Uid, "u-1");
-  const DataItem fitted = FieldsOf(read.Fitted.Item);
+  const DataItem fitted = read.Fitted;
   EXPECT_EQ(fitted.Lastname.View(), "Alexandria-Konstanti");
   EXPECT_EQ(fitted.HomePhone.View(), "+30210555010099");  // without its blanks
   EXPECT_EQ(static_cast<std::int32_t>(fitted.Postcode), 2108);
@@ -306,9 +311,9 @@ constexpr std::string_view kPhoneCard =
 // A change from the book rewrites only the lines of the changed fields and keeps every other
 // line, parameter and component as it was.
 TEST(PatchCard, RewritesOnlyTheChangedFieldsLines) {
-  const CardFile read = ReadCardFile(kPhoneCard);
-  ASSERT_TRUE(read.Ok()) << read.Error;
-  const DataItem card = FieldsOf(read.Fitted.Item);
+  const FolderCard read = Read(kPhoneCard);
+  ASSERT_TRUE(read.Readable()) << read.Error;
+  const DataItem card = read.Fitted;
   EXPECT_EQ(card.HomePhone.View(), "555 0102");
   struct Case {
     const char* name;
@@ -332,8 +337,8 @@ TEST(PatchCard, RewritesOnlyTheChangedFieldsLines) {
     std::string expected(kPhoneCard);
     expected.replace(expected.find(c.old_line), c.old_line.size(), c.new_line);
     EXPECT_EQ(patched, expected) << c.name;
-    const CardFile again = ReadCardFile(patched);
-    ASSERT_TRUE(again.Ok()) << c.name;
+    const FolderCard again = Read(patched);
+    ASSERT_TRUE(again.Readable()) << c.name;
     DataItem expected_fields = person;
     // Without its home number the card's mobile is what reading takes as the home phone, and
     // then no longer as the work phone (ChoosePhones): the state keeps that as the card's side,
@@ -342,13 +347,13 @@ TEST(PatchCard, RewritesOnlyTheChangedFieldsLines) {
       expected_fields.HomePhone = "+1 555 0101";
       expected_fields.WorkPhone = "";
     }
-    EXPECT_TRUE(SameFields(FieldsOf(again.Fitted.Item), expected_fields)) << c.name;
+    EXPECT_TRUE(SameFields(again.Fitted, expected_fields)) << c.name;
   }
 }
 
 TEST(PatchCard, NamesBirthdaysAndPropertiesTheCardLacks) {
-  const CardFile read = ReadCardFile(kPhoneCard);
-  DataItem person = FieldsOf(read.Fitted.Item);
+  const FolderCard read = Read(kPhoneCard);
+  DataItem person = read.Fitted;
   person.Lastname = "Lee-Smith";
   person.DayOfBirth = 6;
   person.WorkPhone = "555 0200";
@@ -371,8 +376,8 @@ TEST(PatchCard, NamesBirthdaysAndPropertiesTheCardLacks) {
         "ORG:Acme;Sales\r\n", "X-SOCIAL:ann\\, online\r\n", "ADR;TYPE=WORK:;;9 Works Rd"}) {
     EXPECT_NE(patched.find(kept), std::string::npos) << kept;
   }
-  const CardFile again = ReadCardFile(patched);
-  EXPECT_TRUE(SameFields(FieldsOf(again.Fitted.Item), person));
+  const FolderCard again = Read(patched);
+  EXPECT_TRUE(SameFields(again.Fitted, person));
 
   // A card with only a mobile: the book's home phone is added beside it, the mobile stays.
   const std::string mobile_only =
@@ -384,7 +389,7 @@ TEST(PatchCard, NamesBirthdaysAndPropertiesTheCardLacks) {
   EXPECT_EQ(added,
             "BEGIN:VCARD\nVERSION:4.0\nUID:m\nFN:Al Bo\nN:Bo;Al;;;\nTEL;TYPE=cell:tel:+1-555-3\n"
             "TEL;TYPE=home:555 1\nEND:VCARD\n");
-  EXPECT_EQ(FieldsOf(ReadCardFile(added).Fitted.Item).HomePhone.View(), "555 1");
+  EXPECT_EQ(Read(added).Fitted.HomePhone.View(), "555 1");
 }
 
 // The book's two numbers are the ones reading chooses: a home fax listed first and a mobile are
@@ -395,9 +400,9 @@ TEST(PatchCard, ChangesThePhoneLinesReadingChose) {
       "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:p\r\nN:Lee;Ann;;;\r\nFN:Ann Lee\r\n"
       "TEL;TYPE=HOME,FAX:555 0900\r\nTEL;TYPE=CELL:555 0300\r\nTEL;TYPE=HOME,VOICE:555 0102\r\n"
       "item1.TEL:555 0200\r\nitem1.X-ABLabel:Office\r\nEND:VCARD\r\n";
-  const CardFile read = ReadCardFile(card);
-  ASSERT_TRUE(read.Ok()) << read.Error;
-  const DataItem fitted = FieldsOf(read.Fitted.Item);
+  const FolderCard read = Read(card);
+  ASSERT_TRUE(read.Readable()) << read.Error;
+  const DataItem fitted = read.Fitted;
   EXPECT_EQ(fitted.HomePhone.View(), "555 0102");
   EXPECT_EQ(fitted.WorkPhone.View(), "555 0200");
   DataItem person = fitted;
@@ -412,7 +417,7 @@ TEST(PatchCard, ChangesThePhoneLinesReadingChose) {
   const std::string mobile_only =
       "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Bo;Al;;;\r\nFN:Al Bo\r\nTEL;TYPE=CELL:555 3\r\n"
       "END:VCARD\r\n";
-  DataItem al = FieldsOf(ReadCardFile(mobile_only).Fitted.Item);
+  DataItem al = Read(mobile_only).Fitted;
   ASSERT_EQ(al.HomePhone.View(), "555 3");
   al.HomePhone = "";
   EXPECT_EQ(Patched(mobile_only, al, Fields({PersonField::kHomePhone})), mobile_only);
@@ -420,15 +425,15 @@ TEST(PatchCard, ChangesThePhoneLinesReadingChose) {
 
 TEST(NewCard, IsVersion3AndReadsBackAsThePerson) {
   for (const DataItem& person : FullPeople()) {
-    const std::string card = NewCardFile(person, "0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9");
+    const std::string card = NewCard(person, "0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9").Bytes;
     ASSERT_TRUE(card.starts_with("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:0f1e2d3c-"));
-    const CardFile read = ReadCardFile(card);
-    ASSERT_TRUE(read.Ok()) << read.Error;
-    ASSERT_TRUE(SameFields(FieldsOf(read.Fitted.Item), person)) << card;
-    ASSERT_TRUE(read.Fitted.Problems.empty()) << read.Fitted.Problems.front();
+    const FolderCard read = Read(card);
+    ASSERT_TRUE(read.Readable()) << read.Error;
+    ASSERT_TRUE(SameFields(read.Fitted, person)) << card;
+    ASSERT_TRUE(read.Problems.empty()) << read.Problems.front();
   }
   // 3.0 has no date without a year: the card takes the form PatchCard gives a 3.0 card.
-  const std::string yearless = NewCardFile(PersonItem("Lee", "Ann", 24, 12, 0), "u");
+  const std::string yearless = NewCard(PersonItem("Lee", "Ann", 24, 12, 0), "u").Bytes;
   EXPECT_NE(yearless.find("\r\nBDAY;X-APPLE-OMIT-YEAR=1604:1604-12-24\r\n"), std::string::npos)
       << yearless;
   EXPECT_EQ(RandomUuid({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
@@ -436,30 +441,65 @@ TEST(NewCard, IsVersion3AndReadsBackAsThePerson) {
             "ffffffff-ffff-4fff-bfff-ffffffffffff");
 }
 
-TEST(ReadCardFile, RefusesFilesThatAreNotOneCard) {
-  EXPECT_FALSE(ReadCardFile("").Ok());
-  EXPECT_FALSE(ReadCardFile("hello\n").Ok());
-  EXPECT_FALSE(ReadCardFile("BEGIN:VCARD\nN:A;B\nEND:VCARD\nBEGIN:VCARD\nN:C;D\nEND:VCARD\n").Ok());
-  EXPECT_FALSE(ReadCardFile("BEGIN:VCARD\nEMAIL:a@b.org\nEND:VCARD\n").Ok());  // nothing kept
-  EXPECT_TRUE(ReadCardFile("BEGIN:VCARD\nN:A;B\nEND:VCARD\n").Ok());
+TEST(FolderCard, RefusesFilesThatAreNotOneCard) {
+  EXPECT_FALSE(Read("").Readable());
+  EXPECT_FALSE(Read("hello\n").Readable());
+  EXPECT_EQ(Read("BEGIN:VCARD\nN:A;B\nEND:VCARD\nBEGIN:VCARD\nN:C;D\nEND:VCARD\n").Error,
+            "it holds 2 cards");
+  EXPECT_EQ(Read("BEGIN:VCARD\nEMAIL:a@b.org\nEND:VCARD\n").Error,
+            "it holds nothing the book keeps");
+  EXPECT_TRUE(Read("BEGIN:VCARD\nN:A;B\nEND:VCARD\n").Readable());
+}
+
+// A card whose bytes are the last sync's is known from the state, not parsed again.
+TEST(FolderCard, SameBytesAreTakenFromTheState) {
+  const std::string bytes(kPhoneCard);
+  SyncStateEntry known;
+  known.File = "a.vcf";
+  known.Uid = "from-state";
+  known.Digest = DigestOf(bytes);
+  known.Base.Card = PersonItem("State", "Says");
+  const FolderCard same = CardOfBytes("a.vcf", {1, 2, 3, 4}, bytes, &known);
+  EXPECT_EQ(same.Uid, "from-state");
+  EXPECT_FALSE(same.Held);
+  EXPECT_EQ(same.Fitted.Lastname.View(), "State");
+  known.Digest = DigestOf("other bytes");
+  const FolderCard changed = CardOfBytes("a.vcf", {1, 2, 3, 4}, bytes, &known);
+  EXPECT_EQ(changed.Uid, "3f1c2a");
+  EXPECT_TRUE(changed.Held);
 }
 
 // ---- Pairing ----
 
-BookSide InBook(SlotNo slot, const DataItem& person) {
+BookPerson InBook(SlotNo slot, const DataItem& person) {
   return {slot, FieldsOf(person), PersonUuid(person)};
 }
 
-CardSide InFolder(std::string file, std::string uid, const DataItem& person) {
-  return {std::move(file), std::move(uid), FieldsOf(person), true};
+FolderCard InFolder(std::string file, std::string uid, const DataItem& person) {
+  FolderCard card;
+  card.File = std::move(file);
+  card.Uid = std::move(uid);
+  card.Fitted = FieldsOf(person);
+  card.Digest = DigestOf(card.File);
+  return card;
+}
+
+SyncStateEntry Entry(SlotNo slot, std::string file, std::string uid, const DataItem& both) {
+  SyncStateEntry entry;
+  entry.Slot = slot;
+  entry.File = std::move(file);
+  entry.Uid = std::move(uid);
+  entry.Digest = DigestOf(entry.File);
+  entry.Base = {FieldsOf(both), FieldsOf(both)};
+  return entry;
 }
 
 // A slot freed by DELETE and given by ADD to someone else never takes the old card; the same
 // person with one of the three changed keeps it.
 TEST(PairUp, ASlotReusedByAnotherPersonIsNotTheOldPair) {
   const DataItem ann = PersonItem("Lee", "Ann", 5, 4, 1980);
-  const std::vector<StateSide> state{{7, "ann.vcf", "u-ann", {ann, ann}}};
-  const std::vector<CardSide> cards{InFolder("ann.vcf", "u-ann", ann)};
+  const std::vector<SyncStateEntry> state{Entry(7, "ann.vcf", "u-ann", ann)};
+  const std::vector<FolderCard> cards{InFolder("ann.vcf", "u-ann", ann)};
   struct Case {
     const char* name;
     DataItem in_slot;
@@ -473,7 +513,7 @@ TEST(PairUp, ASlotReusedByAnotherPersonIsNotTheOldPair) {
       {"letters folded", PersonItem("LEE", "ann", 1, 1, 1999), true},
   };
   for (const Case& c : cases) {
-    const std::vector<BookSide> book{InBook(7, c.in_slot)};
+    const std::vector<BookPerson> book{InBook(7, c.in_slot)};
     const std::vector<Pairing> pairings = PairUp(state, book, cards);
     if (c.same) {
       ASSERT_EQ(pairings.size(), 1U) << c.name;
@@ -499,9 +539,9 @@ TEST(PairUp, FirstSyncByExportUidThenByKey) {
   const DataItem renamed = PersonItem("Lee-Smith", "Ann", 5, 4, 1980);  // the card was edited
   const DataItem twin1 = PersonItem("M\x81ller", "Jo");                 // "Müller" in CP437
   const DataItem bob = PersonItem("Kim", "Bob");
-  const std::vector<BookSide> book{InBook(1, ann), InBook(2, twin1), InBook(3, twin1),
-                                   InBook(4, bob)};
-  const std::vector<CardSide> cards{
+  const std::vector<BookPerson> book{InBook(1, ann), InBook(2, twin1), InBook(3, twin1),
+                                     InBook(4, bob)};
+  const std::vector<FolderCard> cards{
       InFolder("a.vcf", "urn:uuid:" + PersonUuid(ann), renamed),
       InFolder("m1.vcf", "x1", PersonItem("MULLER", "jo")),
       InFolder("m2.vcf", "x2", PersonItem("m\x81ller", "JO")),
@@ -529,7 +569,7 @@ TEST(PairUp, FindsWhatAKilledSyncAddedBack) {
   const DataItem ann = PersonItem("Lee", "Ann", 5, 4, 1980);
   const DataItem changed = With(ann, PersonField::kHomePhone, "555 1");
   // The card was changed after the person was deleted: the book took the person back in slot 9.
-  const std::vector<StateSide> state{{7, "ann.vcf", "u", {ann, ann}}};
+  const std::vector<SyncStateEntry> state{Entry(7, "ann.vcf", "u", ann)};
   std::vector<Pairing> pairings =
       PairUp(state, {InBook(9, changed)}, {InFolder("ann.vcf", "u", changed)});
   ASSERT_EQ(pairings.size(), 1U);
@@ -543,7 +583,7 @@ TEST(PairUp, FindsWhatAKilledSyncAddedBack) {
 
 // ---- State ----
 
-TEST(SyncState, TextRoundTripAndRefusals) {
+SyncState SampleState() {
   SyncState state;
   state.Book = "/home/ann/my book\t%.dat";
   const std::vector<DataItem> people = FullPeople();
@@ -552,34 +592,207 @@ TEST(SyncState, TextRoundTripAndRefusals) {
     entry.Slot = static_cast<SlotNo>(i + 1);
     entry.File = "card %\t" + std::to_string(i) + ".vcf";
     entry.Uid = "urn:uuid:" + PersonUuid(people[i]);
-    entry.Stamp = "1:2:3:4";
+    entry.Stamp = {std::uint64_t{1} << 63, 2, -3, 4000000000000000000};
     entry.Digest = DigestOf(entry.File);
-    entry.Base = {people[i], people[people.size() - 1 - i]};
+    entry.Base = {FieldsOf(people[i]), FieldsOf(people[people.size() - 1 - i])};
     state.Entries.push_back(entry);
   }
+  return state;
+}
+
+TEST(SyncState, RoundTripOfEveryValue) {
+  const SyncState state = SampleState();
   const std::string text = WriteSyncState(state);
-  EXPECT_EQ(text.find('\r'), std::string::npos);
-  const std::optional<SyncState> read = ReadSyncState(text);
-  ASSERT_TRUE(read);
-  EXPECT_EQ(read->Book, state.Book);
-  ASSERT_EQ(read->Entries.size(), state.Entries.size());
-  for (std::size_t i = 0; i < people.size(); ++i) {
-    const SyncStateEntry& a = state.Entries[i];
-    const SyncStateEntry& b = read->Entries[i];
-    EXPECT_EQ(b.Slot, a.Slot);
-    EXPECT_EQ(b.File, a.File);
-    EXPECT_EQ(b.Uid, a.Uid);
-    EXPECT_EQ(b.Digest, a.Digest);
-    EXPECT_EQ(PersonBytes(b.Base.Book), PersonBytes(FieldsOf(a.Base.Book))) << i;
-    EXPECT_EQ(PersonBytes(b.Base.Card), PersonBytes(FieldsOf(a.Base.Card))) << i;
-  }
-  EXPECT_TRUE(ReadSyncState("kinfolio sync state 1\nbook\t/b.dat\n"));
-  EXPECT_FALSE(ReadSyncState("kinfolio sync state 1\n"));
-  EXPECT_FALSE(ReadSyncState(""));
-  EXPECT_FALSE(ReadSyncState("something else\n"));
-  EXPECT_FALSE(ReadSyncState(text.substr(0, text.size() - 1)));  // cut in its last line
-  EXPECT_FALSE(ReadSyncState("kinfolio sync state 1\nbook\t/b.dat\n0\ta\tb\tc\td\n"));
+  EXPECT_TRUE(text.starts_with("kinfolio sync state 2\nbook\tpath=/home/ann/my%20book%09%25.dat\n"))
+      << text;
+  EXPECT_TRUE(text.ends_with("\nend\tpairs=" + std::to_string(state.Entries.size()) + "\n"));
+  const auto read = ReadSyncState(text);
+  ASSERT_TRUE(read) << read.Why();
+  EXPECT_EQ(read->ReadVersion, 2);
+  EXPECT_EQ(*read, state);
+  EXPECT_EQ(read->Entries.front().Stamp, state.Entries.front().Stamp);
   EXPECT_EQ(DigestOf("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
+}
+
+// Columns are found by their keys, whatever their order; kinds and keys a later version adds are
+// passed over; version 1's columns in the field table's order are still read.
+TEST(SyncState, KeyedLinesAndTheOldestVersion) {
+  const std::string fields_ann =
+      "\tbook.last-name=Lee\tbook.first-name=Ann\tbook.street=\tbook.suburb=\tbook.postcode=0"
+      "\tbook.home-phone=555\tbook.work-phone=\tbook.birthday=5.4.1980\tbook.message=";
+  std::string card = fields_ann;
+  for (std::size_t at = card.find("book."); at != std::string::npos; at = card.find("book.", at)) {
+    card.replace(at, 5, "card.");
+  }
+  const std::string text =
+      "kinfolio sync state 2\nbook\tpath=/b.dat\nselection\tfollow=all\n"
+      "pair\tdigest=d\tfile=a.vcf" +
+      card + "\tuid=u\tnew-key=x" + fields_ann + "\tstamp=1:2:3:4\tslot=9\nend\tpairs=1\n";
+  const auto read = ReadSyncState(text);
+  ASSERT_TRUE(read) << read.Why();
+  ASSERT_EQ(read->Entries.size(), 1U);
+  const SyncStateEntry& entry = read->Entries[0];
+  EXPECT_EQ(entry.Slot, 9);
+  EXPECT_EQ(entry.File, "a.vcf");
+  EXPECT_EQ(entry.Stamp, (FileStamp{1, 2, 3, 4}));
+  EXPECT_EQ(entry.Base.Card.HomePhone.View(), "555");
+  EXPECT_EQ(entry.Base.Book.GetBirthDate(), (BirthDate{5, 4, 1980}));
+
+  const std::string version1 =
+      "kinfolio sync state 1\nbook\t/b.dat\n"
+      "9\ta.vcf\tu\t1:2:3:4\td\tLee\tAnn\t\t\t0\t555\t\t5.4.1980\t\tLee\tAnn\t\t\t0\t555\t\t5.4."
+      "1980\t\n";
+  const auto old = ReadSyncState(version1);
+  ASSERT_TRUE(old) << old.Why();
+  EXPECT_EQ(old->ReadVersion, 1);
+  EXPECT_EQ(WriteSyncState(*old), WriteSyncState(*read));
+}
+
+// A state that cannot be trusted is refused, and says why; it is never an empty state.
+TEST(SyncState, RefusesWhatItCannotTrust) {
+  const std::string good = WriteSyncState(SampleState());
+  struct Case {
+    const char* name;
+    std::string text;
+    StateProblem problem;
+    std::string why;
+  };
+  const std::string head = "kinfolio sync state 2\nbook\tpath=/b.dat\n";
+  const Case cases[] = {
+      {"empty", "", StateProblem::kDamaged, "line 1"},
+      {"another file", "something else\n", StateProblem::kDamaged, "line 1"},
+      {"a newer version", "kinfolio sync state 3\nanything\n", StateProblem::kNewer, "version 3"},
+      {"version 0", "kinfolio sync state 0\n", StateProblem::kDamaged, "line 1"},
+      {"cut inside its last line", good.substr(0, good.size() - 1), StateProblem::kDamaged, ""},
+      {"cut between lines", good.substr(0, good.find("\nend") + 1), StateProblem::kDamaged, ""},
+      {"a pair lost", head + "end\tpairs=1\n", StateProblem::kDamaged, "line 3"},
+      {"no book", "kinfolio sync state 2\nend\tpairs=0\n", StateProblem::kDamaged, "line 2"},
+      {"a line after the end", head + "end\tpairs=0\nbook\tpath=/c\n", StateProblem::kDamaged,
+       "line 4"},
+      {"a column without a key", head + "pair\tslot\nend\tpairs=1\n", StateProblem::kDamaged,
+       "line 3"},
+      {"a slot out of range", head + "pair\tslot=256\nend\tpairs=1\n", StateProblem::kDamaged,
+       "line 3"},
+      {"a bad escape", "kinfolio sync state 2\nbook\tpath=/b%zz\nend\tpairs=0\n",
+       StateProblem::kDamaged, "line 2"},
+      {"version 1 with a short line", "kinfolio sync state 1\nbook\t/b.dat\n0\ta\tb\tc\td\n",
+       StateProblem::kDamaged, "line 3"},
+  };
+  for (const Case& c : cases) {
+    const auto read = ReadSyncState(c.text);
+    ASSERT_FALSE(read) << c.name;
+    EXPECT_EQ(read.What(), c.problem) << c.name;
+    if (!c.why.empty()) {
+      EXPECT_EQ(read.Why(), c.why) << c.name;
+    }
+  }
+  EXPECT_TRUE(ReadSyncState(head + "end\tpairs=0\n"));
+}
+
+// A state is this book's when it names the book's path and at least half of its entries find
+// their person in their slot; an emptied book pairs anew.
+TEST(SyncState, BelongsToItsBook) {
+  const DataItem ann = PersonItem("Lee", "Ann", 5, 4, 1980);
+  const DataItem bob = PersonItem("Kim", "Bob", 1, 2, 1970);
+  SyncState state;
+  state.Book = "/home/ann/book.dat";
+  state.Entries = {Entry(1, "a.vcf", "a", ann), Entry(2, "b.vcf", "b", bob)};
+  struct Case {
+    const char* name;
+    std::string path;
+    std::vector<BookPerson> book;
+    bool ours;
+  };
+  const Case cases[] = {
+      {"the same book", "/home/ann/book.dat", {InBook(1, ann), InBook(2, bob)}, true},
+      {"one of two deleted", "/home/ann/book.dat", {InBook(1, ann)}, true},
+      {"a renamed path", "/home/ann/other.dat", {InBook(1, ann), InBook(2, bob)}, false},
+      {"another book at the path",
+       "/home/ann/book.dat",
+       {InBook(1, PersonItem("Ode", "Cy", 3, 3, 1990)), InBook(2, PersonItem("Ng", "Di"))},
+       false},
+      {"an emptied book", "/home/ann/book.dat", {}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsThisBooksState(state, c.path, c.book), c.ours) << c.name;
+}
+
+// ---- Who is the same person ----
+
+// The person in a slot is still the last sync's when, of the fields filled on both sides, more
+// agree than differ and a name agrees.
+TEST(SamePerson, JudgedOnTheWholeRecord) {
+  DataItem fischer = PersonItem("Fischer", "Ann", 6, 4, 1980);
+  fischer.Street = "1 Main St";
+  fischer.Suburb = "Springfield";
+  fischer.HomePhone = "555 0102";
+  DataItem fisher = fischer;
+  fisher.Lastname = "Fisher";
+  fisher.DayOfBirth = 7;
+  struct Case {
+    const char* name;
+    DataItem then, now;
+    bool same;
+  };
+  const Case cases[] = {
+      {"unchanged", fischer, fischer, true},
+      {"last name and day corrected in one update", fischer, fisher, true},
+      {"the same, names only and day corrected", PersonItem("Fischer", "Ann", 6, 4, 1980),
+       PersonItem("Fisher", "Ann", 7, 4, 1980), false},
+      {"names typed the wrong way round, then mended", PersonItem("Ann", "Lee", 5, 4, 1980),
+       PersonItem("Lee", "Ann", 5, 4, 1980), true},
+      {"letters folded", PersonItem("Lee", "Ann", 5, 4, 1980),
+       PersonItem("L\x82"
+                  "E",
+                  "ANN", 5, 4, 1980),
+       true},
+      {"married: a new last name", PersonItem("Lee", "Ann", 5, 4, 1980),
+       PersonItem("Smith", "Ann", 5, 4, 1980), true},
+      {"another person in the freed slot, no birthdays", PersonItem("Lee", "Ann"),
+       PersonItem("Lee", "Tom"), false},
+      {"someone else", PersonItem("Lee", "Ann", 5, 4, 1980), PersonItem("Kim", "Bo", 1, 1, 1990),
+       false},
+      {"the same first name only", PersonItem("Lee", "Ann", 5, 4, 1980),
+       PersonItem("Kim", "Ann", 1, 1, 1990), false},
+      {"one-name people: the hyphen is no name", PersonItem("Acme", "-"), PersonItem("Bolt", "-"),
+       false},
+      {"no name agrees, everything else does", With(fischer, PersonField::kFirstname, "Bo"),
+       With(With(fischer, PersonField::kLastname, "Fisher"), PersonField::kFirstname, "Cy"), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SamePerson(c.then, c.now), c.same) << c.name;
+}
+
+// One key tells people apart for the import and for a sync pairing anew: both judge each pair of
+// names alike.
+TEST(PersonKey, ImportAndSyncJudgeNamesAlike) {
+  struct Case {
+    const char* name;
+    DataItem in_book, from_file;
+    bool same;
+  };
+  const Case cases[] = {
+      {"letter case", PersonItem("Lee", "Ann", 5, 4, 1980), PersonItem("LEE", "ann", 5, 4, 1980),
+       true},
+      {"accents", PersonItem("Lee", "Ann", 5, 4, 1980),
+       PersonItem("L\x82"
+                  "e",
+                  "Ann", 5, 4, 1980),
+       true},
+      {"a one-name person", PersonItem("Acme", "-"), PersonItem("ACME", "-"), true},
+      {"blanks around and inside", PersonItem("van  Dyk", "Jo"), PersonItem(" Van Dyk ", "Jo"),
+       true},
+      {"another first name", PersonItem("Lee", "Ann"), PersonItem("Lee", "Anne"), false},
+      {"another birthday", PersonItem("Lee", "Ann", 5, 4, 1980),
+       PersonItem("Lee", "Ann", 6, 4, 1980), false},
+  };
+  const BirthDate today{1, 1, 2027};
+  for (const Case& c : cases) {
+    EXPECT_EQ(PersonKey(c.in_book) == PersonKey(c.from_file), c.same) << c.name;
+    const ImportPlan plan = PlanImport({c.in_book}, {ContactOf(c.from_file)}, today);
+    EXPECT_EQ(plan.Skipped, c.same ? 1 : 0) << c.name;
+    const std::vector<Pairing> pairings =
+        PairUp({}, {InBook(1, c.in_book)}, {InFolder("f.vcf", "x", c.from_file)});
+    EXPECT_EQ(pairings.size(), c.same ? 1U : 2U) << c.name;
+  }
 }
 
 }  // namespace

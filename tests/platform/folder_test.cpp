@@ -59,13 +59,15 @@ TEST_F(FolderTest, ListsOnlyTheCardsAndNeverDotFiles) {
   Put(".vcf", "x");
   fs::create_directory(dir_ + "/folder.vcf");
   fs::create_symlink(dir_ + "/a.vcf", dir_ + "/link.vcf");
-  std::vector<FolderEntry> entries;
-  ASSERT_TRUE(ListFolder(dir_, ".vcf", entries));
+  const auto entries = ListFolder(dir_, ".vcf");
+  ASSERT_TRUE(entries);
   std::vector<std::string> names;
-  for (const FolderEntry& entry : entries) names.push_back(entry.Name);
+  for (const FolderEntry& entry : *entries) names.push_back(entry.Name);
   EXPECT_EQ(names, (std::vector<std::string>{"a.vcf", "b.vcf", "link.vcf"}));
-  EXPECT_EQ(entries[0].Stamp.Size, 2);
-  EXPECT_FALSE(ListFolder(dir_ + "/missing", ".vcf", entries));
+  EXPECT_EQ((*entries)[0].Stamp.Size, 2);
+  const auto missing = ListFolder(dir_ + "/missing", ".vcf");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.Why(), "No such file or directory");
 }
 
 // A replacement whose write, flush or rename fails leaves the old file as it was and nothing
@@ -107,14 +109,14 @@ TEST_F(FolderTest, AReplacementIsWholeOrNotAtAll) {
     EXPECT_EQ(Get("a.vcf"), "old card");
     EXPECT_EQ(Names(), std::vector<std::string>{"a.vcf"});
   }
-  FileStamp before;
-  ASSERT_TRUE(StampOf(dir_, "a.vcf", before));
+  const auto before = StampOf(dir_, "a.vcf");
+  ASSERT_TRUE(before);
   ASSERT_TRUE(ReplaceFolderFile(dir_, "a.vcf", "new card"));
   EXPECT_EQ(Get("a.vcf"), "new card");
   EXPECT_EQ(Names(), std::vector<std::string>{"a.vcf"});
-  FileStamp after;
-  ASSERT_TRUE(StampOf(dir_, "a.vcf", after));
-  EXPECT_NE(after, before);  // a new file: another inode
+  const auto after = StampOf(dir_, "a.vcf");
+  ASSERT_TRUE(after);
+  EXPECT_NE(*after, *before);  // a new file: another inode
   struct stat st {};
   ASSERT_EQ(::stat((dir_ + "/a.vcf").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644U);  // the mode of the file it replaced
@@ -157,11 +159,15 @@ TEST_F(FolderTest, LeftoversOfKilledReplacementsAreRemovedAndNothingElse) {
 TEST_F(FolderTest, TheLockIsHeldByOneAtATime) {
   FolderLock first;
   FolderLock second;
-  ASSERT_EQ(first.Take(dir_, ".lock"), FolderLock::Status::kLocked);
-  EXPECT_EQ(second.Take(dir_, ".lock"), FolderLock::Status::kHeldElsewhere);
+  ASSERT_TRUE(first.Take(dir_, ".lock"));
+  const auto busy = second.Take(dir_, ".lock");
+  ASSERT_FALSE(busy);
+  EXPECT_EQ(busy.What(), FolderLock::Problem::kHeldElsewhere);
   first.Release();
-  EXPECT_EQ(second.Take(dir_, ".lock"), FolderLock::Status::kLocked);
-  EXPECT_EQ(first.Take(dir_ + "/missing", ".lock"), FolderLock::Status::kFailed);
+  EXPECT_TRUE(second.Take(dir_, ".lock"));
+  const auto missing = first.Take(dir_ + "/missing", ".lock");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.What(), FolderLock::Problem::kFailed);
 }
 
 }  // namespace

@@ -1,0 +1,359 @@
+#include "exchange/sync_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "exchange/people.h"
+#include "exchange/person_uid.h"
+#include "exchange/sync_card.h"
+#include "exchange/sync_decide.h"
+#include "exchange/sync_state.h"
+
+namespace kinfolio::exchange {
+namespace {
+
+using testing::PersonItem;
+
+DataItem Ann() {
+  DataItem ann = PersonItem("Lee", "Ann", 5, 4, 1980);
+  ann.HomePhone = "555 0102";
+  return ann;
+}
+
+DataItem Phone(std::string_view number) {
+  DataItem ann = Ann();
+  ann.HomePhone = number;
+  return ann;
+}
+
+DataItem BornIn(std::uint16_t year) {
+  DataItem ann = Ann();
+  ann.YearOfBirth = year;
+  return ann;
+}
+
+constexpr FileStamp kStamp{7, 100, 1, 2};
+constexpr std::string_view kNoName = "BEGIN:VCARD\r\nVERSION:3.0\r\nTEL:555 0909\r\nEND:VCARD\r\n";
+constexpr std::string_view kGarbage = "hello\r\n";
+
+std::string CardText(const DataItem& person) {
+  return NewCard(person, "u-a").Bytes;
+}
+
+// What a pair's entry in the next state holds.
+struct NextEntry {
+  SlotNo Slot;
+  std::string File;
+  DataItem Book, Card;
+};
+
+// One sync of Ann, who was in slot 1 and in a.vcf at the last sync, against what the book and
+// the folder hold now and what the book can take.
+struct Row {
+  const char* name;
+  std::optional<DataItem> book;     // slot 1 now; none: deleted
+  std::optional<std::string> card;  // a.vcf now; none: deleted
+  bool has_state = true;            // the last sync's entry of Ann
+  SyncLimits limits{};
+  std::vector<StepKind> kinds;
+  std::vector<StepReason> reasons;
+  std::vector<std::string> lines;
+  std::vector<NextEntry> next;
+  bool by_stamp = false;                    // a.vcf is known by its stamp, not read
+  std::optional<std::string> read_gives{};  // what reading it then gives
+};
+
+std::vector<SyncStep> Plan(const Row& row) {
+  const std::string base_bytes = CardText(Ann());
+  std::vector<SyncStateEntry> last;
+  if (row.has_state) {
+    SyncStateEntry entry;
+    entry.Slot = 1;
+    entry.File = "a.vcf";
+    entry.Uid = "u-a";
+    entry.Stamp = kStamp;
+    entry.Digest = DigestOf(base_bytes);
+    entry.Base = {FieldsOf(Ann()), CardOfBytes("a.vcf", kStamp, base_bytes).Fitted};
+    last.push_back(entry);
+  }
+  std::vector<BookPerson> book;
+  if (row.book) book.push_back({1, FieldsOf(*row.book), PersonUuid(*row.book)});
+  std::vector<FolderCard> cards;
+  if (row.by_stamp) {
+    cards.push_back(KnownCard("a.vcf", kStamp, last.front()));
+  } else if (row.card) {
+    const FileStamp stamp = *row.card == base_bytes ? kStamp : FileStamp{7, 101, 3, 4};
+    cards.push_back(CardOfBytes("a.vcf", stamp, *row.card, last.empty() ? nullptr : &last[0]));
+  }
+  SyncHooks hooks;
+  hooks.ReadCard = [&row](const std::string&) { return row.read_gives; };
+  hooks.NewUid = [] { return std::string("u-new"); };
+  return PlanSync(last, book, cards, row.limits, hooks);
+}
+
+void Check(const Row& row, const std::vector<SyncStep>& steps) {
+  std::vector<StepKind> kinds;
+  std::vector<StepReason> reasons;
+  std::vector<std::string> lines;
+  std::vector<SyncStateEntry> next;
+  for (const SyncStep& step : steps) {
+    kinds.push_back(step.Kind);
+    reasons.push_back(step.Reason);
+    lines.insert(lines.end(), step.Lines.begin(), step.Lines.end());
+    if (step.Entry) next.push_back(*step.Entry);
+  }
+  EXPECT_EQ(kinds, row.kinds) << row.name;
+  if (!row.reasons.empty()) {
+    EXPECT_EQ(reasons, row.reasons) << row.name;
+  }
+  EXPECT_EQ(lines, row.lines) << row.name;
+  ASSERT_EQ(next.size(), row.next.size()) << row.name;
+  for (std::size_t i = 0; i < next.size(); ++i) {
+    EXPECT_EQ(next[i].Slot, row.next[i].Slot) << row.name;
+    EXPECT_EQ(next[i].File, row.next[i].File) << row.name;
+    EXPECT_TRUE(SameFields(next[i].Base.Book, row.next[i].Book)) << row.name << ": book";
+    EXPECT_TRUE(SameFields(next[i].Base.Card, row.next[i].Card)) << row.name << ": card";
+  }
+}
+
+using K = StepKind;
+using R = StepReason;
+
+// Every decision against every condition of the book: the steps, the lines and the next state.
+TEST(PlanSync, EachDecisionUnderEachConditionOfTheBook) {
+  const std::string same = CardText(Ann());
+  const std::string phone = CardText(Phone("555 9999"));
+  const DataItem ann = Ann();
+  const DataItem p9 = Phone("555 9999");
+  const SyncLimits full{0, kMaxFreeSlots, {1, 1, 2027}};
+  const SyncLimits no_free_slot{10, 0, {1, 1, 2027}};
+  const SyncLimits room{10, kMaxFreeSlots, {1, 1, 2027}};
+  const std::string refused_line =
+      "Ann Lee (a.vcf) not changed in the book: [012] - This birthday has not occurred yet";
+  const Row rows[] = {
+      {"in step", ann, same, true, room, {K::kKeep}, {R::kInStep}, {}, {{1, "a.vcf", ann, ann}}},
+      {"changed in the book",
+       p9,
+       same,
+       true,
+       room,
+       {K::kPatchCard},
+       {},
+       {},
+       {{1, "a.vcf", p9, p9}}},
+      {"changed on the card",
+       ann,
+       phone,
+       true,
+       room,
+       {K::kChangeInBook},
+       {},
+       {},
+       {{1, "a.vcf", p9, p9}}},
+      {"changed on the card, the check refuses",
+       ann,
+       CardText(BornIn(2080)),
+       true,
+       room,
+       {K::kKeep},
+       {R::kRefused},
+       {refused_line},
+       {{1, "a.vcf", ann, ann}}},
+      {"the same field changed on both sides",
+       Phone("555 7777"),
+       phone,
+       true,
+       room,
+       {K::kChangeInBook},
+       {},
+       {"Ann Lee: Home phone changed in the book and in the folder: the "
+        "folder's \"555 9999\" is kept, the book's \"555 7777\" is not"},
+       {{1, "a.vcf", p9, p9}}},
+      {"card deleted", ann, std::nullopt, true, room, {K::kRemoveFromBook}, {}, {}, {}},
+      {"card deleted, no free slot",
+       ann,
+       std::nullopt,
+       true,
+       no_free_slot,
+       {K::kKeep},
+       {R::kNoFreeSlot},
+       {"Ann Lee not removed from the book: it has no room for another free slot"},
+       {{1, "a.vcf", ann, ann}}},
+      {"card deleted, person changed",
+       p9,
+       std::nullopt,
+       true,
+       room,
+       {K::kWriteCard},
+       {},
+       {},
+       {{1, "u-new.vcf", p9, p9}}},
+      {"person deleted", std::nullopt, same, true, room, {K::kRemoveCard}, {}, {}, {}},
+      {"person deleted, card changed",
+       std::nullopt,
+       phone,
+       true,
+       room,
+       {K::kAddToBook},
+       {},
+       {},
+       {{0, "a.vcf", p9, p9}}},
+      {"person deleted, card changed, the book full",
+       std::nullopt,
+       phone,
+       true,
+       full,
+       {K::kLeaveOut},
+       {R::kBookFull},
+       {"Ann Lee (a.vcf) left out: the book is full at 255 people"},
+       {}},
+      {"person deleted, card changed, no name",
+       std::nullopt,
+       std::string(kNoName),
+       true,
+       room,
+       {K::kLeaveOut},
+       {R::kNoName},
+       {"a.vcf left out: it has no name"},
+       {}},
+      {"person deleted, card changed, the check refuses",
+       std::nullopt,
+       CardText(BornIn(2080)),
+       true,
+       room,
+       {K::kLeaveOut},
+       {R::kRefused},
+       {"Ann Lee (a.vcf) left out: [012] - This birthday has not occurred yet"},
+       {}},
+      {"card unreadable, person changed",
+       p9,
+       std::string(kGarbage),
+       true,
+       room,
+       {K::kLeaveOut},
+       {R::kUnreadable},
+       {"a.vcf left out: line 1 is not a vCard line"},
+       {{1, "a.vcf", ann, ann}}},
+      {"first sync, the same on both sides",
+       ann,
+       same,
+       false,
+       room,
+       {K::kKeep},
+       {R::kInStep},
+       {},
+       {{1, "a.vcf", ann, ann}}},
+      {"first sync, only in the book",
+       ann,
+       std::nullopt,
+       false,
+       room,
+       {K::kWriteCard},
+       {},
+       {},
+       {{1, "u-new.vcf", ann, ann}}},
+      {"first sync, only on the card, the book full",
+       std::nullopt,
+       same,
+       false,
+       full,
+       {K::kLeaveOut},
+       {R::kBookFull},
+       {"Ann Lee (a.vcf) left out: the book is full at 255 people"},
+       {}},
+      {"changed in the book, card known by its stamp",
+       p9,
+       std::nullopt,
+       true,
+       room,
+       {K::kPatchCard},
+       {},
+       {},
+       {{1, "a.vcf", p9, p9}},
+       true,
+       same},
+      {"changed in the book, card rewritten since it was listed",
+       p9,
+       std::nullopt,
+       true,
+       room,
+       {K::kKeep},
+       {R::kChangedMeanwhile},
+       {"a.vcf left alone: it changed while the sync read the folder"},
+       {{1, "a.vcf", ann, ann}},
+       true,
+       phone},
+  };
+  for (const Row& row : rows) Check(row, Plan(row));
+}
+
+// The summary counts the steps; a patch's bytes change only the changed field's line.
+TEST(PlanSync, CountsAndTheBytesOfAPatch) {
+  const Row row{"changed in the book",
+                Phone("555 9999"),
+                CardText(Ann()),
+                true,
+                SyncLimits{10, 10, {1, 1, 2027}},
+                {K::kPatchCard},
+                {},
+                {},
+                {}};
+  const std::vector<SyncStep> steps = Plan(row);
+  ASSERT_EQ(steps.size(), 1U);
+  std::string expected = CardText(Ann());
+  expected.replace(expected.find("555 0102"), 8, "555 9999");
+  EXPECT_EQ(steps[0].Bytes, expected);
+  EXPECT_EQ(steps[0].Entry->Digest, DigestOf(expected));
+  EXPECT_EQ(SummaryLine(CountsOf(steps)),
+            "0 added to the book, 0 changed in the book, 0 removed from the book, 0 added to the "
+            "folder, 1 changed in the folder, 0 removed from the folder, 0 left out");
+}
+
+// A book change the card cannot take (a home number emptied while the card gives its mobile
+// there) writes nothing; the next state holds the book's side as it is now.
+TEST(PlanSync, APatchThatChangesNothingWritesNothing) {
+  const std::string mobile_only =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:m\r\nN:Bo;Al;;;\r\nFN:Al Bo\r\nTEL;TYPE=CELL:555 3\r\n"
+      "END:VCARD\r\n";
+  std::vector<FolderCard> cards{CardOfBytes("m.vcf", kStamp, mobile_only)};
+  SyncStateEntry entry;
+  entry.Slot = 2;
+  entry.File = "m.vcf";
+  entry.Uid = "m";
+  entry.Stamp = kStamp;
+  entry.Digest = cards[0].Digest;
+  entry.Base = {cards[0].Fitted, cards[0].Fitted};
+  DataItem al = cards[0].Fitted;
+  al.HomePhone = "";
+  const std::vector<SyncStep> steps =
+      PlanSync({entry}, {{2, al, PersonUuid(al)}}, cards, SyncLimits{}, SyncHooks{});
+  ASSERT_EQ(steps.size(), 1U);
+  EXPECT_EQ(steps[0].Kind, StepKind::kKeep);
+  ASSERT_TRUE(steps[0].Entry);
+  EXPECT_EQ(steps[0].Entry->Base.Book.HomePhone.View(), "");
+  EXPECT_EQ(steps[0].Entry->Base.Card.HomePhone.View(), "555 3");
+  EXPECT_EQ(steps[0].Entry->Digest, entry.Digest);
+}
+
+// Removals come first, so the room they make serves the additions.
+TEST(PlanSync, RemovalsMakeRoomForAdditions) {
+  const std::string bob_card = NewCard(PersonItem("Kim", "Bob", 1, 2, 1970), "u-b").Bytes;
+  SyncStateEntry entry;
+  entry.Slot = 1;
+  entry.File = "a.vcf";
+  entry.Uid = "u-a";
+  entry.Base = {FieldsOf(Ann()), FieldsOf(Ann())};
+  std::vector<FolderCard> cards{CardOfBytes("b.vcf", {}, bob_card)};
+  const std::vector<BookPerson> book{{1, FieldsOf(Ann()), PersonUuid(Ann())}};
+  const std::vector<SyncStep> steps =
+      PlanSync({entry}, book, cards, SyncLimits{0, 5, {1, 1, 2027}}, SyncHooks{});
+  std::vector<StepKind> kinds;
+  for (const SyncStep& step : steps) kinds.push_back(step.Kind);
+  EXPECT_EQ(kinds, (std::vector<StepKind>{K::kRemoveFromBook, K::kAddToBook}));
+}
+
+}  // namespace
+}  // namespace kinfolio::exchange
