@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,12 +52,7 @@ struct Reading {
 
 // The words an option's item came from: its own word, and its value's when that is the next.
 std::string Typed(const OptionWord& item) {
-  const std::less_equal<const char*> at_most;
-  const char* end = item.Source.data() + item.Source.size();
-  if (item.Value.empty() ||
-      (at_most(item.Source.data(), item.Value.data()) && at_most(item.Value.data(), end))) {
-    return std::string(item.Source);
-  }
+  if (!item.ValueApart) return std::string(item.Source);
   return std::string(item.Source) + " " + std::string(item.Value);
 }
 

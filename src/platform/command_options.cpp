@@ -88,6 +88,7 @@ std::vector<OptionWord> ReadOptions(std::span<const std::string_view> arguments,
       item.What = OptionWord::Kind::kLong;
       item.Option = static_cast<std::size_t>(code - kLongCode);
       if (optarg != nullptr) item.Value = words.Tail(optarg);
+      item.ValueApart = optarg != nullptr && optind - before == 2;
       if (options[item.Option].Takes == OptionValue::kValueAndWord && optind < words.Count()) {
         item.Word = words.At(optind++);
       }

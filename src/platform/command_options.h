@@ -37,6 +37,7 @@ struct OptionWord {
   std::size_t Option = 0;  // index of the long option
   char Letter = 0;
   std::string_view Value;                // the option's value, or the word itself
+  bool ValueApart = false;               // the value came as the word after the option's own
   std::optional<std::string_view> Word;  // kValueAndWord: the next word, none at the end
   std::string_view Source;               // the word the item begins in, for messages
 };
