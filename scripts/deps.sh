@@ -7,7 +7,7 @@ case ${1:-} in
   "") need=(g++ cmake ninja-build libncurses-dev libgtest-dev tmux faketime strace mandoc groff-base
           pkg-config libical-dev khard python3-vobject python3-icalendar abook clang-tidy
           dpkg-dev lintian radicale vdirsyncer curl cups cups-client cups-bsd printer-driver-cups-pdf
-          poppler-utils acl libacl1-dev time) ;;
+          poppler-utils acl libacl1-dev time bash-completion khal moreutils) ;;
   --build-only) need=(g++ cmake ninja-build libncurses-dev) ;;
   *) need=("$@") ;;
 esac

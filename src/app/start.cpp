@@ -2,12 +2,10 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
-#include "app/exchange_command.h"
+#include "app/command_line.h"
 #include "app/settings.h"
-#include "app/sync_command.h"
 #include "common/windows.h"
 #include "interactive/interactive.h"
 #include "listing/list_command.h"
@@ -17,14 +15,13 @@
 #include "reminder/report_book.h"
 #include "screen/beep.h"
 #include "store/book_file.h"
-#include "text/key_code.h"
-#include "text/text.h"
+#include "transfer/sync.h"
+#include "transfer/transfer.h"
 
 namespace kinfolio {
 
 namespace {
 
-constexpr std::string_view kInvalidNumber = "Kinfolio: [803] - Invalid numeric argument.";
 constexpr std::string_view kNoEnvironment =
     "Kinfolio: [906] - Environment variable KINFOLIO not defined.";
 // The usage text begins and ends with the program's title, indented by this many blanks.
@@ -54,17 +51,23 @@ constexpr std::array<std::string_view, 19> kUsageBody = {
     "    Kinfolio /Fnew.dat  ; Search ahead 7 days, using data in new.dat.",
 };
 
-// What --help adds after the examples: the export, import and sync commands, and the settings read
-// from the environment.
-constexpr std::array<std::string_view, 15> kHelpSettings = {
+// What --help adds after the examples: the long options of the export, import and sync, and the
+// settings read from the environment.
+constexpr std::array<std::string_view, 21> kHelpSettings = {
     "  Exchange:",
     "    --export=vcard      ; Write the book on standard output as vCard 4.0,",
     "    --export=csv          as CSV, or its birthdays as iCalendar events.",
     "    --export=ics",
     "    --import=vcard FILE ; Add the people of a vCard or CSV file to the",
     "    --import=csv FILE     book; with --dry-run only say what it would do.",
-    "    --sync DIR          ; Keep the book and a folder of vCard files (a",
+    "    --sync=DIR          ; Keep the book and a folder of vCard files (a",
     "                          vdir) in step both ways; --dry-run as above.",
+    "    --quiet             ; Write nothing when the report finds no birthday",
+    "                          or the sync changes nothing.",
+    "    --help, -h          ; This text. --version: the program's version.",
+    "  A long option takes its value as --sync=DIR or --sync DIR, and may be",
+    "  cut short while it stays unique (--exp csv). The word after",
+    "  --import=FORMAT is its file, whatever it looks like; -- ends the options.",
     "  Settings:",
     "    KINFOLIO            ; Folder of the data file KINFOLIO.DAT, used when",
     "                          no /F<filename> is given.",
@@ -86,18 +89,8 @@ void SetDataFileName(std::string_view name) {
   DataFileName = std::string(name.substr(0, kMaxDataFileName));
 }
 
-// True when `argument` begins with a slash and `letter` in either case.
-bool HasPrefix(std::string_view argument, char letter) {
-  return argument.size() >= 2 && argument[0] == '/' &&
-         UpperKey(static_cast<KeyCode>(argument[1])) == letter;
-}
+}  // namespace
 
-bool IsSwitch(std::string_view argument, char letter) {
-  return argument.size() == 2 && HasPrefix(argument, letter);
-}
-
-// Writes the usage text without its error line, and the settings taken from the environment, to
-// standard output.
 void ShowHelp() {
   std::string text;
   AppendTitle(text);
@@ -107,50 +100,8 @@ void ShowHelp() {
   platform::Sys().line->Write(text);
 }
 
-}  // namespace
-
-bool TakeDataFileOption(std::string_view argument) {
-  if (!HasPrefix(argument, 'F')) return false;
-  SetDataFileName(argument.substr(2));
-  return true;
-}
-
-CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
-  DaysAhead = 7;
-  InteractiveRequested = false;
-  BiosWrites = false;
-  DataFileName.clear();
-  for (const std::string_view argument : arguments) {
-    if (argument == "--help" || argument == "-h") {
-      ShowHelp();
-      return CommandLine::kAnswered;
-    }
-    if (argument == "--version") {
-      platform::Sys().line->Write(kVersion);
-      return CommandLine::kAnswered;
-    }
-    if (IsSwitch(argument, 'I')) {
-      InteractiveRequested = true;
-    } else if (IsSwitch(argument, 'B')) {
-      BiosWrites = true;
-    } else if (TakeDataFileOption(argument)) {
-      // DataFileName is set: the last /F wins.
-    } else if (HasPrefix(argument, 'D')) {
-      InteractiveRequested = false;
-      std::int32_t value = 0;
-      std::int16_t code = 0;
-      ParseNumber(argument.substr(2), value, code);
-      if (code != 0 || value < 1 || value > 255) {
-        ShowUsage(kInvalidNumber, argument);
-        return CommandLine::kRefused;
-      }
-      DaysAhead = static_cast<std::uint8_t>(value);
-    } else {
-      ShowUsage(kUnknownOption, argument);
-      return CommandLine::kRefused;
-    }
-  }
-  return CommandLine::kRun;
+void ShowVersion() {
+  platform::Sys().line->Write(kVersion);
 }
 
 void ShowUsage(std::string_view message, std::string_view argument) {
@@ -163,11 +114,6 @@ void ShowUsage(std::string_view message, std::string_view argument) {
   platform::Sys().line->WriteError(text);
 }
 
-void RefuseCommandLine(std::string_view message, std::string_view argument) {
-  ShowUsage(message, argument);
-  platform::EndProgram(platform::ExitStatus::kUsage);
-}
-
 void EnvironmentDataFileName() {
   SetDataFileName(platform::Sys().environment->Value("KINFOLIO"));
   if (DataFileName.empty()) platform::FatalExit(kNoEnvironment);
@@ -176,19 +122,12 @@ void EnvironmentDataFileName() {
 
 void RunReminderMode() {
   OpenForReport();
-  ReminderReport(DaysAhead);
+  ReminderReport(DaysAhead, QuietRequested);
 }
 
 void RunProgram(std::span<const std::string_view> arguments) {
-  if (IsSyncCommand(arguments)) {
-    RunSyncCommand(arguments);
-    return;
-  }
-  if (IsExchangeCommand(arguments)) {
-    RunExchangeCommand(arguments);
-    return;
-  }
-  switch (ParseCommandLine(arguments)) {
+  Command command;
+  switch (ParseCommandLine(arguments, command)) {
     case CommandLine::kRun:
       break;
     case CommandLine::kAnswered:
@@ -197,10 +136,20 @@ void RunProgram(std::span<const std::string_view> arguments) {
       platform::EndProgram(platform::ExitStatus::kUsage);
   }
   if (DataFileName.empty()) EnvironmentDataFileName();
-  if (InteractiveRequested) {
-    RunInteractiveMode(RunListCommand);
-  } else {
-    RunReminderMode();
+  switch (command.Run) {
+    case Mode::kBook:
+      if (InteractiveRequested) {
+        RunInteractiveMode(RunListCommand);
+      } else {
+        RunReminderMode();
+      }
+      break;
+    case Mode::kTransfer:
+      transfer::RunTransfer(command.Transfer);
+      break;
+    case Mode::kSync:
+      transfer::RunSync(command.Sync);
+      break;
   }
 }
 

@@ -46,7 +46,10 @@ std::string DataFileMessage(BookStatus status) {
 }
 
 void FatalExitOnError(BookStatus status) {
-  if (status != BookStatus::kOk) platform::FatalExit(DataFileMessage(status));
+  if (status == BookStatus::kOk) return;
+  platform::FatalExit(DataFileMessage(status), status == BookStatus::kInUse
+                                                   ? platform::ExitStatus::kTryLater
+                                                   : platform::ExitStatus::kError);
 }
 
 }  // namespace kinfolio

@@ -12,7 +12,8 @@ namespace kinfolio {
 std::string DataFileMessage(BookStatus status);
 
 // Ends the program through FatalExit with the message of `status`, unless it is kOk: the end of a
-// data file error outside the interactive screen (the report, export and import).
+// data file error outside the interactive screen (the report, export, import and sync). A book
+// held by another run (907) ends with kTryLater, so that a timer or cron runs it again later.
 void FatalExitOnError(BookStatus status);
 
 }  // namespace kinfolio

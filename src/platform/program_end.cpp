@@ -38,9 +38,9 @@ void EndProgram(ExitStatus status) {
   std::abort();  // Finish never returns
 }
 
-void FatalExit(std::string_view message) {
+void FatalExit(std::string_view message, ExitStatus status) {
   Sys().line->WriteError(std::string(message) + "\n");
-  EndProgram(ExitStatus::kError);
+  EndProgram(status);
 }
 
 bool RunningExitHandlers() {

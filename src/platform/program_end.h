@@ -19,9 +19,9 @@ void InstallExitHandler(ExitHandler handler);
 // status of that call.
 [[noreturn]] void EndProgram(ExitStatus status = ExitStatus::kSuccess);
 
-// Writes the message and a line break on standard error and ends the program with status
-// kError: the fatal end of the start-up and of the report.
-[[noreturn]] void FatalExit(std::string_view message);
+// Writes the message and a line break on standard error and ends the program with `status`: the
+// fatal end of the start-up, the report, the export, the import and the sync.
+[[noreturn]] void FatalExit(std::string_view message, ExitStatus status = ExitStatus::kError);
 
 // True while the exit handlers are running.
 bool RunningExitHandlers();

@@ -146,13 +146,19 @@ bool MoveBeside(int folder, const std::string& fresh, const std::string& leaf, s
   return false;
 }
 
-enum class Placed { kInPlace, kNameLeadsElsewhere, kFailed };
+enum class Placed {
+  kInPlace,
+  kNameLeadsElsewhere,  // the name leads to another file now, or to none
+  kMayNotReplace,       // a sticky folder keeps the name of another user's file (EPERM)
+  kFailed,
+};
 
 // Puts the new file `fresh` in the place of `leaf` if `leaf` is still the file that was read.
 // The two names are exchanged in one step and what came out is looked at afterwards, so nobody
 // can slip another file in between the check and the rename; when it is not the file that was
 // read, it is put back. Where the file system cannot exchange, the check comes just before a
-// plain rename.
+// plain rename. In a sticky folder (such as /tmp) only the owner of a file, or of the folder,
+// may rename it: another user's book cannot be replaced there.
 Placed PutInPlace(int folder, const std::string& fresh, const std::string& leaf,
                   const struct stat& read) {
   struct stat found {};
@@ -166,12 +172,13 @@ Placed PutInPlace(int folder, const std::string& fresh, const std::string& leaf,
     return back ? Placed::kNameLeadsElsewhere : Placed::kFailed;
   }
   if (errno == ENOENT) return Placed::kNameLeadsElsewhere;  // the name is gone
+  if (errno == EPERM) return Placed::kMayNotReplace;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return Placed::kFailed;
   if (::fstatat(folder, leaf.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(found, read)) {
     return Placed::kNameLeadsElsewhere;
   }
-  return Calls().RenameAt(folder, fresh.c_str(), leaf.c_str(), 0) == 0 ? Placed::kInPlace
-                                                                       : Placed::kFailed;
+  if (Calls().RenameAt(folder, fresh.c_str(), leaf.c_str(), 0) == 0) return Placed::kInPlace;
+  return errno == EPERM ? Placed::kMayNotReplace : Placed::kFailed;
 }
 
 std::string PathIn(const RecordFile& file, const std::string& name) {
@@ -217,7 +224,7 @@ ReplaceResult ReplaceFile(const RecordFile& file, std::span<const std::byte> byt
     ::unlinkat(folder, fresh.c_str(), 0);
     return {ReplaceStatus::kWriteFailed, {}};
   }
-  if (placed == Placed::kNameLeadsElsewhere) {
+  if (placed == Placed::kNameLeadsElsewhere || placed == Placed::kMayNotReplace) {
     std::string saved;
     if (!MoveBeside(folder, fresh, leaf, saved)) {
       ::unlinkat(folder, fresh.c_str(), 0);

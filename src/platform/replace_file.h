@@ -15,8 +15,9 @@ enum class ReplaceStatus {
   kDone,
   kCreateFailed,  // the new file could not be made beside the old one; nothing changed
   kWriteFailed,   // writing, flushing, closing or renaming the new file failed; nothing changed
-  kSavedBeside,   // the name no longer leads to the file that was read: the contents are in a
-                  // new file beside it (ReplaceResult::saved_as) and the name is left alone
+  kSavedBeside,   // the name no longer leads to the file that was read, or a sticky folder
+                  // keeps it for its owner: the contents are in a new file beside it
+                  // (ReplaceResult::saved_as) and the name is left alone
   kNotDurable,    // the contents are in place, but the folder could not be flushed: a crash
                   // soon after may still lose them
 };

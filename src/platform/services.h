@@ -133,9 +133,10 @@ class ScreenTerminal {
 
 // What the exit status of the process tells the shell that started it.
 enum class ExitStatus : std::uint8_t {
-  kSuccess = 0,  // a normal end, also a user's abort or a signal after which the book was saved
-  kError = 1,    // a data file or setting error, or a failed save
-  kUsage = 2,    // the command line was refused
+  kSuccess = 0,    // a normal end, also a user's abort or a signal after which the book was saved
+  kError = 1,      // a data file or setting error, or a failed save
+  kUsage = 2,      // the command line was refused
+  kTryLater = 75,  // an import or a sync found the book held by another run (EX_TEMPFAIL)
   kInterrupted = 130,  // Ctrl-C where nothing was to be saved: as for SIGINT (128 + 2)
 };
 

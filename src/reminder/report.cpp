@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/program_end.h"
 #include "platform/services.h"
@@ -142,6 +143,20 @@ bool FindLastUpTo(int last_day, int year, SlotNo start, SlotNo& slot) {
   return true;
 }
 
+// Calls `each` with every dated item from `first` to `last` along the ring.
+template <typename Each>
+void ForEachDated(SlotNo first, SlotNo last, Each each) {
+  const SlotNo stop = TheBook().Next(BookOrder::kByBirthday, last);
+  SlotNo current = first;
+  // A sound ring reaches `stop` within one round; the bound only guards the walk.
+  for (int step = 0; step < kMaxItems; ++step) {
+    const DataItem& item = TheBook().Person(current);
+    if (!item.GetBirthDate().IsUnknown()) each(item);
+    current = TheBook().Next(BookOrder::kByBirthday, current);
+    if (current == stop) break;
+  }
+}
+
 // Writes a line for every dated item from `first` to `last` along the ring, pausing every 20
 // lines on a terminal, and then how many were found. `today` and `year` are today's day number
 // and year; a birthday before today in the calendar is next year's.
@@ -149,59 +164,66 @@ void ReportRange(SlotNo first, SlotNo last, int today, int year) {
   platform::LineConsole& line = *platform::Sys().line;
   std::uint8_t count = 0;
   line.SetColours(kLineColour, kBlack);
-  const SlotNo stop = TheBook().Next(BookOrder::kByBirthday, last);
-  SlotNo current = first;
-  // A sound ring reaches `stop` within one round; the bound only guards the walk.
-  for (int step = 0; step < kMaxItems; ++step) {
-    const DataItem& item = TheBook().Person(current);
-    if (!item.GetBirthDate().IsUnknown()) {
-      ++count;
-      if (count % kLinesPerPause == 0 && line.CanPause()) PauseForEnter();
-      WritePersonLine(item, today, year);
-    }
-    current = TheBook().Next(BookOrder::kByBirthday, current);
-    if (current == stop) break;
-  }
+  ForEachDated(first, last, [&](const DataItem& item) {
+    ++count;
+    if (count % kLinesPerPause == 0 && line.CanPause()) PauseForEnter();
+    WritePersonLine(item, today, year);
+  });
   std::string summary = std::to_string(count);
   summary.append(count == 1 ? " birthday found.\n" : " birthdays found.\n");
   Write(kSummaryColour, summary);
 }
 
-}  // namespace
-
-void ReminderReport(std::uint8_t days_ahead) {
-  LoadBookForReport();
-  const platform::Date date = platform::Sys().clock->Today();
-  const BirthDate day_of_year{static_cast<std::uint8_t>(date.day),
-                              static_cast<std::uint8_t>(date.month), 0};
-  const int n = days_ahead;
-
-  platform::Sys().line->Write("\n");
-  std::string heading = "Scanning from the ";
-  heading.append(DayOfMonthText(day_of_year));
-  heading.append(" forward ").append(std::to_string(n)).append(" days...\n");
-  Write(kHeadingColour, heading);
-
-  const int today = DayNumber(day_of_year);
-  const int year = date.year;
+// The first and the last item along the ring whose birthdays fall in the `n` days from day
+// `today` of `year`, across the year end too; nothing when none does.
+std::optional<std::pair<SlotNo, SlotNo>> FindWindow(int today, int n, int year) {
   SlotNo first = 0;
   SlotNo last = 0;
   if (today + n <= kYearEnd) {
     if (!FindFirstFrom(today, year, first) || !FindLastUpTo(today + n, year, first, last)) {
-      WriteNoneFound();
-      return;
+      return std::nullopt;
     }
-    ReportRange(first, last, today, year);
-    return;
+    return std::pair{first, last};
   }
   // The days after the year end are those of the next year.
   const int last_day = today + n - kYearEnd;
   const SlotNo head = TheBook().First(BookOrder::kByBirthday);
   if (FindFirstFrom(today, year, first)) {
     if (!FindLastUpTo(last_day, year + 1, head, last)) last = LastOfRing();
-    ReportRange(first, last, today, year);
-  } else if (FindLastUpTo(last_day, year + 1, head, last)) {
-    ReportRange(head, last, today, year);
+    return std::pair{first, last};
+  }
+  if (FindLastUpTo(last_day, year + 1, head, last)) return std::pair{head, last};
+  return std::nullopt;
+}
+
+bool AnyDated(const std::optional<std::pair<SlotNo, SlotNo>>& window) {
+  bool any = false;
+  if (window) ForEachDated(window->first, window->second, [&](const DataItem&) { any = true; });
+  return any;
+}
+
+}  // namespace
+
+void ReminderReport(std::uint8_t days_ahead, bool quiet) {
+  EndWithLineBreak(!quiet);
+  LoadBookForReport();
+  const platform::Date date = platform::Sys().clock->Today();
+  const BirthDate day_of_year{static_cast<std::uint8_t>(date.day),
+                              static_cast<std::uint8_t>(date.month), 0};
+  const int n = days_ahead;
+  const int today = DayNumber(day_of_year);
+  const int year = date.year;
+  const std::optional<std::pair<SlotNo, SlotNo>> window = FindWindow(today, n, year);
+  if (quiet && !AnyDated(window)) return;
+  EndWithLineBreak(true);
+
+  platform::Sys().line->Write("\n");
+  std::string heading = "Scanning from the ";
+  heading.append(DayOfMonthText(day_of_year));
+  heading.append(" forward ").append(std::to_string(n)).append(" days...\n");
+  Write(kHeadingColour, heading);
+  if (window) {
+    ReportRange(window->first, window->second, today, year);
   } else {
     WriteNoneFound();
   }

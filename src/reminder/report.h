@@ -6,7 +6,7 @@
 namespace kinfolio {
 
 // Loads the book and reports the birthdays from today to `days_ahead` days on, across the end of
-// the year too.
-void ReminderReport(std::uint8_t days_ahead);
+// the year too; when `quiet`, writes nothing at all where it finds none.
+void ReminderReport(std::uint8_t days_ahead, bool quiet = false);
 
 }  // namespace kinfolio

@@ -7,5 +7,8 @@ namespace kinfolio {
 void OpenForReport();
 // Fills the item table from the open data file or ends the program (903, 800, 900, 905).
 void LoadBookForReport();
+// Whether the exit handler ends the report with a line break: yes from OpenForReport on, until
+// told otherwise (a quiet report that writes nothing).
+void EndWithLineBreak(bool line_break);
 
 }  // namespace kinfolio

@@ -22,7 +22,8 @@ enum class BookStatus {
   kDamaged,       // the header or the rings do not hold together (905)
   kInUse,         // another interactive run holds the lock (907)
   kMissing,       // there is no file, and none was to be made (800, as for an empty file)
-  kSavedBeside,   // the name led to another file by the save: the book is in BookSavedAs (908)
+  kSavedBeside,   // the name led to another file by the save, or could not be replaced in a
+                  // sticky folder: the book is in BookSavedAs (908)
   kNotDurable,    // saved in place, but the folder could not be flushed (909)
 };
 
@@ -35,8 +36,8 @@ inline platform::RecordFile DataFile;
 // Where the last WriteBook put the book when it ended with kSavedBeside.
 inline std::string BookSavedAs;
 
-// How long an import waits for the lock of a run that holds the book.
-inline constexpr int kImportLockWaitMilliseconds = 5000;
+// How long an import or a sync waits for the lock of a run that holds the book.
+inline constexpr int kLockWaitMilliseconds = 5000;
 
 // Opens DataFileName, creating it empty when there is none unless `if_missing` is kFail (then
 // kMissing); never truncates.
@@ -55,8 +56,9 @@ BookStatus CheckBookCanBeSaved();
 enum class BookUse { kReport, kEditing };
 BookStatus ReadBook(BookUse use);
 // Replaces the data file with the book in memory; the old file stays whole on failure. When the
-// data file's name leads to another file by now, that file is left alone and the book goes to a
-// new file beside it (kSavedBeside, its path in BookSavedAs).
+// data file's name leads to another file by now, or a sticky folder keeps another user's data
+// file from being replaced, that file is left alone and the book goes to a new file beside it
+// (kSavedBeside, its path in BookSavedAs).
 BookStatus WriteBook();
 // Closes the data file; true when it was open and closed without error.
 bool CloseBook();

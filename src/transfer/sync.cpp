@@ -49,15 +49,18 @@ constexpr std::size_t kMaxStateBytes = 16 * 1024 * 1024;
 }
 
 // Lines for standard error are written once the book is closed: a standard error nobody reads
-// cannot hold the book's lock.
-void WriteReport(const std::vector<SyncStep>& steps, bool all) {
+// cannot hold the book's lock. A line said by an earlier sync is said again only when `all`;
+// when `quiet`, a sync that adds, changes and removes nothing has no summary.
+void WriteReport(const std::vector<SyncStep>& steps, bool all, bool quiet) {
   for (const SyncStep& step : steps) {
     if (step.Told && !all) continue;
     for (const std::string& line : step.Lines) {
       platform::Sys().line->WriteError("Kinfolio: " + line + "\n");
     }
   }
-  platform::Sys().line->Write(exchange::SummaryLine(exchange::CountsOf(steps)) + "\n");
+  const exchange::SyncCounts counts = exchange::CountsOf(steps);
+  if (quiet && counts == exchange::SyncCounts{.LeftOut = counts.LeftOut}) return;
+  platform::Sys().line->Write(exchange::SummaryLine(counts) + "\n");
 }
 
 // Two syncs of one folder never interleave; a dry run takes no lock.
@@ -74,7 +77,7 @@ void TakeFolderLock(platform::FolderLock& lock, const std::string& folder) {
 // run reads it without a lock, and a missing book is an empty one.
 void LoadBook(bool dry_run) {
   if (!dry_run) {
-    FatalExitOnError(LoadBookForEditing());
+    FatalExitOnError(LoadBookForEditing(kLockWaitMilliseconds));
   } else if (const BookStatus status =
                  OpenBook(platform::FileAccess::kReadOnly, platform::IfMissing::kFail);
              status == BookStatus::kMissing) {
@@ -280,7 +283,7 @@ void RunSync(const SyncCommand& command) {
   if (!command.DryRun) Apply(command, book_path, steps, last);
   if (command.DryRun) CloseBook();
   // A dry run says every line, also those said before.
-  WriteReport(steps, command.DryRun);
+  WriteReport(steps, command.DryRun, command.Quiet);
 }
 
 }  // namespace kinfolio::transfer

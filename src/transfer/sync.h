@@ -9,6 +9,7 @@ namespace kinfolio::transfer {
 struct SyncCommand {
   std::string Folder;
   bool DryRun = false;  // say what it would do, change nothing: no lock, no write, no erase
+  bool Quiet = false;   // no summary when nothing is added, changed or removed
 };
 
 // Runs the sync on DataFileName and the folder; its summary on standard output, a line on

@@ -162,7 +162,7 @@ void RunImport(const TransferCommand& command) {
     return;
   }
   platform::NoteEndSignals();
-  FatalExitOnError(LoadBookForEditing(kImportLockWaitMilliseconds));
+  FatalExitOnError(LoadBookForEditing(kLockWaitMilliseconds));
   const std::vector<DataItem> book = PeopleInNameOrder();
   const BirthDate today = TodayAsBirthDate();
   const exchange::ImportPlan plan = PlanFile(command, file, book, today, [](const std::string&) {});

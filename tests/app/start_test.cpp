@@ -1,16 +1,19 @@
 #include "app/start.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/settings.h"
 #include "platform/program_end.h"
 #include "store/book.h"
 #include "store/book_file.h"
 #include "support/fakes.h"
+#include "transfer/formats.h"
 
 namespace kinfolio {
 namespace {
@@ -18,7 +21,8 @@ namespace {
 using testing::FakeSystemTest;
 
 CommandLine Parse(const std::vector<std::string_view>& arguments) {
-  return ParseCommandLine(arguments);
+  Command command;
+  return ParseCommandLine(arguments, command);
 }
 
 // The usage text's second line, or nothing when no usage text was written.
@@ -92,7 +96,7 @@ TEST_F(ParseTest, RefusedArgumentShowsUsageNamingIt) {
       {{"/X", "--help"}, "Kinfolio: [804] - Option unknown. {/X}"},
       {{"/D0", "--version"}, "Kinfolio: [803] - Invalid numeric argument. {/D0}"},
       {{"--Help"}, "Kinfolio: [804] - Option unknown. {--Help}"},
-      {{"-help"}, "Kinfolio: [804] - Option unknown. {-help}"},
+      {{"-Help"}, "Kinfolio: [804] - Option unknown. {-Help}"},
       {{"--version=1"}, "Kinfolio: [804] - Option unknown. {--version=1}"},
       {{"-V"}, "Kinfolio: [804] - Option unknown. {-V}"},
   };
@@ -172,8 +176,14 @@ constexpr std::string_view kHelp =
     "    --export=ics\n"
     "    --import=vcard FILE ; Add the people of a vCard or CSV file to the\n"
     "    --import=csv FILE     book; with --dry-run only say what it would do.\n"
-    "    --sync DIR          ; Keep the book and a folder of vCard files (a\n"
+    "    --sync=DIR          ; Keep the book and a folder of vCard files (a\n"
     "                          vdir) in step both ways; --dry-run as above.\n"
+    "    --quiet             ; Write nothing when the report finds no birthday\n"
+    "                          or the sync changes nothing.\n"
+    "    --help, -h          ; This text. --version: the program's version.\n"
+    "  A long option takes its value as --sync=DIR or --sync DIR, and may be\n"
+    "  cut short while it stays unique (--exp csv). The word after\n"
+    "  --import=FORMAT is its file, whatever it looks like; -- ends the options.\n"
     "  Settings:\n"
     "    KINFOLIO            ; Folder of the data file KINFOLIO.DAT, used when\n"
     "                          no /F<filename> is given.\n"
@@ -187,6 +197,8 @@ TEST_F(ParseTest, HelpAndVersionAreAnsweredOnStandardOutputWithoutABeep) {
   const std::vector<std::pair<std::vector<std::string_view>, std::string_view>> cases = {
       {{"--help"}, kHelp},
       {{"-h"}, kHelp},
+      {{"--he"}, kHelp},
+      {{"-help"}, kHelp},  // -h, then letters never looked at
       {{"/I", "--help", "/X"}, kHelp},
       {{"--version"}, "kinfolio 1.0\n"},
       {{"/D3", "--version", "--help"}, "kinfolio 1.0\n"},
@@ -199,6 +211,137 @@ TEST_F(ParseTest, HelpAndVersionAreAnsweredOnStandardOutputWithoutABeep) {
   }
   EXPECT_EQ(sys.line.err, "");
   EXPECT_EQ(sys.speaker.Beeps(), 0);
+}
+
+// The command a command line asks for, in words: the mode and its values, then /F<name> when a
+// data file is named.
+std::string Described(const Command& command) {
+  std::string text;
+  switch (command.Run) {
+    case Mode::kBook:
+      text = InteractiveRequested ? "interactive" : "report " + std::to_string(DaysAhead);
+      if (QuietRequested) text += " quiet";
+      break;
+    case Mode::kTransfer:
+      text = std::string(command.Transfer.Import ? "import " : "export ") +
+             std::string(command.Transfer.Kind->Name);
+      if (command.Transfer.Import) text += " " + std::string(command.Transfer.File);
+      if (command.Transfer.DryRun) text += " dry-run";
+      break;
+    case Mode::kSync:
+      text = "sync " + command.Sync.Folder;
+      if (command.Sync.DryRun) text += " dry-run";
+      if (command.Sync.Quiet) text += " quiet";
+      break;
+  }
+  if (!DataFileName.empty()) text += " /F" + DataFileName;
+  return text;
+}
+
+struct LineCase {
+  std::vector<std::string_view> arguments;
+  CommandLine answer;
+  std::string words;  // the command read (kRun), or the usage text's error line (kRefused)
+};
+
+// Long options as getopt_long reads them, beside the DOS options in their order, under
+// POSIXLY_CORRECT too.
+TEST_F(ParseTest, LongOptionsInEachFormAndTheirRefusals) {
+  const std::string_view needs_folder = "Kinfolio: --sync needs the name of a folder.";
+  const std::string_view unknown = "Kinfolio: [804] - Option unknown.";
+  const auto refused = [](std::string_view message, std::string_view words) {
+    return std::string(message) + " {" + std::string(words) + "}";
+  };
+  const std::vector<LineCase> cases = {
+      // Each long option with its value after "=" or as the next word, or cut short.
+      {{"--sync=phone"}, CommandLine::kRun, "sync phone"},
+      {{"--sync", "phone"}, CommandLine::kRun, "sync phone"},
+      {{"--sy", "phone", "--dry"}, CommandLine::kRun, "sync phone dry-run"},
+      {{"--sync", "-phone"}, CommandLine::kRun, "sync -phone"},
+      {{"/Fa.dat", "--sync=/D3", "/Fb.dat", "--quiet"},
+       CommandLine::kRun,
+       "sync /D3 quiet /Fb.dat"},
+      {{"--export=csv"}, CommandLine::kRun, "export csv"},
+      {{"--export", "ics"}, CommandLine::kRun, "export ics"},
+      {{"--e=vcard", "/Fbook.dat"}, CommandLine::kRun, "export vcard /Fbook.dat"},
+      {{"--import=csv", "/Data/a.vcf"}, CommandLine::kRun, "import csv /Data/a.vcf"},
+      {{"--import", "vcard", "--dry-run"}, CommandLine::kRun, "import vcard --dry-run"},
+      {{"--imp=vcard", "-", "--dry-run"}, CommandLine::kRun, "import vcard - dry-run"},
+      {{"--dry-run", "--import=vcard", "--"}, CommandLine::kRun, "import vcard -- dry-run"},
+      // The reminder's --quiet; the DOS options keep their order, up to "--".
+      {{"--quiet"}, CommandLine::kRun, "report 7 quiet"},
+      {{"/D14", "--q"}, CommandLine::kRun, "report 14 quiet"},
+      {{"/I", "--quiet", "/D3"}, CommandLine::kRun, "report 3 quiet"},
+      {{"/D3", "/I", "--"}, CommandLine::kRun, "interactive"},
+      {{"--"}, CommandLine::kRun, "report 7"},
+      // Refusals, each naming the words it is about.
+      {{"--sync"}, CommandLine::kRefused, refused(needs_folder, "--sync")},
+      {{"--sync="}, CommandLine::kRefused, refused(needs_folder, "--sync=")},
+      {{"--export"},
+       CommandLine::kRefused,
+       refused("Kinfolio: --export needs a format, as in --export=vcard.", "--export")},
+      {{"--import"},
+       CommandLine::kRefused,
+       refused("Kinfolio: --import needs a format, as in --import=vcard FILE.", "--import")},
+      {{"--export=pdf"}, CommandLine::kRefused, refused(unknown, "--export=pdf")},
+      {{"--export", "pdf"}, CommandLine::kRefused, refused(unknown, "--export pdf")},
+      {{"--import=ics", "a.ics"}, CommandLine::kRefused, refused(unknown, "--import=ics")},
+      {{"--import=vcard"},
+       CommandLine::kRefused,
+       refused("Kinfolio: --import needs the name of a file to read.", "--import=vcard")},
+      {{"--export=csv", "--sync", "d"},
+       CommandLine::kRefused,
+       refused("Kinfolio: give one --export, --import or --sync.", "--sync d")},
+      {{"--sync=d", "--sync=e"},
+       CommandLine::kRefused,
+       refused("Kinfolio: give one --export, --import or --sync.", "--sync=e")},
+      {{"--export=csv", "--dry-run"},
+       CommandLine::kRefused,
+       refused("Kinfolio: --dry-run goes with --import or --sync.", "--dry-run")},
+      {{"--dry"},
+       CommandLine::kRefused,
+       refused("Kinfolio: --dry-run goes with --import or --sync.", "--dry")},
+      {{"--qu", "--export=csv"},
+       CommandLine::kRefused,
+       refused("Kinfolio: --quiet goes with the reminder or --sync.", "--qu")},
+      {{"/I", "--quiet"},
+       CommandLine::kRefused,
+       refused("Kinfolio: --quiet goes with the reminder or --sync.", "--quiet")},
+      {{"--export=csv", "/I"}, CommandLine::kRefused, refused(unknown, "/I")},
+      {{"/D3", "--sync=d"}, CommandLine::kRefused, refused(unknown, "/D3")},
+      {{"--", "/I"}, CommandLine::kRefused, refused(unknown, "/I")},
+      {{"/D3", "--", "--sync=d"}, CommandLine::kRefused, refused(unknown, "--sync=d")},
+      {{"--bogus", "/X"}, CommandLine::kRefused, refused(unknown, "--bogus")},
+      {{"--syncs=d"}, CommandLine::kRefused, refused(unknown, "--syncs=d")},
+      {{"--quiet=yes"}, CommandLine::kRefused, refused(unknown, "--quiet=yes")},
+      {{"-q"}, CommandLine::kRefused, refused(unknown, "-q")},
+      {{"/D0", "--sync"},
+       CommandLine::kRefused,
+       refused("Kinfolio: [803] - Invalid numeric argument.", "/D0")},
+  };
+  for (const bool posix : {false, true}) {
+    if (posix) {
+      ASSERT_EQ(setenv("POSIXLY_CORRECT", "1", 1), 0);
+    } else {
+      ASSERT_EQ(unsetenv("POSIXLY_CORRECT"), 0);
+    }
+    for (const LineCase& c : cases) {
+      SCOPED_TRACE(::testing::PrintToString(c.arguments) + (posix ? " POSIXLY_CORRECT" : ""));
+      sys.line.err.clear();
+      sys.speaker.tones.clear();
+      Command command;
+      ASSERT_EQ(ParseCommandLine(c.arguments, command), c.answer);
+      if (c.answer == CommandLine::kRun) {
+        EXPECT_EQ(Described(command), c.words);
+        EXPECT_EQ(sys.line.err, "");
+      } else {
+        EXPECT_EQ(ErrorLine(sys.line.err), c.words);
+        EXPECT_EQ(sys.speaker.Beeps(), 1);
+      }
+    }
+  }
+  unsetenv("POSIXLY_CORRECT");
+  EXPECT_EQ(sys.line.out, "");
 }
 
 // KINFOLIO is set in the fake environment, which starts empty.

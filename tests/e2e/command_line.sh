@@ -54,8 +54,14 @@ help_text() { # the answer to --help: no error line, export and import, the envi
     "    --export=ics" \
     "    --import=vcard FILE ; Add the people of a vCard or CSV file to the" \
     "    --import=csv FILE     book; with --dry-run only say what it would do." \
-    "    --sync DIR          ; Keep the book and a folder of vCard files (a" \
+    "    --sync=DIR          ; Keep the book and a folder of vCard files (a" \
     "                          vdir) in step both ways; --dry-run as above." \
+    "    --quiet             ; Write nothing when the report finds no birthday" \
+    "                          or the sync changes nothing." \
+    "    --help, -h          ; This text. --version: the program's version." \
+    "  A long option takes its value as --sync=DIR or --sync DIR, and may be" \
+    "  cut short while it stays unique (--exp csv). The word after" \
+    "  --import=FORMAT is its file, whatever it looks like; -- ends the options." \
     "  Settings:" \
     "    KINFOLIO            ; Folder of the data file KINFOLIO.DAT, used when" \
     "                          no /F<filename> is given." \
@@ -157,5 +163,44 @@ grep -q "Scanning" "$tmp/out" && fail "/D3 /I runs the report"
 exit_is 1 "/D3 /I without a terminal"
 run /D255 '/D$FF' "/F$tmp/book/KINFOLIO.DAT"
 grep -qx "Scanning from the 5'th of March forward 255 days..." "$tmp/out" || fail "/D\$FF"
+
+# Long options beside the DOS options, as getopt_long reads them, with POSIXLY_CORRECT set and
+# not: each line gives the words, the exit status, and a line of standard output (status 0, a
+# CSV line without its CR), of standard error (1) or the usage text's error line (2).
+book=$tmp/book/KINFOLIO.DAT
+mkdir "$tmp/vdir"
+sync_line="0 added to the book, 0 changed in the book, 0 removed from the book, 1 added to the folder, 0 changed in the folder, 0 removed from the folder, 0 left out"
+while IFS='|' read -r words status line; do
+  for posix in "" 1; do
+    # shellcheck disable=SC2086 # the words are split on purpose
+    if [ -n "$posix" ]; then POSIXLY_CORRECT=1 run $words; else run $words; fi
+    what="$words${posix:+ (POSIXLY_CORRECT)}"
+    exit_is "$status" "$what"
+    case $status in
+      0) tr -d '\r' <"$tmp/out" | grep -qxF -- "$line" || fail "$what: no line '$line' in: $(cat "$tmp/out" "$tmp/err")" ;;
+      1) grep -qxF -- "$line" "$tmp/err" || fail "$what: no line '$line' in: $(cat "$tmp/err")" ;;
+      2) [ "$(sed -n 2p "$tmp/err")" = "$line" ] || fail "$what: '$(sed -n 2p "$tmp/err")'" ;;
+    esac
+  done
+done <<EOF
+--export=csv /F$book|0|Lee,Ann,,,,,,1996-03-06,
+--export csv /F$book|0|Lee,Ann,,,,,,1996-03-06,
+/F$book --exp csv|0|Lee,Ann,,,,,,1996-03-06,
+--sync=$tmp/vdir --dry /F$book|0|$sync_line
+/F$book --sync $tmp/vdir --dry-run|0|$sync_line
+/D3 --q /F$book|0|    Ann Lee, 6'th of March - 30 years.
+/F$book /D3 --|0|    Ann Lee, 6'th of March - 30 years.
+--import=csv /Data/a.vcf --dry-run /F$book|1|Kinfolio: nothing imported from /Data/a.vcf: it cannot be opened.
+--sync|2|Kinfolio: --sync needs the name of a folder. {--sync}
+/F$book --sync=|2|Kinfolio: --sync needs the name of a folder. {--sync=}
+-- /I|2|Kinfolio: [804] - Option unknown. {/I}
+/F$book -- --sync=$tmp/vdir|2|Kinfolio: [804] - Option unknown. {--sync=$tmp/vdir}
+--export pdf|2|Kinfolio: [804] - Option unknown. {--export pdf}
+--export=csv --sync $tmp/vdir|2|Kinfolio: give one --export, --import or --sync. {--sync $tmp/vdir}
+/I --quiet|2|Kinfolio: --quiet goes with the reminder or --sync. {--quiet}
+--sync=$tmp/vdir /D3|2|Kinfolio: [804] - Option unknown. {/D3}
+--bogus|2|Kinfolio: [804] - Option unknown. {--bogus}
+EOF
+[ -z "$(ls -A "$tmp/vdir")" ] || fail "a dry run of the sync wrote into the folder"
 
 finish "command line: all checks passed" "command line check(s) failed"

@@ -300,7 +300,7 @@ for _ in $(seq 50); do [ -s "$w/holder" ] && break; sleep 0.1; done
 require "the lock of the book is held" [ -s "$w/holder" ]
 import_file vcard "$w/out.vcard" "$w/book.dat"
 kill "$(cat "$w/holder")" 2>/dev/null
-check "a held book: exit code $rc, not 1" [ "$rc" -eq 1 ]
+check "a held book: exit code $rc, not 75" [ "$rc" -eq 75 ]
 check "a held book: '$(cat "$w/err")'" \
   [ "$(cat "$w/err")" = "Kinfolio: [907] - Data file is in use by another run. [$w/book.dat]" ]
 check "a held book is as it was" cmp -s "$w/book.dat" "$w/book.before"
@@ -315,8 +315,8 @@ check "--dry-run writes no book" [ ! -e "$w/none.dat" ]
 for case in "--export=pdf|Kinfolio: [804] - Option unknown. {--export=pdf}" \
   "--import=ics|Kinfolio: [804] - Option unknown. {--import=ics}" \
   "--import=vcard|Kinfolio: --import needs the name of a file to read. {--import=vcard}" \
-  "--export=csv --dry-run|Kinfolio: --dry-run goes with --import. {--dry-run}" \
-  "--export=csv --export=vcard|Kinfolio: give one --export or one --import. {--export=vcard}" \
+  "--export=csv --dry-run|Kinfolio: --dry-run goes with --import or --sync. {--dry-run}" \
+  "--export=csv --export=vcard|Kinfolio: give one --export, --import or --sync. {--export=vcard}" \
   "--export=csv /I|Kinfolio: [804] - Option unknown. {/I}"; do
   IFS='|' read -r words expected <<<"$case"
   # shellcheck disable=SC2086 # the words are split on purpose

@@ -48,7 +48,7 @@ start=$(date +%s%N)
 rc=0
 "$BIN" --import=vcard "$WORK/people.vcf" "/F$book" >"$WORK/out2" 2>"$WORK/err2" || rc=$?
 waited=$((($(date +%s%N) - start) / 1000000))
-expect "the import ends with status 1 (got $rc)" test "$rc" -eq 1
+expect "the import ends with status 75, try later (got $rc)" test "$rc" -eq 75
 expect "with message 907 (got '$(cat "$WORK/err2")')" \
   grep -qxF "Kinfolio: [907] - Data file is in use by another run. [$book]" "$WORK/err2"
 expect "after waiting at least 5 seconds (waited $waited ms)" test "$waited" -ge 5000

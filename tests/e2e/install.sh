@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# `cmake --install` of the build under test puts a stripped kinfolio, its curses module and its
-# compressed manual page under a prefix, and the installed program runs from there.
+# `cmake --install` of the build under test puts a stripped kinfolio, its curses module, its
+# compressed manual page and its bash completion under a prefix, and the installed program runs
+# from there.
 set -euo pipefail
 . "$(dirname "$0")/lib/common.sh"
 build=$(cd "${KINFOLIO_TOOLS:?}/.." && pwd)
@@ -15,6 +16,8 @@ page="$tmp/prefix/share/man/man1/kinfolio.1.gz"
 check "the curses module is installed in lib/<multiarch>/kinfolio" test -f "$module"
 check "share/man/man1/kinfolio.1.gz is the manual page of the source tree" \
   cmp -s <(zcat "$page") "$src/man/kinfolio.1"
+check "share/bash-completion/completions/kinfolio is the completion of the source tree" \
+  cmp -s "$tmp/prefix/share/bash-completion/completions/kinfolio" "$src/packaging/kinfolio.bash-completion"
 require "bin/kinfolio is installed and executable" test -x "$bin"
 for file in "$bin" "$module"; do
   check "$(basename "$file") is installed stripped" bash -c "! readelf -S '$file' | grep -qE ' \.(symtab|debug_info) '"

@@ -35,7 +35,8 @@ fi
 
 dpkg-deb -c "$deb" >"$tmp/contents"
 for path in usr/bin/kinfolio 'usr/lib/[^/]+/kinfolio/kinfolio-curses\.so' usr/share/man/man1/kinfolio.1.gz \
-  usr/share/doc/kinfolio/copyright usr/share/doc/kinfolio/changelog.gz; do
+  usr/share/doc/kinfolio/copyright usr/share/doc/kinfolio/changelog.gz \
+  usr/share/bash-completion/completions/kinfolio; do
   check "the package holds $path" grep -qE " \./$path\$" "$tmp/contents"
 done
 
@@ -54,6 +55,8 @@ dpkg-deb -x "$deb" "$tmp/root"
 bin=$tmp/root/usr/bin/kinfolio
 module=$(echo "$tmp"/root/usr/lib/*/kinfolio/kinfolio-curses.so)
 check "the packaged manual page is the source's" cmp -s <(zcat "$tmp/root/usr/share/man/man1/kinfolio.1.gz") "$src/man/kinfolio.1"
+check "the packaged bash completion is the source's" \
+  cmp -s "$tmp/root/usr/share/bash-completion/completions/kinfolio" "$src/packaging/kinfolio.bash-completion"
 check "the packaged change log names the package's version" \
   bash -c "zcat '$tmp/root/usr/share/doc/kinfolio/changelog.gz' | head -n 1 | grep -qF 'kinfolio ($(field Version))'"
 check "the copyright file is in the machine-readable format" \

@@ -4,7 +4,9 @@
 # file of the book's owner, under its name. The save neither writes into that file nor follows
 # the link: what is there stays as it was, the book goes to a new file beside it, and message
 # 908 says where. For an import the window between load and save is widened by strace, which
-# holds the rename; /I is held open in tmux while the swap happens.
+# holds the rename; /I is held open in tmux while the swap happens. In a sticky folder of the
+# other user (as /tmp) a book of that user's that both may write cannot be replaced (EPERM):
+# the import's and /I's changes are saved beside it with 908 as well.
 set -u
 export LC_ALL=C.UTF-8
 unset NO_COLOR KINFOLIO
@@ -96,6 +98,21 @@ for swap in file symlink; do
   expect "$swap: no new file is left behind" test -z "$(ls -A "$shared" | grep '\.new-' || true)"
 done
 
+# add_dent_and_quit SESSION WHAT: in /I on its main screen, ADD Di Dent, back to the menu, QUIT;
+# the save says 908.
+add_dent_and_quit() {
+  local session=$1 what=$2
+  send_keys "$session" a
+  wait_for_text -v "$session" 'F2-Add Record' 23 || fail "$what: ADD shows its form"
+  send_keys "$session" Dent Tab Di Tab Tab Tab 0 Tab Tab Tab 4 Tab 4 Tab 1944 F2
+  wait_for_text -v "$session" '002 Records' 2 || fail "$what: the person is added"
+  send_keys "$session" Escape
+  wait_for_text -v "$session" 'ADD - Add a new record' 24 || fail "$what: Esc goes back to the menu"
+  send_keys "$session" q
+  expect "$what: the save says 908" \
+    wait_for_text -v "$session" 'Error: Kinfolio: [908] - Book saved beside it as [' 25
+}
+
 # /I of the owner, held open in tmux: someone puts their file under the book's name, then the
 # owner adds a person and quits.
 tmux_server swapped
@@ -108,14 +125,7 @@ D=$WORK/interactive
 start_in_pane run "$D" setpriv --reuid="$owner" --regid="$owner" --clear-groups "$BIN" /I "/F$book"
 if wait_for_text -v run '001 Record ' 2; then
   as_other sh -c "mv '$book' '$shared/moved' && printf 'the other user'\''s file\n' >'$book'"
-  send_keys run a
-  wait_for_text -v run 'F2-Add Record' 23 || fail "/I: ADD shows its form"
-  send_keys run Dent Tab Di Tab Tab Tab 0 Tab Tab Tab 4 Tab 4 Tab 1944 F2
-  wait_for_text -v run '002 Records' 2 || fail "/I: the person is added"
-  send_keys run Escape
-  wait_for_text -v run 'ADD - Add a new record' 24 || fail "/I: Esc goes back to the menu"
-  send_keys run q
-  expect "/I: the save says 908" wait_for_text -v run 'Error: Kinfolio: [908] - Book saved beside it as [' 25
+  add_dent_and_quit run "/I"
   saved=$(ls "$shared" | grep '^KINFOLIO\.DAT\.saved-' || true)
   # The whole name of the new file stands in the error box (its closing bracket is cut).
   expect "/I: the error box names the new file $saved (got '$(row run 25)')" \
@@ -128,5 +138,42 @@ if wait_for_text -v run '001 Record ' 2; then
     test "$(cat "$book")" = "the other user's file"
 else
   fail "/I shows the book"
+fi
+
+# A sticky folder of the other user's, which both may write, and a book of that user's, which
+# both may write: the save may not replace it.
+sticky=$WORK/sticky
+mkdir -m 1777 "$sticky"
+chown nobody:nogroup "$sticky"
+book=$sticky/KINFOLIO.DAT
+printf 'Adams|Ann|1|1|1960\n' | make_book "$book"
+chown nobody:nogroup "$book"
+chmod 0666 "$book"
+cp "$book" "$WORK/book.before"
+# sticky_saved WHAT: the book under its name is as it was, and the one new file beside it holds
+# both people; sets $saved.
+sticky_saved() {
+  saved=$(ls "$sticky" | grep '^KINFOLIO\.DAT\.saved-' || true)
+  expect "$1: the book saved beside it holds both people" \
+    test -n "$saved" -a "$("$DUMP" "$sticky/${saved:-none}" 2>&1 | grep -cE 'Adams|Dent')" -eq 2
+  expect "$1: the other user's book is as it was, still theirs" \
+    eval 'cmp -s "$book" "$WORK/book.before" && [ "$(stat -c "%U %a" "$book")" = "nobody 666" ]'
+  expect "$1: no new file is left behind" test -z "$(ls -A "$sticky" | grep '\.new-' || true)"
+}
+rc=0
+as_owner "$BIN" --import=vcard "$WORK/people.vcf" "/F$book" >"$WORK/out" 2>"$WORK/err" || rc=$?
+sticky_saved "sticky import"
+expect "sticky import: status 1 and message 908 (got $rc, '$(cat "$WORK/err")')" \
+  eval '[ "$rc" = 1 ] && grep -qxF "Kinfolio: [908] - Book saved beside it as [$saved]" "$WORK/err"'
+[ -z "$saved" ] || rm -f "$sticky/$saved"
+D=$WORK/sticky-interactive
+start_in_pane sticky "$D" setpriv --reuid="$owner" --regid="$owner" --clear-groups "$BIN" /I "/F$book"
+if wait_for_text -v sticky '001 Record ' 2; then
+  add_dent_and_quit sticky "sticky /I"
+  send_keys sticky x
+  expect "sticky /I: the run ends with status 1" eval 'wait_for_end "$D" && exit_code_is "$D" 1'
+  sticky_saved "sticky /I"
+else
+  fail "sticky /I shows the book"
 fi
 finish

@@ -2,8 +2,9 @@
 # kinfolio --sync on a folder of cards, without a server: a first sync of 255 cards killed with
 # SIGKILL at 25 moments (chosen at random from a fixed seed among the system calls of a whole
 # run) and run again ends as one never killed; a folder of 300 cards gives 255 people and keeps
-# all 300 files; a sync waits for no one: 907 while /I holds the book, a refusal while another
-# sync holds the folder; a dry run changes nothing; the command line's refusals.
+# all 300 files; a sync waits up to 5 s for /I to give the book up, then 907 and status 75, and
+# is refused while another sync holds the folder; a dry run changes nothing; the command line's
+# refusals.
 set -uo pipefail
 . "$(dirname "$0")/lib/common.sh"
 untraced_leaks
@@ -210,7 +211,9 @@ expect "the next sync too, and the person of the broken card stays in the book" 
 (cd "$w/bad" && sha1sum -- card-007.vcf notes.vcf other.txt) >"$w/after"
 expect "the files are as they were" cmp -s "$w/before" "$w/after"
 
-# 4. 907 while /I holds the book; a refusal while another sync holds the folder.
+# 4. A sync while /I holds the book waits for it up to 5 seconds: held on, 907 and exit status 75
+# (try later) with nothing changed; /I ending within them lets the sync go on. A refusal while
+# another sync holds the folder.
 tmux_server syncfolder
 book=$w/held.dat
 cp -r "$w/cards255" "$w/held"
@@ -221,18 +224,26 @@ rm "$w/held/card-000.vcf"
 snapshot() { (cd "$w/held" && stat -c '%n %s %y' -- .kinfolio-sync *.vcf; sha1sum "$book"); }
 snapshot >"$w/before"
 ksync "$w/held" "$book"
-expect "a sync while /I runs ends with 907 and exit status 1" \
-  eval '[ "$rc" = 1 ] && grep -qF "[907] - Data file is in use by another run." "$w/err"'
+expect "a sync while /I runs on ends after its wait with 907 and exit status 75" \
+  eval '[ "$rc" = 75 ] && grep -qF "[907] - Data file is in use by another run." "$w/err"'
 snapshot >"$w/after"
 expect "and changes nothing" cmp -s "$w/before" "$w/after"
-send_keys held q
-wait_for_end "$w/pane"
 flock "$w/held/.kinfolio-sync.lock" "$bin" --sync "$w/held" "/F$book" >"$w/out" 2>"$w/err"
 rc=$?
 expect "a sync while another holds the folder ends with exit status 1 and a line" \
   eval '[ "$rc" = 1 ] && grep -qF "another sync of $w/held is running" "$w/err"'
-ksync "$w/held" "$book"
-expect "once free, the deleted card removes its person" summary_is "0 0 1 0 0 0 0"
+"$bin" --sync "$w/held" "/F$book" >"$w/out" 2>"$w/err" &
+waiting=$!
+# The sync opens the book just before it waits for its lock.
+has_book_open() { ls -l "/proc/$waiting/fd" 2>/dev/null | grep -qF -- "$book"; }
+for _ in $(seq 100); do has_book_open && break; sleep 0.1; done
+require "the sync reaches the book and waits" eval 'has_book_open && kill -0 "$waiting"'
+send_keys held q
+wait_for_end "$w/pane"
+wait "$waiting"
+rc=$?
+expect "once /I ends within the wait, the sync goes on: the deleted card removes its person" \
+  summary_is "0 0 1 0 0 0 0"
 
 # 5. A signal before the sync has changed anything ends it with 128 + its number, all as it was.
 cp -r "$w/cards255" "$w/term"
