@@ -1,0 +1,87 @@
+#include "exchange/book_letters.h"
+
+#include <algorithm>
+
+#include "book_letters_table.h"
+#include "text/cp437.h"
+
+namespace kinfolio::exchange {
+
+namespace {
+
+// Raised whenever a rule here changes what a text comes in as.
+constexpr std::string_view kRulesRevision = "1";
+
+Transliterator* installed = nullptr;
+
+static_assert(std::is_sorted(book_letters::kFalls.begin(), book_letters::kFalls.end(),
+                             [](const book_letters::Fall& a, const book_letters::Fall& b) {
+                               return a.From < b.From;
+                             }));
+
+bool NeedsTransliteration(std::string_view utf8) {
+  while (!utf8.empty()) {
+    const char32_t cp = TakeCharacter(utf8);
+    if (cp >= 0x80 && IsOtherScript(cp) && !Cp437FromUnicode(cp)) return true;
+  }
+  return false;
+}
+
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// Each part of a name starts with a capital: the first letter, and each after a blank or a
+// hyphen.
+void Capitalise(std::string& bytes) {
+  bool starts = true;
+  for (char& c : bytes) {
+    if (starts) c = static_cast<char>(book_letters::kCapitals[static_cast<std::uint8_t>(c)]);
+    starts = c == ' ' || c == '-';
+  }
+}
+
+}  // namespace
+
+std::optional<std::string_view> NearestBookLetters(char32_t cp) {
+  const auto& falls = book_letters::kFalls;
+  const auto* fall = std::lower_bound(
+      falls.begin(), falls.end(), cp,
+      [](const book_letters::Fall& row, char32_t code_point) { return row.From < code_point; });
+  if (fall == falls.end() || fall->From != cp) return std::nullopt;
+  return fall->To;
+}
+
+bool IsOtherScript(char32_t cp) {
+  const auto& ranges = book_letters::kOtherScripts;
+  const auto* range = std::upper_bound(
+      ranges.begin(), ranges.end(), cp,
+      [](char32_t code_point, const book_letters::Range& row) { return code_point < row.First; });
+  return range != ranges.begin() && cp <= (range - 1)->Last;
+}
+
+void InstallTransliterator(Transliterator* transliterator) {
+  installed = transliterator;
+}
+
+OutsideText ToBookLetters(std::string_view utf8, TextKind kind, std::string_view phonetic) {
+  if (!NeedsTransliteration(utf8)) return {Utf8ToBookText(utf8), Writing::kOwn};
+  const bool by_phonetic = kind == TextKind::kName && !IsBlank(phonetic);
+  const std::string_view source = by_phonetic ? phonetic : utf8;
+  std::optional<std::string> latin;
+  if (!NeedsTransliteration(source)) {
+    latin = std::string(source);
+  } else if (installed != nullptr) {
+    latin = installed->ToLatin(source);
+  }
+  if (!latin) return {Utf8ToBookText(utf8), Writing::kUnwritten};
+  OutsideText text{Utf8ToBookText(*latin), by_phonetic ? Writing::kPhonetic : Writing::kLatin};
+  if (kind == TextKind::kName) Capitalise(text.Text.Bytes);
+  return text;
+}
+
+std::string BookLettersMapping() {
+  return std::string(kRulesRevision) + " (" + std::string(book_letters::kSource) + ")";
+}
+
+}  // namespace kinfolio::exchange
