@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -36,6 +35,10 @@
 namespace {
 
 using kinfolio::Cp437FromUnicode;
+
+// The most bytes a row of the table holds (book_letters::Fall): a character that would fall to
+// more ("1/10") has no fall.
+constexpr std::size_t kMostBytes = 5;
 
 // The byte of a character code page 437 holds as a letter or sign of text: not its symbols of
 // the control characters.
@@ -139,19 +142,13 @@ bool IsLeftOutWithoutFall(char32_t cp) {
          category == U_NON_SPACING_MARK;
 }
 
-std::string Escaped(const std::string& bytes) {
-  std::string out;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\' && c != '?') {
-      out += c;
-    } else {
-      std::array<char, 8> hex{};
-      std::snprintf(hex.data(), hex.size(), "\\x%02x\"\"", byte);
-      out += hex.data();
-    }
+// The row's size and bytes: "2, {84, 104}".
+std::string RowBytes(const std::string& bytes) {
+  std::string out = std::to_string(bytes.size()) + ", {";
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    out += (i == 0 ? "" : ", ") + std::to_string(static_cast<unsigned char>(bytes[i]));
   }
-  return out;
+  return out + "}";
 }
 
 struct Table {
@@ -180,7 +177,7 @@ Table MakeTable(const Unicode& unicode) {
     std::optional<std::string> fall = ByDecomposition(unicode, cp);
     if (!fall) fall = ByLatinAscii(unicode, cp);
     if (!fall && IsLeftOutWithoutFall(cp)) fall = std::string();
-    if (fall) table.Falls.emplace_back(cp, *fall);
+    if (fall && fall->size() <= kMostBytes) table.Falls.emplace_back(cp, *fall);
   }
   return table;
 }
@@ -215,8 +212,8 @@ std::string Header(const Table& table) {
       << U_UNICODE_VERSION << "\";\n\n"
       << "inline constexpr std::array<Fall, " << table.Falls.size() << "> kFalls = {{\n";
   for (const auto& [from, to] : table.Falls) {
-    out << "    {0x" << std::hex << static_cast<std::uint32_t>(from) << std::dec << ", \""
-        << Escaped(to) << "\"},\n";
+    out << "    {0x" << std::hex << static_cast<std::uint32_t>(from) << std::dec << ", "
+        << RowBytes(to) << "},\n";
   }
   out << "}};\n\ninline constexpr std::array<Range, " << table.OtherScripts.size()
       << "> kOtherScripts = {{\n";

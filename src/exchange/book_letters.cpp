@@ -49,7 +49,7 @@ std::optional<std::string_view> NearestBookLetters(char32_t cp) {
       falls.begin(), falls.end(), cp,
       [](const book_letters::Fall& row, char32_t code_point) { return row.From < code_point; });
   if (fall == falls.end() || fall->From != cp) return std::nullopt;
-  return fall->To;
+  return fall->To();
 }
 
 bool IsOtherScript(char32_t cp) {

@@ -18,10 +18,15 @@ namespace kinfolio::exchange {
 
 namespace book_letters {
 
-// A character code page 437 lacks and the code page 437 bytes it falls to ("" for left out).
+// A character code page 437 lacks and the code page 437 bytes it falls to (none for left out),
+// held in the row itself: a table without pointers needs no relocation when the program starts,
+// so a run that never looks into it never reads it.
 struct Fall {
   char32_t From;
-  std::string_view To;
+  std::uint8_t Size;
+  std::array<std::uint8_t, 5> Bytes;
+
+  std::string_view To() const { return {reinterpret_cast<const char*>(Bytes.data()), Size}; }
 };
 
 // Characters First to Last.
