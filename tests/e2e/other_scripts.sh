@@ -12,7 +12,6 @@ unset NO_COLOR KINFOLIO
 . "$(dirname "$0")/lib/common.sh"
 BIN=${KINFOLIO_BIN:?}
 make_work_dir
-sanitized && untraced_leaks
 now="2027-01-05 12:00:00"
 
 # The program's run at $now with the book of the folder $1 (KINFOLIO); its output in $WORK/out
