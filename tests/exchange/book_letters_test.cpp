@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/card.h"
 #include "exchange/person.h"
 #include "exchange/vcard.h"
 #include "text/cp437.h"
@@ -186,6 +187,24 @@ TEST_F(BookLetters, PhoneticNamesOfACard) {
   EXPECT_EQ(person.Lastname.View(), "Yamada");
   EXPECT_EQ(person.Firstname.View(), "Tarou");
   EXPECT_EQ(FitContact(read.Contacts[1]).Item.Lastname.View(), "Zhu Sh\x8d Hu\x8d Sh\x8a");
+}
+
+// The book holds the card's fitted view, so a change of the phone in the book patches the TEL
+// alone: the card keeps its Cyrillic N and FN byte for byte.
+TEST_F(BookLetters, APatchedCardKeepsItsNamesOfAnotherScript) {
+  const std::string names = "N:Петров;Иван;;;\r\nFN:Иван Петров\r\n";
+  std::string error;
+  std::optional<std::vector<Card>> cards = ReadCards(
+      "BEGIN:VCARD\r\nVERSION:3.0\r\n" + names + "TEL;TYPE=HOME:111\r\nEND:VCARD\r\n", error);
+  ASSERT_TRUE(cards && cards->size() == 1U) << error;
+  Card& card = cards->front();
+  DataItem item = FitContact(ContactOfCard(card)).Item;
+  EXPECT_EQ(item.Firstname.View(), "Ivan");
+  item.HomePhone.Assign("222");
+  PatchCard(card, item);
+  std::string out;
+  AppendCard(out, card);
+  EXPECT_EQ(out, "BEGIN:VCARD\r\nVERSION:3.0\r\n" + names + "TEL;TYPE=HOME:222\r\nEND:VCARD\r\n");
 }
 
 // Latin letters, with marks or without, and phonetic names in Latin letters never reach the
