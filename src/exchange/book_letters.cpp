@@ -27,6 +27,32 @@ bool NeedsTransliteration(std::string_view utf8) {
   return false;
 }
 
+// The first `count` characters of a text.
+std::string_view Beginning(std::string_view utf8, std::size_t count) {
+  std::string_view rest = utf8;
+  for (std::size_t i = 0; i < count && !rest.empty(); ++i) TakeCharacter(rest);
+  return utf8.substr(0, utf8.size() - rest.size());
+}
+
+// A letter of another script gives a few Latin letters at most, so a field of `most` characters
+// needs only the beginning of a long text (a note of megabytes); the whole of it where the
+// beginning gives too few.
+std::optional<BookText> InLatinLetters(std::string_view utf8, std::size_t most) {
+  if (!NeedsTransliteration(utf8)) return Utf8ToBookText(utf8);
+  if (installed == nullptr) return std::nullopt;
+  if (most < utf8.size() / 8) {
+    const std::string_view beginning = Beginning(utf8, 4 * most + 16);
+    if (beginning.size() < utf8.size()) {
+      const std::optional<std::string> latin = installed->ToLatin(beginning);
+      if (!latin) return std::nullopt;
+      if (BookText text = Utf8ToBookText(*latin); text.Bytes.size() > most) return text;
+    }
+  }
+  const std::optional<std::string> latin = installed->ToLatin(utf8);
+  if (!latin) return std::nullopt;
+  return Utf8ToBookText(*latin);
+}
+
 bool IsBlank(std::string_view text) {
   return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
@@ -64,18 +90,13 @@ void InstallTransliterator(Transliterator* transliterator) {
   installed = transliterator;
 }
 
-OutsideText ToBookLetters(std::string_view utf8, TextKind kind, std::string_view phonetic) {
+OutsideText ToBookLetters(std::string_view utf8, TextKind kind, std::string_view phonetic,
+                          std::size_t most) {
   if (!NeedsTransliteration(utf8)) return {Utf8ToBookText(utf8), Writing::kOwn};
   const bool by_phonetic = kind == TextKind::kName && !IsBlank(phonetic);
-  const std::string_view source = by_phonetic ? phonetic : utf8;
-  std::optional<std::string> latin;
-  if (!NeedsTransliteration(source)) {
-    latin = std::string(source);
-  } else if (installed != nullptr) {
-    latin = installed->ToLatin(source);
-  }
+  std::optional<BookText> latin = InLatinLetters(by_phonetic ? phonetic : utf8, most);
   if (!latin) return {Utf8ToBookText(utf8), Writing::kUnwritten};
-  OutsideText text{Utf8ToBookText(*latin), by_phonetic ? Writing::kPhonetic : Writing::kLatin};
+  OutsideText text{std::move(*latin), by_phonetic ? Writing::kPhonetic : Writing::kLatin};
   if (kind == TextKind::kName) Capitalise(text.Text.Bytes);
   return text;
 }

@@ -82,9 +82,11 @@ enum class TextKind : std::uint8_t { kText, kName };
 // letters of another script code page 437 lacks, all of it in Latin letters, then in the nearest
 // letters the code page holds (Иван gives Ivan, Νίκος Níkos, 李明 Li Míng). A name (kName) is
 // taken from its `phonetic` name where that is given (やまだ gives Yamada), and each of its parts
-// starts with a capital.
+// starts with a capital. A text for a field of `most` characters is written in Latin letters
+// from its beginning only, where that gives more than `most`.
 OutsideText ToBookLetters(std::string_view utf8, TextKind kind = TextKind::kText,
-                          std::string_view phonetic = {});
+                          std::string_view phonetic = {},
+                          std::size_t most = std::string_view::npos);
 
 // Names the mapping of other programs' texts into the book's letters (the rules here, and the
 // Unicode data and ICU they come from): where it changes, a text may come in otherwise.

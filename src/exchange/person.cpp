@@ -69,7 +69,7 @@ void FitText(FittedPerson& person, const PersonFieldInfo& info, const Contact& c
   const bool name = info.Field == PersonField::kLastname || info.Field == PersonField::kFirstname;
   const OutsideText outside =
       ToBookLetters(contact[info.Field], name ? TextKind::kName : TextKind::kText,
-                    PhoneticOf(contact, info.Field));
+                    PhoneticOf(contact, info.Field), info.Capacity);
   const BookText& text = outside.Text;
   info.StoreText(item, text.Bytes);
   const std::string label_text(info.Name);

@@ -228,6 +228,41 @@ TEST(BookLettersWithout, TransliteratorIsAskedOnlyForOtherScripts) {
   InstallTransliterator(nullptr);
 }
 
+// Gives as many letters as the text has bytes (none for a text shorter than `shortest`), and
+// keeps how long each text was.
+class EchoTransliterator final : public Transliterator {
+ public:
+  std::optional<std::string> ToLatin(std::string_view utf8) override {
+    sizes.push_back(utf8.size());
+    return std::string(utf8.size() < shortest ? 0 : utf8.size(), 'a');
+  }
+  std::vector<std::size_t> sizes;
+  std::size_t shortest = 0;
+};
+
+// A note of a megabyte is written in Latin letters from its beginning, which fills the field.
+TEST(BookLettersWithout, ALongTextIsWrittenFromItsBeginning) {
+  EchoTransliterator echo;
+  InstallTransliterator(&echo);
+  std::string note;
+  for (int i = 0; i < 100000; ++i) note += "Привет ";
+  Contact contact = Named("Petrov", "Ivan");
+  contact[PersonField::kMessage] = note;
+  const FittedPerson person = FitContact(contact);
+  ASSERT_EQ(echo.sizes.size(), 1U);
+  EXPECT_LT(echo.sizes[0], 1000U);
+  EXPECT_EQ(person.Item.Message.View(),
+            std::string(FieldInfo(PersonField::kMessage).Capacity, 'a'));
+  ASSERT_EQ(person.Problems.size(), 2U);
+  EXPECT_TRUE(person.Problems[1].starts_with("Ivan Petrov: Message cut to ")) << person.Problems[1];
+  // A beginning that gives too few letters is not enough: then the whole text is written.
+  echo.shortest = note.size();
+  const OutsideText whole = ToBookLetters(note, TextKind::kText, {}, 50);
+  EXPECT_EQ(echo.sizes.size(), 3U);
+  EXPECT_EQ(whole.Text.Bytes.size(), note.size());
+  InstallTransliterator(nullptr);
+}
+
 // Letters with marks fall to the nearest letter of code page 437, the marks dropped from the
 // last; letters without a decomposition come from Latin-ASCII.
 TEST(BookLettersWithout, NearestLetters) {
