@@ -1,7 +1,8 @@
 // Writes the table of the book's letters (exchange/book_letters.h reads it) from ICU's Unicode
 // data, when the program is built: for every character code page 437 lacks, the code page 437
-// bytes it falls to, and the ranges of the letters of other scripts, which only a
-// transliteration writes in Latin letters. Usage: letters_table OUTPUT
+// bytes it falls to; the ranges of the letters of other scripts, which only a transliteration
+// writes in Latin letters; and the letters a letter and a mark compose into. Usage:
+// letters_table OUTPUT
 //
 // A letter with marks falls by its canonical decomposition: the marks are dropped from the last
 // until the letter that is left is in the code page (U+1EC5 e with circumflex and tilde gives
@@ -154,7 +155,25 @@ std::string RowBytes(const std::string& bytes) {
 struct Table {
   std::vector<std::pair<char32_t, std::string>> Falls;
   std::vector<std::pair<char32_t, char32_t>> OtherScripts;
+  std::vector<std::array<char32_t, 3>> Compositions;  // first, second, composed
 };
+
+// The letters of Latin texts that a letter and a mark compose into (e and circumflex into e with
+// circumflex), for texts written with their marks apart; sorted by the two.
+void AddCompositions(const Unicode& unicode, Table& table) {
+  for (char32_t cp = 0x80; cp <= 0x10FFFF; ++cp) {
+    icu::UnicodeString raw;
+    if (!unicode.Nfc->getRawDecomposition(static_cast<UChar32>(cp), raw) ||
+        raw.countChar32() != 2 || !IsLatinText(ScriptOf(unicode, cp))) {
+      continue;
+    }
+    const UChar32 first = raw.char32At(0);
+    const UChar32 second = raw.char32At(raw.moveIndex32(0, 1));
+    if (unicode.Nfc->composePair(first, second) != static_cast<UChar32>(cp)) continue;
+    table.Compositions.push_back({static_cast<char32_t>(first), static_cast<char32_t>(second), cp});
+  }
+  std::sort(table.Compositions.begin(), table.Compositions.end());
+}
 
 void AddOtherScript(Table& table, char32_t cp) {
   if (!table.OtherScripts.empty() && table.OtherScripts.back().second + 1 == cp) {
@@ -179,6 +198,7 @@ Table MakeTable(const Unicode& unicode) {
     if (!fall && IsLeftOutWithoutFall(cp)) fall = std::string();
     if (fall && fall->size() <= kMostBytes) table.Falls.emplace_back(cp, *fall);
   }
+  AddCompositions(unicode, table);
   return table;
 }
 
@@ -221,7 +241,15 @@ std::string Header(const Table& table) {
     out << "    {0x" << std::hex << static_cast<std::uint32_t>(first) << ", 0x"
         << static_cast<std::uint32_t>(last) << std::dec << "},\n";
   }
-  out << "}};\n\ninline constexpr std::array<std::uint8_t, 256> kCapitals = {\n";
+  out << "}};\n\ninline constexpr std::array<Composition, " << table.Compositions.size()
+      << "> kCompositions = {{\n"
+      << std::hex;
+  for (const std::array<char32_t, 3>& row : table.Compositions) {
+    out << "    {0x" << static_cast<std::uint32_t>(row[0]) << ", 0x"
+        << static_cast<std::uint32_t>(row[1]) << ", 0x" << static_cast<std::uint32_t>(row[2])
+        << "},\n";
+  }
+  out << std::dec << "}};\n\ninline constexpr std::array<std::uint8_t, 256> kCapitals = {\n";
   const std::array<std::uint8_t, 256> capitals = Capitals(table);
   for (std::size_t byte = 0; byte < capitals.size(); ++byte) {
     out << (byte % 16 == 0 ? "    " : " ") << static_cast<int>(capitals[byte]) << ","

@@ -1,6 +1,7 @@
 #include "exchange/book_letters.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "book_letters_table.h"
 #include "text/cp437.h"
@@ -18,6 +19,47 @@ static_assert(std::is_sorted(book_letters::kFalls.begin(), book_letters::kFalls.
                              [](const book_letters::Fall& a, const book_letters::Fall& b) {
                                return a.From < b.From;
                              }));
+
+// The letter `first` and the mark `second` compose into; nothing when they do not.
+std::optional<char32_t> Composed(char32_t first, char32_t second) {
+  const auto& rows = book_letters::kCompositions;
+  const auto* row = std::lower_bound(
+      rows.begin(), rows.end(), std::pair{first, second},
+      [](const book_letters::Composition& r, const std::pair<char32_t, char32_t>& pair) {
+        return std::pair{r.First, r.Second} < pair;
+      });
+  if (row == rows.end() || row->First != first || row->Second != second) return std::nullopt;
+  return row->Composed;
+}
+
+// The text with each letter and the marks written apart after it composed, as far as Unicode
+// composes them (e, circumflex and tilde into ễ); nothing when there is none to compose.
+std::optional<std::string> WithMarksComposed(std::string_view utf8) {
+  std::u32string characters;
+  bool composed = false;
+  while (!utf8.empty()) {
+    const char32_t cp = TakeCharacter(utf8);
+    // No mark comes before U+0300.
+    const std::optional<char32_t> together =
+        characters.empty() || cp < 0x300 ? std::nullopt : Composed(characters.back(), cp);
+    composed = composed || together.has_value();
+    if (together) {
+      characters.back() = *together;
+    } else {
+      characters += cp;
+    }
+  }
+  if (!composed) return std::nullopt;
+  std::string out;
+  for (const char32_t cp : characters) AppendUtf8(out, cp);
+  return out;
+}
+
+// Utf8ToBookText of the text with its marks composed.
+BookText ComposedBookText(std::string_view utf8) {
+  const std::optional<std::string> composed = WithMarksComposed(utf8);
+  return Utf8ToBookText(composed ? *composed : utf8);
+}
 
 bool NeedsTransliteration(std::string_view utf8) {
   while (!utf8.empty()) {
@@ -38,7 +80,7 @@ std::string_view Beginning(std::string_view utf8, std::size_t count) {
 // needs only the beginning of a long text (a note of megabytes); the whole of it where the
 // beginning gives too few.
 std::optional<BookText> InLatinLetters(std::string_view utf8, std::size_t most) {
-  if (!NeedsTransliteration(utf8)) return Utf8ToBookText(utf8);
+  if (!NeedsTransliteration(utf8)) return ComposedBookText(utf8);
   if (installed == nullptr) return std::nullopt;
   if (most < utf8.size() / 8) {
     const std::string_view beginning = Beginning(utf8, 4 * most + 16);
@@ -92,7 +134,7 @@ void InstallTransliterator(Transliterator* transliterator) {
 
 OutsideText ToBookLetters(std::string_view utf8, TextKind kind, std::string_view phonetic,
                           std::size_t most) {
-  if (!NeedsTransliteration(utf8)) return {Utf8ToBookText(utf8), Writing::kOwn};
+  if (!NeedsTransliteration(utf8)) return {ComposedBookText(utf8), Writing::kOwn};
   const bool by_phonetic = kind == TextKind::kName && !IsBlank(phonetic);
   std::optional<BookText> latin = InLatinLetters(by_phonetic ? phonetic : utf8, most);
   if (!latin) return {Utf8ToBookText(utf8), Writing::kUnwritten};

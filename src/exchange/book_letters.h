@@ -35,6 +35,13 @@ struct Range {
   char32_t Last;
 };
 
+// The letter that a letter and a mark written after it compose into.
+struct Composition {
+  char32_t First;
+  char32_t Second;
+  char32_t Composed;
+};
+
 }  // namespace book_letters
 
 // The code page 437 bytes of the nearest letters to a character the code page lacks: ễ gives ê,
@@ -78,7 +85,9 @@ struct OutsideText {
 // Which texts start each of their parts with a capital once written in Latin letters.
 enum class TextKind : std::uint8_t { kText, kName };
 
-// A text of another program as the book holds it: as Utf8ToBookText writes it, or, where it has
+// A text of another program as the book holds it: as Utf8ToBookText writes it (with its letters
+// and the marks written apart after them composed first: e and a combining circumflex as ê), or,
+// where it has
 // letters of another script code page 437 lacks, all of it in Latin letters, then in the nearest
 // letters the code page holds (Иван gives Ivan, Νίκος Níkos, 李明 Li Míng). A name (kName) is
 // taken from its `phonetic` name where that is given (やまだ gives Yamada), and each of its parts

@@ -280,6 +280,11 @@ TEST(BookLettersWithout, NearestLetters) {
     ASSERT_TRUE(nearest) << c.nearest;
     EXPECT_EQ(Cp437ToUtf8(*nearest), c.nearest);
   }
+  // Marks written apart after their letter (as some Mac programs write them) are composed first.
+  const OutsideText apart = ToBookLetters("Nguye\u0302\u0303n A\u030Ase");
+  EXPECT_EQ(Cp437ToUtf8(apart.Text.Bytes), "Nguyên Åse");
+  EXPECT_FALSE(apart.Text.Exact);
+  EXPECT_TRUE(ToBookLetters("A\u030Ase").Text.Exact);
   EXPECT_FALSE(NearestBookLetters(U'€'));
   EXPECT_FALSE(NearestBookLetters(U'Ж'));
   EXPECT_TRUE(IsOtherScript(U'Ж') && IsOtherScript(U'山') && IsOtherScript(U'김'));
