@@ -249,7 +249,15 @@ std::string Header(const Table& table) {
         << static_cast<std::uint32_t>(row[1]) << ", 0x" << static_cast<std::uint32_t>(row[2])
         << "},\n";
   }
-  out << std::dec << "}};\n\ninline constexpr std::array<std::uint8_t, 256> kCapitals = {\n";
+  char32_t first_mark = 0x10FFFF;
+  char32_t last_mark = 0;
+  for (const std::array<char32_t, 3>& row : table.Compositions) {
+    first_mark = std::min(first_mark, row[1]);
+    last_mark = std::max(last_mark, row[1]);
+  }
+  out << "}};\n\ninline constexpr Range kMarks = {0x" << static_cast<std::uint32_t>(first_mark)
+      << ", 0x" << static_cast<std::uint32_t>(last_mark) << "};\n";
+  out << std::dec << "\ninline constexpr std::array<std::uint8_t, 256> kCapitals = {\n";
   const std::array<std::uint8_t, 256> capitals = Capitals(table);
   for (std::size_t byte = 0; byte < capitals.size(); ++byte) {
     out << (byte % 16 == 0 ? "    " : " ") << static_cast<int>(capitals[byte]) << ","

@@ -20,6 +20,18 @@ static_assert(std::is_sorted(book_letters::kFalls.begin(), book_letters::kFalls.
                                return a.From < b.From;
                              }));
 
+// True for a mark that may compose with the letter before it.
+bool IsMark(char32_t cp) {
+  return cp >= book_letters::kMarks.First && cp <= book_letters::kMarks.Last;
+}
+
+bool HasMark(std::string_view utf8) {
+  while (!utf8.empty()) {
+    if (IsMark(TakeCharacter(utf8))) return true;
+  }
+  return false;
+}
+
 // The letter `first` and the mark `second` compose into; nothing when they do not.
 std::optional<char32_t> Composed(char32_t first, char32_t second) {
   const auto& rows = book_letters::kCompositions;
@@ -39,9 +51,8 @@ std::optional<std::string> WithMarksComposed(std::string_view utf8) {
   bool composed = false;
   while (!utf8.empty()) {
     const char32_t cp = TakeCharacter(utf8);
-    // No mark comes before U+0300.
     const std::optional<char32_t> together =
-        characters.empty() || cp < 0x300 ? std::nullopt : Composed(characters.back(), cp);
+        characters.empty() || !IsMark(cp) ? std::nullopt : Composed(characters.back(), cp);
     composed = composed || together.has_value();
     if (together) {
       characters.back() = *together;
@@ -57,6 +68,7 @@ std::optional<std::string> WithMarksComposed(std::string_view utf8) {
 
 // Utf8ToBookText of the text with its marks composed.
 BookText ComposedBookText(std::string_view utf8) {
+  if (!HasMark(utf8)) return Utf8ToBookText(utf8);
   const std::optional<std::string> composed = WithMarksComposed(utf8);
   return Utf8ToBookText(composed ? *composed : utf8);
 }

@@ -35,7 +35,8 @@ struct Range {
   char32_t Last;
 };
 
-// The letter that a letter and a mark written after it compose into.
+// The letter that a letter and a mark written after it compose into (the marks are those of
+// kMarks).
 struct Composition {
   char32_t First;
   char32_t Second;
