@@ -22,6 +22,8 @@ namespace {
 enum class Part : std::uint8_t {
   kLastname,
   kFirstname,
+  kPhoneticLastname,  // the last name as it is said, in any script
+  kPhoneticFirstname,
   kFullName,  // the whole name, read when the file gives neither last nor first name
   kCompany,   // the name of a card that has no person's name
   kStreet,    // a line of the street; an address's lines are joined with ", "
@@ -88,6 +90,8 @@ constexpr ColumnName KinfolioColumn(const PersonFieldInfo& info) {
 constexpr auto kOtherColumnNames = std::to_array<ColumnName>({
     // Google Contacts
     {"Notes", Part::kMessage},
+    {"Phonetic Last Name", Part::kPhoneticLastname},
+    {"Phonetic First Name", Part::kPhoneticFirstname},
     {"Organization Name", Part::kCompany},
     {"Phone # - Value", Part::kPhone, Kind::kNumbered},
     {"Phone # - Label", Part::kPhoneLabel, Kind::kNumbered},
@@ -478,8 +482,8 @@ struct Layout {
 
 // The values of one row, by what they hold.
 struct RowValues {
-  std::string Lastname, Firstname, FullName, Company, Birthday, BirthYear, BirthMonth, BirthDay,
-      Message;
+  std::string Lastname, Firstname, PhoneticLastname, PhoneticFirstname, FullName, Company, Birthday,
+      BirthYear, BirthMonth, BirthDay, Message;
 
   std::string* Scalar(Part part) {
     switch (part) {
@@ -487,6 +491,10 @@ struct RowValues {
         return &Lastname;
       case Part::kFirstname:
         return &Firstname;
+      case Part::kPhoneticLastname:
+        return &PhoneticLastname;
+      case Part::kPhoneticFirstname:
+        return &PhoneticFirstname;
       case Part::kFullName:
         return &FullName;
       case Part::kCompany:
@@ -506,8 +514,9 @@ struct RowValues {
     }
   }
   void Clear() {
-    for (std::string* text : {&Lastname, &Firstname, &FullName, &Company, &Birthday, &BirthYear,
-                              &BirthMonth, &BirthDay, &Message}) {
+    for (std::string* text :
+         {&Lastname, &Firstname, &PhoneticLastname, &PhoneticFirstname, &FullName, &Company,
+          &Birthday, &BirthYear, &BirthMonth, &BirthDay, &Message}) {
       text->clear();
     }
   }
@@ -571,6 +580,8 @@ Contact MakeContact(const RowValues& row, const Layout& layout,
   Contact contact;
   contact[PersonField::kLastname] = row.Lastname;
   contact[PersonField::kFirstname] = row.Firstname;
+  contact.PhoneticLastname = row.PhoneticLastname;
+  contact.PhoneticFirstname = row.PhoneticFirstname;
   if (contact[PersonField::kLastname].empty() && contact[PersonField::kFirstname].empty()) {
     // A card with only a whole name: its last word is the last name, as for a vCard's FN; a
     // company's name is the last name whole.

@@ -168,29 +168,29 @@ check "the Latin import adds 4 (got '$(cat "$WORK/out")', $(cat "$WORK/err"))" \
   grep -qxF '4 added, 0 skipped, 4 cut, 0 not added' "$WORK/out"
 check "an import of Latin letters loads no ICU" eval '! loaded_icu'
 
-# 4. The CSV import of the same people, with Google's columns.
+# 4. The CSV import of the same people, with Google's columns and its phonetic names.
 cat >"$WORK/people.csv" <<'EOF'
-First Name,Last Name,Birthday
-Иван,Петров,1980-01-07
-Νίκος,Παπαδόπουλος,1975-02-03
-明,李,
-华,李,
-ハナコ,スズキ,
-민준,김,
-محمد,علي,
-דוד,כהן,
-Thị Ánh,Nguyễn,
-Łukasz,Żółkiewski,
-Şükrü,Işık,
-Þórunn,Ødegård,
+First Name,Last Name,Phonetic First Name,Phonetic Last Name,Birthday
+Иван,Петров,,,1980-01-07
+Νίκος,Παπαδόπουλος,,,1975-02-03
+明,李,,,
+华,李,,,
+太郎,山田,たろう,やまだ,
+ハナコ,スズキ,,,
+민준,김,,,
+محمد,علي,,,
+דוד,כהן,,,
+Thị Ánh,Nguyễn,,,
+Łukasz,Żółkiewski,,,
+Şükrü,Işık,,,
+Þórunn,Ødegård,,,
 EOF
 run "$WORK/csv" --import=csv "$WORK/people.csv"
-check "the CSV import adds 12 (got '$(cat "$WORK/out")', $(head -3 "$WORK/err"))" \
-  grep -qxF '12 added, 0 skipped, 12 cut, 0 not added' "$WORK/out"
-check "the CSV import says the same lines ($(diff <(grep -v 山田 "$WORK/lines") "$WORK/err" | head -5))" \
-  cmp -s <(grep -v 山田 "$WORK/lines") "$WORK/err"
-check "the CSV import gives the same names" \
-  cmp -s <(people "$book" | grep -v Yamada) <(people "$WORK/csv")
+check "the CSV import adds 13 (got '$(cat "$WORK/out")', $(head -3 "$WORK/err"))" \
+  grep -qxF '13 added, 0 skipped, 13 cut, 0 not added' "$WORK/out"
+check "the CSV import says the same lines ($(diff "$WORK/lines" "$WORK/err" | head -5))" \
+  cmp -s "$WORK/lines" "$WORK/err"
+check "the CSV import gives the same names" cmp -s "$WORK/expected" <(people "$WORK/csv")
 
 # 5. The interactive SEARCH finds him as "ivan"; the interactive mode loads no ICU.
 tmux_server scripts

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exchange/card.h"
+#include "exchange/csv.h"
 #include "exchange/person.h"
 #include "exchange/vcard.h"
 #include "text/cp437.h"
@@ -205,6 +206,18 @@ TEST_F(BookLetters, APatchedCardKeepsItsNamesOfAnotherScript) {
   std::string out;
   AppendCard(out, card);
   EXPECT_EQ(out, "BEGIN:VCARD\r\nVERSION:3.0\r\n" + names + "TEL;TYPE=HOME:222\r\nEND:VCARD\r\n");
+}
+
+// Google's CSV gives the phonetic names in columns of their own.
+TEST_F(BookLetters, PhoneticNamesOfAGoogleRow) {
+  const ReadResult read = ReadCsv(
+      "First Name,Last Name,Phonetic First Name,Phonetic Last Name\n太郎,山田,たろう,やまだ\n");
+  ASSERT_EQ(read.Contacts.size(), 1U);
+  EXPECT_EQ(read.Contacts[0].PhoneticLastname, "やまだ");
+  const DataItem person = FitContact(read.Contacts[0]).Item;
+  EXPECT_EQ(person.Lastname.View(), "Yamada");
+  EXPECT_EQ(person.Firstname.View(), "Tarou");
+  EXPECT_EQ(read.Notes, std::vector<std::string>{});  // no column is ignored
 }
 
 // Latin letters, with marks or without, and phonetic names in Latin letters never reach the
