@@ -4,11 +4,11 @@
 # As root the missing ones are installed with apt-get; otherwise they are named.
 set -euo pipefail
 case ${1:-} in
-  "") need=(g++ cmake ninja-build libncurses-dev libgtest-dev tmux faketime strace mandoc groff-base
+  "") need=(g++ cmake ninja-build libncurses-dev libicu-dev libgtest-dev tmux faketime strace mandoc groff-base
           pkg-config libical-dev khard python3-vobject python3-icalendar abook clang-tidy
           dpkg-dev lintian radicale vdirsyncer curl cups cups-client cups-bsd printer-driver-cups-pdf
           poppler-utils acl libacl1-dev time bash-completion khal moreutils) ;;
-  --build-only) need=(g++ cmake ninja-build libncurses-dev) ;;
+  --build-only) need=(g++ cmake ninja-build libncurses-dev libicu-dev pkg-config) ;;
   *) need=("$@") ;;
 esac
 missing=()

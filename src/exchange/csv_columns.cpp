@@ -41,6 +41,8 @@ constexpr ColumnName KinfolioColumn(const PersonFieldInfo& info) {
 constexpr auto kOtherColumnNames = std::to_array<ColumnName>({
     // Google Contacts
     {"Notes", Part::kMessage},
+    {"Phonetic Last Name", Part::kPhoneticLastname},
+    {"Phonetic First Name", Part::kPhoneticFirstname},
     {"Organization Name", Part::kCompany},
     // Several numbers of one label in one field: "0412 345 678 ::: 0499 000 111".
     {.Name = "Phone # - Value", .Holds = Part::kPhone, .Between = ":::"},

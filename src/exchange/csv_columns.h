@@ -18,6 +18,8 @@ namespace kinfolio::exchange::csv {
 enum class Part : std::uint8_t {
   kLastname,
   kFirstname,
+  kPhoneticLastname,  // the last name as it is said, in any script
+  kPhoneticFirstname,
   kFullName,  // the whole name, read when the file gives neither last nor first name
   kCompany,   // the name of a card that has no person's name
   kStreet,    // a line of the street; an address's lines are joined with ", "

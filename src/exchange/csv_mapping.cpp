@@ -159,9 +159,11 @@ std::optional<Layout> ReadHeader(FieldReader& reader, std::optional<ByteCharset>
 namespace {
 
 // The values of a row that one column gives whole, by what they hold.
-constexpr std::array<std::pair<Part, std::string RowValues::*>, 9> kScalars = {{
+constexpr std::array<std::pair<Part, std::string RowValues::*>, 11> kScalars = {{
     {Part::kLastname, &RowValues::Lastname},
     {Part::kFirstname, &RowValues::Firstname},
+    {Part::kPhoneticLastname, &RowValues::PhoneticLastname},
+    {Part::kPhoneticFirstname, &RowValues::PhoneticFirstname},
     {Part::kFullName, &RowValues::FullName},
     {Part::kCompany, &RowValues::Company},
     {Part::kBirthday, &RowValues::Birthday},
@@ -272,6 +274,8 @@ namespace {
 void PutNames(const RowValues& row, Contact& contact) {
   contact[PersonField::kLastname] = row.Lastname;
   contact[PersonField::kFirstname] = row.Firstname;
+  contact.PhoneticLastname = row.PhoneticLastname;
+  contact.PhoneticFirstname = row.PhoneticFirstname;
   if (!row.Lastname.empty() || !row.Firstname.empty()) return;
   const std::string full = Trimmed(row.FullName);
   const std::size_t blank = full.rfind(' ');

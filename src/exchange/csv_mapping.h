@@ -70,8 +70,8 @@ std::optional<Layout> ReadHeader(FieldReader& reader, std::optional<ByteCharset>
 
 // The values of one row, by what they hold.
 struct RowValues {
-  std::string Lastname, Firstname, FullName, Company, Birthday, BirthYear, BirthMonth, BirthDay,
-      Message;
+  std::string Lastname, Firstname, PhoneticLastname, PhoneticFirstname, FullName, Company, Birthday,
+      BirthYear, BirthMonth, BirthDay, Message;
   std::vector<AddressValues> Addresses;
   std::vector<PhoneValues> Phones;
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "exchange/book_letters.h"
 #include "text/cp437.h"
 
 namespace kinfolio::exchange {
@@ -68,38 +69,6 @@ char32_t Latin9(unsigned char byte) {
   }
 }
 
-// Base letters of U+00C0..U+017F; "?" where there is none (signs, ligatures, thorn).
-constexpr std::string_view kLatinBase =
-    "AAAAAAACEEEEIIIIDNOOOOO?OUUUUY?s"
-    "aaaaaaaceeeeiiiidnooooo?ouuuuy?y"
-    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi??JjKkkLlLlLlLlLlNnNnNnnNnOoOoOo??RrRrRrSs"
-    "SsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
-static_assert(kLatinBase.size() == 0x180 - 0xC0);
-
-// The nearest character code page 437 holds for one it lacks.
-std::uint8_t Substitute(char32_t code_point) {
-  if (code_point >= 0xC0 && code_point < 0x180) {
-    return static_cast<std::uint8_t>(kLatinBase[code_point - 0xC0]);
-  }
-  switch (code_point) {
-    case 0x2018:
-    case 0x2019:
-    case 0x201A:
-      return '\'';
-    case 0x201C:
-    case 0x201D:
-    case 0x201E:
-      return '"';
-    case 0x2010:
-    case 0x2011:
-    case 0x2013:
-    case 0x2014:
-      return '-';
-    default:
-      return '?';
-  }
-}
-
 // The bytes a text field holds: the symbols of 1 to 31 and 127 are left out, since the report and
 // the printer send those bytes on as the control characters they also are.
 bool BookByte(std::optional<std::uint8_t> byte) {
@@ -153,7 +122,7 @@ BookText Utf8ToBookText(std::string_view utf8) {
     } else if (const std::optional<std::uint8_t> byte = Cp437FromUnicode(cp); BookByte(byte)) {
       result.Bytes += static_cast<char>(*byte);
     } else {
-      result.Bytes += static_cast<char>(Substitute(cp == kReplacement ? 0 : cp));
+      result.Bytes += NearestBookLetters(cp).value_or("?");
       result.Exact = false;
     }
   }

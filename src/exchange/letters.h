@@ -13,10 +13,10 @@ struct BookText {
   bool Exact = true;
 };
 
-// Code page 437 bytes for UTF-8 text. A character code page 437 lacks becomes its base letter
-// (Ó as O) or "?", and Exact is false then; so do the PC's symbols of bytes 1 to 31 and 127. Line
-// breaks and tabs become blanks. A byte that does not start a valid UTF-8 sequence is read as
-// Windows-1252, the text of older mail programs.
+// Code page 437 bytes for UTF-8 text. A character code page 437 lacks becomes the nearest letters
+// it holds (NearestBookLetters: Ó as O, Þ as Th) or "?", and Exact is false then; so do the PC's
+// symbols of bytes 1 to 31 and 127. Line breaks and tabs become blanks. A byte that does not start
+// a valid UTF-8 sequence is read as Windows-1252, the text of older mail programs.
 BookText Utf8ToBookText(std::string_view utf8);
 
 // Decodes one character from the front of `text` and removes its bytes: strict UTF-8, else the

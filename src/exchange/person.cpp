@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "exchange/book_letters.h"
 #include "exchange/letters.h"
 #include "store/birth_date.h"
 #include "text/cp437.h"
@@ -44,18 +45,38 @@ std::string_view ExportedFirstname(const DataItem& item) {
 Contact WithBothNames(Contact contact) {
   std::string& last = contact[PersonField::kLastname];
   std::string& first = contact[PersonField::kFirstname];
-  if (IsBlankText(last) && !IsBlankText(first)) std::swap(last, first);
+  if (IsBlankText(last) && !IsBlankText(first)) {
+    std::swap(last, first);
+    std::swap(contact.PhoneticLastname, contact.PhoneticFirstname);
+  }
   if (!IsBlankText(last) && IsBlankText(first)) first = kOneNameFirstname;
   return contact;
 }
 
-void FitText(DataItem& item, const PersonFieldInfo& info, std::string_view utf8,
-             std::vector<std::string>& problems) {
-  const BookText text = Utf8ToBookText(utf8);
+// The phonetic name of a name field; "" for the other fields.
+std::string_view PhoneticOf(const Contact& contact, PersonField field) {
+  if (field == PersonField::kLastname) return contact.PhoneticLastname;
+  if (field == PersonField::kFirstname) return contact.PhoneticFirstname;
+  return {};
+}
+
+void FitText(FittedPerson& person, const PersonFieldInfo& info, const Contact& contact) {
+  DataItem& item = person.Item;
+  std::vector<std::string>& problems = person.Problems;
+  const bool name = info.Field == PersonField::kLastname || info.Field == PersonField::kFirstname;
+  const OutsideText outside =
+      ToBookLetters(contact[info.Field], name ? TextKind::kName : TextKind::kText,
+                    PhoneticOf(contact, info.Field), info.Capacity);
+  const BookText& text = outside.Text;
   info.StoreText(item, text.Bytes);
   const std::string label_text(info.Name);
   const std::string_view stored = info.TextOf(item);
-  if (!text.Exact) {
+  person.Unwritten = person.Unwritten || outside.How == Writing::kUnwritten;
+  if (outside.How == Writing::kLatin || outside.How == Writing::kPhonetic) {
+    problems.push_back(label_text + " written in Latin letters" +
+                       (outside.How == Writing::kPhonetic ? " from its phonetic name" : "") +
+                       ", stored as " + Quoted(stored));
+  } else if (!text.Exact) {
     problems.push_back(label_text + " has letters code page 437 lacks, stored as " +
                        Quoted(stored));
   }
@@ -252,7 +273,7 @@ FittedPerson FitContact(const Contact& file_contact, std::span<const std::string
   std::vector<std::string>& problems = person.Problems;
   // The texts first, then the numbers, each in the order of the fields.
   ForEachPersonField([&](const PersonFieldInfo& info) {
-    if (info.Kind == FieldKind::kText) FitText(item, info, contact[info.Field], problems);
+    if (info.Kind == FieldKind::kText) FitText(person, info, contact);
     if (info.Kind == FieldKind::kPhone) FitPhone(item, info, contact[info.Field], problems);
   });
   ForEachPersonField([&](const PersonFieldInfo& info) {

@@ -15,8 +15,15 @@
 namespace kinfolio::exchange {
 
 // A person as an exchange file carries them: one UTF-8 text for each field (kPersonFieldTable),
-// the postcode and the birthday as written there.
-using Contact = PerField<std::string>;
+// the postcode and the birthday as written there; and the names as they are said, where the
+// file gives them (an iPhone's X-PHONETIC-LAST-NAME, Google's "Phonetic Last Name"), in any
+// script, which the book takes for names of scripts code page 437 lacks.
+struct Contact : PerField<std::string> {
+  std::string PhoneticLastname;
+  std::string PhoneticFirstname;
+
+  friend bool operator==(const Contact&, const Contact&) = default;
+};
 
 // What reading a whole file gave: every person in it, or why the file cannot be read.
 struct ReadResult {
@@ -32,6 +39,9 @@ struct FittedPerson {
   DataItem Item;
   std::string Name;                   // as the file has it, for the lines: "Ann Lee"
   std::vector<std::string> Problems;  // "Ann Lee: Street cut to 25 characters"
+  // A text of another script found no transliterator (exchange/book_letters.h): its letters are
+  // "?" here, and would be Latin letters in a run that has one.
+  bool Unwritten = false;
 };
 
 // The name a line on standard error gives a person, as the file has it ("Ann Lee", or the one
@@ -43,8 +53,9 @@ std::string PersonName(const Contact& contact);
 // write it back as no first name.
 inline constexpr std::string_view kOneNameFirstname = "-";
 
-// Fits a contact into a book item: texts in code page 437 and cut to their fields (one name
-// alone becomes the last name, with kOneNameFirstname), the postcode a number up to 999999 (else
+// Fits a contact into a book item: texts in code page 437 (ToBookLetters: other scripts in Latin
+// letters, names from their phonetic names first) and cut to their fields (one name alone
+// becomes the last name, with kOneNameFirstname), the postcode a number up to 999999 (else
 // 0), the birthday a date the book holds (else unknown). `left_out` names the values of the
 // file that have no place in the book (a third number, a second address); they are problems of
 // the person too.

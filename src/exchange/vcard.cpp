@@ -103,8 +103,8 @@ std::string BirthdayValue(const Property& property) {
 
 // ---- Reading ----
 
-// The last and first names: from N; a company card's whole name as the last name; else the last
-// word of FN as the last name.
+// The last and first names: from N; a company card's whole name as the last name (without the
+// phonetic names of a person); else the last word of FN as the last name.
 void ReadNames(const Card& card, Contact& contact) {
   const Property* n = card.Find("n");
   if (n) {
@@ -125,6 +125,8 @@ void ReadNames(const Card& card, Contact& contact) {
     contact[PersonField::kLastname] = company && !organisation.empty() ? organisation : full;
     if (contact[PersonField::kLastname].empty()) contact[PersonField::kLastname] = organisation;
     contact[PersonField::kFirstname].clear();
+    contact.PhoneticLastname.clear();  // a person's, not the company's
+    contact.PhoneticFirstname.clear();
     return;
   }
   const std::size_t blank = full.rfind(' ');
@@ -295,6 +297,12 @@ void PatchNote(Card& card, const std::string& note) {
 
 Contact ContactOfCard(const Card& card) {
   Contact contact;
+  if (const Property* phonetic = card.Find("x-phonetic-last-name")) {
+    contact.PhoneticLastname = TextOf(*phonetic);
+  }
+  if (const Property* phonetic = card.Find("x-phonetic-first-name")) {
+    contact.PhoneticFirstname = TextOf(*phonetic);
+  }
   ReadNames(card, contact);
   if (const Property* address = ChosenAddress(card)) {
     const std::vector<std::string> parts = Components(DecodedValue(*address));

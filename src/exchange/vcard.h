@@ -73,6 +73,8 @@ Card CardOfPerson(const DataItem& item, std::string_view uid,
 // The person a card holds, the texts as the card has them (UTF-8). The two phone numbers are
 // chosen by ChoosePhones (exchange/phones.h). A company card (an empty N with an FN, an Apple
 // X-ABSHOWAS:COMPANY, or an ORG alone) gives its whole name as the last name and no first name.
+// A person's phonetic names come from X-PHONETIC-LAST-NAME and X-PHONETIC-FIRST-NAME (iPhone,
+// Android, Google).
 Contact ContactOfCard(const Card& card);
 
 // The card's UID, unescaped ("urn:uuid:..." as written); empty when it has none.

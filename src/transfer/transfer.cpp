@@ -17,6 +17,7 @@
 #include "store/book.h"
 #include "store/book_file.h"
 #include "store/book_view.h"
+#include "transfer/scripts_in_latin.h"
 
 namespace kinfolio::transfer {
 
@@ -125,6 +126,7 @@ void DryRun(const TransferCommand& command, const ImportFile& file) {
   CloseBook();
   for (const std::string& note : file.Notes) WriteLine(note);
   const exchange::ImportPlan plan = PlanFile(command, file, book, TodayAsBirthDate(), WriteLine);
+  if (const std::string problem = IcuProblemLine(); !problem.empty()) WriteLine(problem);
   platform::Sys().line->Write(exchange::SummaryLine(plan) + "\n");
 }
 
@@ -156,6 +158,7 @@ BookStatus SaveImport(const exchange::ImportPlan& plan) {
 // file is planned a second time against the book as it was, and each line written as it comes.
 void RunImport(const TransferCommand& command) {
   platform::EndAtOnceOnSignal();
+  InstallIcuTransliterator();
   const ImportFile file = ReadImportFile(command);
   if (command.DryRun) {
     DryRun(command, file);
@@ -177,6 +180,7 @@ void RunImport(const TransferCommand& command) {
   if (platform::EndRequested() && saved == BookStatus::kOk) platform::EndProgram(status);
   for (const std::string& note : file.Notes) WriteLine(note);
   PlanFile(command, file, book, today, WriteLine);
+  if (const std::string problem = IcuProblemLine(); !problem.empty()) WriteLine(problem);
   FatalExitOnError(saved);
   platform::Sys().line->Write(exchange::SummaryLine(plan) + "\n");
 }

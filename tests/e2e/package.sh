@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `cpack -G DEB` of the build under test makes a Debian package that lintian passes without an
-# error or a warning; the program loads the C library alone and its curses module the
-# distribution's ncursesw and tinfo, each from a package that Depends names; unpacked into a
+# error or a warning; the program loads the C library alone, its curses module the
+# distribution's ncursesw and tinfo, its ICU module the distribution's ICU, each from a package
+# that Depends names (as dpkg-shlibdeps finds them); unpacked into a
 # folder with dpkg-deb -x, the package runs the report and the interactive mode from there.
 set -uo pipefail
 . "$(dirname "$0")/lib/common.sh"
@@ -34,7 +35,8 @@ else
 fi
 
 dpkg-deb -c "$deb" >"$tmp/contents"
-for path in usr/bin/kinfolio 'usr/lib/[^/]+/kinfolio/kinfolio-curses\.so' usr/share/man/man1/kinfolio.1.gz \
+for path in usr/bin/kinfolio 'usr/lib/[^/]+/kinfolio/kinfolio-curses\.so' \
+  'usr/lib/[^/]+/kinfolio/kinfolio-icu\.so' usr/share/man/man1/kinfolio.1.gz \
   usr/share/doc/kinfolio/copyright usr/share/doc/kinfolio/changelog.gz \
   usr/share/bash-completion/completions/kinfolio; do
   check "the package holds $path" grep -qE " \./$path\$" "$tmp/contents"
@@ -50,10 +52,12 @@ depends=$(field Depends)
 for package in libc6 libncursesw6 libtinfo6; do
   check "Depends names $package (got '$depends')" grep -qE "(^|, )$package( |,|\$)" <<<"$depends"
 done
+check "Depends names ICU's libicu (got '$depends')" grep -qE "(^|, )libicu[0-9]+( |,|\$)" <<<"$depends"
 
 dpkg-deb -x "$deb" "$tmp/root"
 bin=$tmp/root/usr/bin/kinfolio
 module=$(echo "$tmp"/root/usr/lib/*/kinfolio/kinfolio-curses.so)
+icu_module=$(echo "$tmp"/root/usr/lib/*/kinfolio/kinfolio-icu.so)
 check "the packaged manual page is the source's" cmp -s <(zcat "$tmp/root/usr/share/man/man1/kinfolio.1.gz") "$src/man/kinfolio.1"
 check "the packaged bash completion is the source's" \
   cmp -s "$tmp/root/usr/share/bash-completion/completions/kinfolio" "$src/packaging/kinfolio.bash-completion"
@@ -66,11 +70,14 @@ check "the copyright file is in the machine-readable format" \
 libraries_of() { ldd "$1" | sed -nE 's/^\s*(\S+ => )?(\/\S+) \(0x.*$/\2/p'; }
 program_libraries=$(libraries_of "$bin")
 module_libraries=$(libraries_of "$module")
+icu_libraries=$(libraries_of "$icu_module")
 check "ldd of the program names the C library" grep -q '/libc\.so\.6$' <<<"$program_libraries"
 check "the program loads no curses library (got: $program_libraries)" \
   none_match 'curses|tinfo' "$program_libraries"
 check "ldd of the module names the shared ncursesw" grep -q '/libncursesw\.so\.6$' <<<"$module_libraries"
 check "ldd of the module names the shared tinfo" grep -q '/libtinfo\.so\.6$' <<<"$module_libraries"
+check "the program loads no ICU library" none_match 'libicu' "$program_libraries"
+check "ldd of the ICU module names ICU's i18n library" grep -qE '/libicui18n\.so\.[0-9]+$' <<<"$icu_libraries"
 
 # Every shared library they load comes from a package that Depends names.
 owner() { # the package that installed a file, tried also through its real path
@@ -80,7 +87,7 @@ owner() { # the package that installed a file, tried also through its real path
   done
   return 1
 }
-for library in $(printf '%s\n' $program_libraries $module_libraries | sort -u); do
+for library in $(printf '%s\n' $program_libraries $module_libraries $icu_libraries | sort -u); do
   package=$(owner "$library") || { fail "no package owns $library"; continue; }
   check "Depends covers $library of $package (got '$depends')" \
     grep -qE "(^|[,|] *)${package//+/\\+}( |,|\$)" <<<"$depends"

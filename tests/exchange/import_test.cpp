@@ -100,9 +100,9 @@ TEST(ImportPlan, SaysWhatDidNotFitAndStillAddsThePerson) {
   EXPECT_EQ(SummaryLine(plan), "1 added, 0 skipped, 1 cut, 0 not added");
   const std::vector<std::string> expected = {
       "Anna Ólafsson-Þórðardóttir-Long: Last name has letters code page 437 lacks, stored as "
-      "\"Olafsson-?órdardótti\"",
+      "\"Olafsson-Thórdardótt\"",
       "Anna Ólafsson-Þórðardóttir-Long: Last name cut to 20 characters, "
-      "\"Olafsson-?órdardótti\"",
+      "\"Olafsson-Thórdardótt\"",
       // A phone number is never cut: that would be another number.
       "Anna Ólafsson-Þórðardóttir-Long: Home phone \"+44 20 7946 0958 ext 12\" is longer than 15 "
       "characters even without blanks, dots and dashes, left empty",
@@ -115,7 +115,7 @@ TEST(ImportPlan, SaysWhatDidNotFitAndStillAddsThePerson) {
   };
   EXPECT_EQ(plan.Lines, expected);
   const DataItem& item = plan.Added.at(0);
-  EXPECT_EQ(item.Lastname.View(), "Olafsson-?\xa2rdard\xa2tti");  // ó is in code page 437
+  EXPECT_EQ(item.Lastname.View(), "Olafsson-Th\xa2rdard\xa2tt");  // ó is in code page 437
   EXPECT_EQ(static_cast<std::int32_t>(item.Postcode), 0);
   EXPECT_EQ(item.HomePhone.View(), "");
   EXPECT_EQ(item.GetBirthDate(), BirthDate{});
