@@ -31,6 +31,7 @@ constexpr std::string_view kNeedsImportFormat =
 constexpr std::string_view kOneCommand = "Kinfolio: give one --export, --import or --sync.";
 constexpr std::string_view kDryRunGoesWith = "Kinfolio: --dry-run goes with --import or --sync.";
 constexpr std::string_view kQuietGoesWith = "Kinfolio: --quiet goes with the reminder or --sync.";
+constexpr std::string_view kForceDeleteGoesWith = "Kinfolio: --force-delete goes with --sync.";
 
 // Why the command line is refused: the message and the words it is about; no message when it
 // is not.
@@ -48,6 +49,7 @@ struct Reading {
   std::string_view BookWord = {};  // the first /I, /B or /D, which only the book's modes take
   std::string_view DryRunWord = {};
   std::string_view QuietWord = {};
+  std::string_view ForceDeleteWord = {};
 };
 
 // The words an option's item came from: its own word, and its value's when that is the next.
@@ -120,6 +122,12 @@ Refusal TakeQuiet(const OptionWord& item, Reading& reading) {
   return {};
 }
 
+Refusal TakeForceDelete(const OptionWord& item, Reading& reading) {
+  reading.Made.Sync.ForceDelete = true;
+  reading.ForceDeleteWord = item.Source;
+  return {};
+}
+
 // One long option: its name and value, what it does, and the message when its value is missing.
 struct OptionRow {
   platform::LongOption Option;
@@ -135,6 +143,7 @@ constexpr std::array kOptionRows = {
     OptionRow{{"sync", OptionValue::kValue}, TakeSync, kNeedsFolder},
     OptionRow{{"dry-run"}, TakeDryRun, ""},
     OptionRow{{"quiet"}, TakeQuiet, ""},
+    OptionRow{{"force-delete"}, TakeForceDelete, ""},
 };
 
 constexpr auto kLongOptions = [] {
@@ -211,6 +220,9 @@ Refusal CheckTogether(const Reading& reading) {
   }
   if (!reading.QuietWord.empty() && !reminder && mode != Mode::kSync) {
     return {kQuietGoesWith, std::string(reading.QuietWord)};
+  }
+  if (!reading.ForceDeleteWord.empty() && mode != Mode::kSync) {
+    return {kForceDeleteGoesWith, std::string(reading.ForceDeleteWord)};
   }
   return {};
 }

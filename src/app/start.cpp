@@ -53,7 +53,7 @@ constexpr std::array<std::string_view, 19> kUsageBody = {
 
 // What --help adds after the examples: the long options of the export, import and sync, and the
 // settings read from the environment.
-constexpr std::array<std::string_view, 21> kHelpSettings = {
+constexpr std::array<std::string_view, 23> kHelpSettings = {
     "  Exchange:",
     "    --export=vcard      ; Write the book on standard output as vCard 4.0,",
     "    --export=csv          as CSV, or its birthdays as iCalendar events.",
@@ -64,6 +64,8 @@ constexpr std::array<std::string_view, 21> kHelpSettings = {
     "                          vdir) in step both ways; --dry-run as above.",
     "    --quiet             ; Write nothing when the report finds no birthday",
     "                          or the sync changes nothing.",
+    "    --force-delete      ; With --sync: remove from the book the people of",
+    "                          a folder that was emptied (it is refused else).",
     "    --help, -h          ; This text. --version: the program's version.",
     "  A long option takes its value as --sync=DIR or --sync DIR, and may be",
     "  cut short while it stays unique (--exp csv). The word after",

@@ -31,6 +31,11 @@ void Understand(FolderCard& card, std::vector<Card>& cards) {
   }
   card.Uid = CardUid(*card.Held);
   FittedPerson fitted = FitContact(contact);
+  if (fitted.Unwritten) {
+    // Its names would be "?" now and Latin letters in a run that can write them: not a change.
+    card.Error = "its letters of another script cannot be written in Latin letters now";
+    return;
+  }
   card.Fitted = FieldsOf(fitted.Item);
   card.Problems = std::move(fitted.Problems);
   card.HasName = !card.Fitted.Lastname.View().empty() || !card.Fitted.Firstname.View().empty();

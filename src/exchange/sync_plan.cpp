@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "exchange/person.h"
+#include "exchange/person_uid.h"
 #include "exchange/sync_decide.h"
 #include "store/check_person.h"
 #include "text/text.h"
@@ -212,6 +213,10 @@ class Planner {
     ++room_;
     SyncStep step = StepOf(StepKind::kRemoveFromBook);
     step.Slot = pair.Person->Slot;
+    // The person goes to the trash as a card of the UID and file the pair had.
+    const std::string uid = pair.Last ? pair.Last->Uid : PersonUuid(pair.Person->Person);
+    step.File = file.empty() ? uid + std::string(kCardSuffix) : file;
+    step.Bytes = NewCard(pair.Person->Person, uid).Bytes;
     Add(&pair, std::move(step));
   }
 
@@ -326,7 +331,9 @@ class Planner {
       if (patched.Bytes == *pair.Card->Bytes) return;
       SyncStep step = StepOf(StepKind::kPatchCard);
       step.File = pair.Card->File;
+      step.Stamp = pair.Card->Stamp;
       step.Bytes = patched.Bytes;
+      if (pair.Last) step.Kept = *pair.Last;
       pair.Written = std::move(patched);
       Add(&pair, std::move(step));
     } else if (decision.Action == PairAction::kRecreateCard) {
@@ -344,6 +351,7 @@ class Planner {
     if (pair.Settled || pair.Decision.Action != PairAction::kRemoveCard) return;
     SyncStep step = StepOf(StepKind::kRemoveCard);
     step.File = pair.Card->File;
+    step.Stamp = pair.Card->Stamp;
     Add(&pair, std::move(step));
   }
 
@@ -412,6 +420,7 @@ SyncCounts CountsOf(const std::vector<SyncStep>& steps) {
     switch (step.Kind) {
       case StepKind::kRemoveFromBook:
         ++n.RemovedFromBook;
+        ++n.PutInTrash;
         break;
       case StepKind::kChangeInBook:
         ++n.ChangedInBook;
@@ -427,6 +436,7 @@ SyncCounts CountsOf(const std::vector<SyncStep>& steps) {
         break;
       case StepKind::kRemoveCard:
         ++n.RemovedFromFolder;
+        ++n.PutInTrash;
         break;
       case StepKind::kLeaveOut:
         ++n.LeftOut;
@@ -445,7 +455,8 @@ std::string SummaryLine(const SyncCounts& n) {
                      {n.AddedToFolder, "added to the folder"},
                      {n.ChangedInFolder, "changed in the folder"},
                      {n.RemovedFromFolder, "removed from the folder"},
-                     {n.LeftOut, "left out"}});
+                     {n.LeftOut, "left out"},
+                     {n.PutInTrash, "put in the trash"}});
 }
 
 std::vector<SyncStep> PlanSync(const std::vector<SyncStateEntry>& last,
@@ -453,6 +464,18 @@ std::vector<SyncStep> PlanSync(const std::vector<SyncStateEntry>& last,
                                const SyncLimits& limits, const SyncHooks& hooks,
                                const std::vector<std::string>& told) {
   return Planner(last, book, cards, limits, hooks, told).Run();
+}
+
+std::string TrashName(const BirthDate& today, std::string_view file) {
+  return BirthdayText(today, DateForm::kExtended) + "-" + std::string(file);
+}
+
+bool TrashExpired(std::string_view name, const BirthDate& today) {
+  constexpr std::size_t kDateLength = 10;  // YYYY-MM-DD
+  if (name.size() <= kDateLength || name[kDateLength] != '-') return false;
+  const std::optional<BirthDate> put = ParseBirthday(name.substr(0, kDateLength));
+  if (!put || put->Year == 0 || put->IsUnknown()) return false;
+  return DaysFrom1970(today) - DaysFrom1970(*put) > kTrashDays;
 }
 
 bool IsThisBooksState(const SyncState& state, std::string_view book_path,

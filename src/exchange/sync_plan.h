@@ -49,9 +49,11 @@ struct SyncStep {
   SlotNo Slot = 0;
   DataItem Person{};
   std::string File;
-  std::string Bytes;
+  FileStamp Stamp;  // the card's as it was read (kPatchCard, kRemoveCard)
+  std::string Bytes;  // the card's new bytes; a person removed from the book as a card, for the trash
   std::vector<std::string> Lines;       // for standard error, each without "Kinfolio: "
   std::optional<SyncStateEntry> Entry;  // the pair's entry in the next state, on its last step
+  std::optional<SyncStateEntry> Kept;   // the last sync's entry, for a patch that cannot be put
   // What its lines are about (the card's bytes, the person's fields, the lines), so that a sync
   // run by a timer says them once: Told when an earlier sync said them already.
   std::string ToldKey;
@@ -61,6 +63,7 @@ struct SyncStep {
 struct SyncCounts {
   int AddedToBook = 0, ChangedInBook = 0, RemovedFromBook = 0;
   int AddedToFolder = 0, ChangedInFolder = 0, RemovedFromFolder = 0, LeftOut = 0;
+  int PutInTrash = 0;
   friend bool operator==(const SyncCounts&, const SyncCounts&) = default;
 };
 
@@ -92,6 +95,15 @@ std::vector<SyncStep> PlanSync(const std::vector<SyncStateEntry>& last,
                                const std::vector<BookPerson>& book, std::vector<FolderCard>& cards,
                                const SyncLimits& limits, const SyncHooks& hooks,
                                const std::vector<std::string>& told = {});
+
+// The trash of a folder: a dot folder in it, which vdirsyncer and khard do not read (each reads
+// the *.vcf files of the folder itself). A card there is named by the day it was put there and
+// its file, and goes for good after 30 days.
+inline constexpr std::string_view kTrashFolder = ".kinfolio-trash";
+inline constexpr int kTrashDays = 30;
+std::string TrashName(const BirthDate& today, std::string_view file);
+// True when the trash's file `name` was put there more than kTrashDays before `today`.
+bool TrashExpired(std::string_view name, const BirthDate& today);
 
 // True when the state was made with this book: the path of the book is the one it names, the
 // book holds somebody, and at least half of its entries find their person in their slot

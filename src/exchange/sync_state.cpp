@@ -301,6 +301,10 @@ Result<SyncState, StateProblem> ReadVersion2(const std::vector<std::string_view>
       std::optional<SyncStateEntry> entry = PairOf(*line);
       if (!entry) return DamagedAt(number);
       state.Entries.push_back(std::move(*entry));
+    } else if (line->Kind == "letters") {
+      std::optional<std::string> mapping = line->Text("mapping");
+      if (!mapping) return DamagedAt(number);
+      state.Letters = std::move(*mapping);
     } else if (line->Kind == "told") {
       std::optional<std::string> key = line->Text("key");
       if (!key) return DamagedAt(number);
@@ -359,7 +363,8 @@ bool operator==(const SyncStateEntry& a, const SyncStateEntry& b) {
 }
 
 bool operator==(const SyncState& a, const SyncState& b) {
-  return a.Book == b.Book && a.Entries == b.Entries && a.Told == b.Told;
+  return a.Book == b.Book && a.Letters == b.Letters && a.Entries == b.Entries &&
+         a.Told == b.Told;
 }
 
 std::string WriteSyncState(const SyncState& state) {
@@ -367,6 +372,11 @@ std::string WriteSyncState(const SyncState& state) {
   out += std::to_string(kSyncStateVersion) + "\nbook";
   AppendColumn(out, "path", state.Book);
   out += '\n';
+  if (!state.Letters.empty()) {
+    out += "letters";
+    AppendColumn(out, "mapping", state.Letters);
+    out += '\n';
+  }
   out.reserve(out.size() + state.Entries.size() * 500);
   for (const SyncStateEntry& entry : state.Entries) AppendPair(out, entry);
   for (const std::string& key : state.Told) {

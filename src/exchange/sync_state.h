@@ -7,6 +7,7 @@
 //
 //   kinfolio sync state 2
 //   book<TAB>path=/home/ann/.local/share/kinfolio/KINFOLIO.DAT
+//   letters<TAB>mapping=1 (ICU 72.1, Unicode 15.0)
 //   pair<TAB>slot=3<TAB>file=x.vcf<TAB>uid=...<TAB>stamp=I:S:M:C<TAB>digest=...<TAB>
 //       book.last-name=Lee<TAB>...<TAB>card.last-name=Lee<TAB>...
 //   told<TAB>key=...
@@ -43,6 +44,9 @@ struct SyncState {
   std::string Book;  // the data file the folder was synced with, its path resolved
   std::vector<SyncStateEntry> Entries;
   std::vector<std::string> Told;  // the keys of the lines said (SyncStep::ToldKey)
+  // The mapping of other programs' texts into the book's letters that fitted the cards
+  // (BookLettersMapping); when it changes, every card is fitted again.
+  std::string Letters;
   int ReadVersion = 0;            // the version its text had (0 for a state made now)
   // The same book and entries (the version read aside).
   friend bool operator==(const SyncState&, const SyncState&);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/file_calls.h"
@@ -93,83 +94,182 @@ Result<FileStamp> StampOf(std::string_view folder, std::string_view name) {
   return StampFrom(st);
 }
 
-Done ReplaceFolderFile(std::string_view folder, std::string_view name, std::string_view bytes) {
-  const std::string target = PathIn(folder, name);
-  unsigned mode = 0600;
-  if (struct stat st{}; ::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
-    temporary = PathIn(folder, RandomName());
-    fd = Calls().OpenAt(AT_FDCWD, temporary.c_str(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (fd < 0 && errno != EEXIST) return Failure<>{std::strerror(errno)};
+namespace {
+
+// The file as it was read: its inode, size and modification time (a rename changes the change
+// time of the file it moves, so that is not compared).
+bool SameFileAsRead(const struct stat& st, const FileStamp& expected) {
+  const FileStamp now = StampFrom(st);
+  return now.Inode == expected.Inode && now.Size == expected.Size &&
+         now.ModifiedNs == expected.ModifiedNs;
+}
+
+// The owner and mode a new file takes: those of the file it replaces, else the folder's owner and
+// mode 0600. A file made by root in a user's folder so stays the user's.
+struct Ownership {
+  unsigned Mode = 0600;
+  uid_t Owner = static_cast<uid_t>(-1);
+  gid_t Group = static_cast<gid_t>(-1);
+};
+
+Ownership OwnershipFor(std::string_view folder, const std::string& target) {
+  Ownership made;
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) {
+    made.Mode = st.st_mode & 07777;
+  } else if (::stat(PathIn(folder, "").c_str(), &st) != 0) {
+    return made;
   }
-  if (fd < 0) return Failure<>{"no name for a new file"};
+  made.Owner = st.st_uid;
+  made.Group = st.st_gid;
+  return made;
+}
+
+struct NewFile {
+  std::string Temporary;
+  std::string Target;
+  int Fd = -1;
+};
+
+// A new dot file in `folder` for `target`, with its owner and mode.
+Result<NewFile> OpenNewFile(std::string_view folder, std::string target) {
+  const Ownership ownership = OwnershipFor(folder, target);
+  NewFile file;
+  file.Target = std::move(target);
+  for (int attempt = 0; attempt < kNameAttempts && file.Fd < 0; ++attempt) {
+    const std::string temporary = PathIn(folder, RandomName());
+    file.Fd = Calls().OpenAt(AT_FDCWD, temporary.c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, ownership.Mode);
+    if (file.Fd >= 0) file.Temporary = temporary;
+    if (file.Fd < 0 && errno != EEXIST) return Failure<>{std::strerror(errno)};
+  }
+  if (file.Fd < 0) return Failure<>{"no name for a new file"};
+  // Only root can give a file away; anyone else keeps it as made.
+  if (::geteuid() == 0) (void)::fchown(file.Fd, ownership.Owner, ownership.Group);
+  return file;
+}
+
+// Puts the written file in its place: where none is, or by exchange with the file read, which
+// must still be that file; a file changed meanwhile is put back as it was.
+FolderPut PutInPlace(const NewFile& file, const std::optional<FileStamp>& expected) {
+  const auto failed = [&file](int error) -> FolderPut {
+    ::unlink(file.Temporary.c_str());
+    return Failure<PutProblem>{std::strerror(error), PutProblem::kFailed};
+  };
+  const auto changed = [&file]() -> FolderPut {
+    ::unlink(file.Temporary.c_str());
+    return Failure<PutProblem>{"it changed while the sync ran", PutProblem::kChanged};
+  };
+  const char* from = file.Temporary.c_str();
+  const char* to = file.Target.c_str();
+  if (!expected) {
+    if (Calls().RenameAt(AT_FDCWD, from, to, RENAME_NOREPLACE) == 0) return {};
+    return errno == EEXIST ? changed() : failed(errno);
+  }
+  if (Calls().RenameAt(AT_FDCWD, from, to, RENAME_EXCHANGE) != 0) return failed(errno);
+  struct stat st {};
+  if (::lstat(from, &st) == 0 && SameFileAsRead(st, *expected)) {
+    ::unlink(from);
+    return {};
+  }
+  if (Calls().RenameAt(AT_FDCWD, from, to, RENAME_EXCHANGE) != 0) {
+    return Failure<PutProblem>{std::strerror(errno), PutProblem::kFailed};
+  }
+  return changed();
+}
+
+}  // namespace
+
+Done ReplaceFolderFile(std::string_view folder, std::string_view name, std::string_view bytes) {
+  Result<NewFile> file = OpenNewFile(folder, PathIn(folder, name));
+  if (!file) return Failure<>{file.Why()};
   const WriteRules rules{.write = [](int to, const void* data, std::size_t count) {
     return Calls().Write(to, data, count);
   }};
-  bool ok = WriteAll(fd, bytes, rules);
-  ok = Calls().Fsync(fd) == 0 && ok;
-  ok = Calls().Close(fd) == 0 && ok;
-  ok = ok && Calls().RenameAt(AT_FDCWD, temporary.c_str(), target.c_str(), 0) == 0;
+  bool ok = WriteAll(file->Fd, bytes, rules);
+  ok = Calls().Fsync(file->Fd) == 0 && ok;
+  ok = Calls().Close(file->Fd) == 0 && ok;
+  ok = ok && Calls().RenameAt(AT_FDCWD, file->Temporary.c_str(), file->Target.c_str(), 0) == 0;
   if (ok) return {};
   const int error = errno;
-  ::unlink(temporary.c_str());
+  ::unlink(file->Temporary.c_str());
   return Failure<>{std::strerror(error)};
 }
 
-Done ReplaceFolderFiles(std::string_view folder, std::span<const FolderWrite> writes) {
-  struct NewFile {
-    std::string Temporary;
-    std::string Target;
-    int Fd = -1;
-  };
+Result<std::vector<FolderPut>> ReplaceFolderFiles(std::string_view folder,
+                                                  std::span<const FolderWrite> writes) {
   std::vector<NewFile> files;
   files.reserve(writes.size());
-  const auto give_up = [&files]() -> Done {
-    const int error = errno;
+  const auto give_up = [&files](std::string why) -> Result<std::vector<FolderPut>> {
     for (NewFile& file : files) {
       if (file.Fd >= 0) Calls().Close(file.Fd);
       if (!file.Temporary.empty()) ::unlink(file.Temporary.c_str());
     }
-    return Failure<>{std::strerror(error)};
+    return Failure<>{std::move(why)};
   };
   const WriteRules rules{.write = [](int to, const void* data, std::size_t count) {
     return Calls().Write(to, data, count);
   }};
   for (const FolderWrite& write : writes) {
-    NewFile& file = files.emplace_back();
-    file.Target = PathIn(folder, write.Name);
-    unsigned mode = 0600;
-    if (struct stat st{}; ::stat(file.Target.c_str(), &st) == 0) mode = st.st_mode & 07777;
-    for (int attempt = 0; attempt < kNameAttempts && file.Fd < 0; ++attempt) {
-      const std::string temporary = PathIn(folder, RandomName());
-      file.Fd = Calls().OpenAt(AT_FDCWD, temporary.c_str(),
-                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-      if (file.Fd >= 0) file.Temporary = temporary;
-      if (file.Fd < 0 && errno != EEXIST) return give_up();
-    }
-    if (file.Fd < 0 || !WriteAll(file.Fd, write.Bytes, rules)) return give_up();
+    Result<NewFile> file = OpenNewFile(folder, PathIn(folder, write.Name));
+    if (!file) return give_up(file.Why());
+    files.push_back(std::move(*file));
+    if (!WriteAll(files.back().Fd, write.Bytes, rules)) return give_up(std::strerror(errno));
   }
   // A few files are flushed one by one; many by one flush of the file system (which also
   // flushes what others wrote there, but costs one wait instead of one each), or one by one
   // where that fails.
   if (files.size() < kFilesForOneFlush || ::syncfs(files.front().Fd) != 0) {
     for (const NewFile& file : files) {
-      if (Calls().Fsync(file.Fd) != 0) return give_up();
+      if (Calls().Fsync(file.Fd) != 0) return give_up(std::strerror(errno));
     }
   }
   for (NewFile& file : files) {
     const int fd = file.Fd;
     file.Fd = -1;
-    if (Calls().Close(fd) != 0) return give_up();
+    if (Calls().Close(fd) != 0) return give_up(std::strerror(errno));
   }
-  for (NewFile& file : files) {
-    if (Calls().RenameAt(AT_FDCWD, file.Temporary.c_str(), file.Target.c_str(), 0) != 0) {
-      return give_up();
+  std::vector<FolderPut> puts;
+  puts.reserve(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) puts.push_back(PutInPlace(files[i], writes[i].Expected));
+  return puts;
+}
+
+FolderPut MoveToSubfolder(std::string_view folder, std::string_view name,
+                          const FileStamp& expected, std::string_view subfolder,
+                          std::string_view moved_name) {
+  if (Done made = MakeSubfolder(folder, subfolder); !made) {
+    return Failure<PutProblem>{made.Why(), PutProblem::kFailed};
+  }
+  const std::string from = PathIn(folder, name);
+  const std::string to = PathIn(PathIn(folder, subfolder), moved_name);
+  if (Calls().RenameAt(AT_FDCWD, from.c_str(), to.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno == ENOENT) return Failure<PutProblem>{"it is gone", PutProblem::kChanged};
+    return Failure<PutProblem>{std::strerror(errno), PutProblem::kFailed};
+  }
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0 && SameFileAsRead(st, expected)) return {};
+  // Rewritten meanwhile: it goes back, unless its name was taken again.
+  if (Calls().RenameAt(AT_FDCWD, to.c_str(), from.c_str(), RENAME_NOREPLACE) != 0) {
+    return Failure<PutProblem>{"it changed while the sync ran, and is kept as " + to,
+                               PutProblem::kChanged};
+  }
+  return Failure<PutProblem>{"it changed while the sync ran", PutProblem::kChanged};
+}
+
+Done MakeSubfolder(std::string_view folder, std::string_view subfolder) {
+  const std::string path = PathIn(folder, subfolder);
+  if (::mkdir(path.c_str(), 0700) != 0) {
+    if (errno != EEXIST) return Failure<>{std::strerror(errno)};
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      return Failure<>{path + " is not a folder"};
     }
-    file.Temporary.clear();
+    return {};
+  }
+  struct stat owner {};
+  if (::geteuid() == 0 && ::stat(PathIn(folder, "").c_str(), &owner) == 0) {
+    (void)::chown(path.c_str(), owner.st_uid, owner.st_gid);
   }
   return {};
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,21 +34,42 @@ Result<std::vector<FolderEntry>> ListFolder(std::string_view folder, std::string
 Result<FileStamp> StampOf(std::string_view folder, std::string_view name);
 
 // Writes `bytes` to a new dot file in `folder`, flushes it and renames it to `name`, so that
-// `name` holds either its old contents or all of the new ones. The new file has mode 0600, or
-// the mode of the file it replaces.
+// `name` holds either its old contents or all of the new ones. The new file has the owner and
+// mode of the file it replaces, or the folder's owner (when run as root) and mode 0600.
 Done ReplaceFolderFile(std::string_view folder, std::string_view name, std::string_view bytes);
 
-// One file of a ReplaceFolderFiles.
+// One file of a ReplaceFolderFiles: a file read (`Expected`, its stamp then) to replace, or a
+// new file where none is.
 struct FolderWrite {
   std::string_view Name;
   std::string_view Bytes;
+  std::optional<FileStamp> Expected;
 };
 
+// Why a file was not put in its place: another program changed it (or made it) since it was
+// read, so it is as that program left it; or the folder refused the rename (another user's file
+// in a sticky folder), so it is as it was.
+enum class PutProblem { kChanged, kFailed };
+using FolderPut = Result<void, PutProblem>;
+
 // ReplaceFolderFile for many files at once: every new file is written first, then all are
-// flushed (an fsync each; from 16 files on one syncfs of the folder's file system), then renamed in
-// order. Each name holds its old contents or all of its new ones; a failure as soon as a step
-// fails, with the new files not yet renamed removed.
-Done ReplaceFolderFiles(std::string_view folder, std::span<const FolderWrite> writes);
+// flushed (an fsync each; from 16 files on one syncfs of the folder's file system), then each is
+// put in place: a new one only where no file is, a replacement by exchange with the file read,
+// which must still be that file (inode, size, modification time) or is put back. A replacement
+// keeps the owner and mode of the file it replaces; a new file takes the folder's owner (when
+// run as root) and mode 0600. One result for each write, in order; a failure of the whole only
+// when the new files cannot be written, and then none is put in place.
+Result<std::vector<FolderPut>> ReplaceFolderFiles(std::string_view folder,
+                                                  std::span<const FolderWrite> writes);
+
+// Moves `folder`/`name` into `folder`/`subfolder` (made when missing) as `moved_name`, when it is
+// still the file read (`expected`); a file changed since it was read is put back.
+FolderPut MoveToSubfolder(std::string_view folder, std::string_view name,
+                          const FileStamp& expected, std::string_view subfolder,
+                          std::string_view moved_name);
+
+// Makes the folder `folder`/`subfolder` (mode 0700, the folder's owner) unless it is there.
+Done MakeSubfolder(std::string_view folder, std::string_view subfolder);
 
 // Removes `folder`/`name`; done when it is gone (also when it was gone already).
 Done RemoveFolderFile(std::string_view folder, std::string_view name);

@@ -10,6 +10,17 @@ bool BirthDate::IsValid() const {
   return Day <= DaysInMonth(Month, IsBookLeapYear(Year));
 }
 
+long DaysFrom1970(const BirthDate& date) {
+  // Counted in eras of 400 years from 1 March of year 0, so that a leap day ends its year.
+  const long year = static_cast<long>(date.Year) - (date.Month <= 2 ? 1 : 0);
+  const long era = (year >= 0 ? year : year - 399) / 400;
+  const long year_of_era = year - era * 400;
+  const long month = date.Month;
+  const long day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + date.Day - 1;
+  const long day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era - 719468;
+}
+
 int DayNumber(const BirthDate& date) {
   if (date.IsUnknown()) return 0;
   // A month outside 1..12 (only in a damaged file) counts no days before it.

@@ -51,6 +51,9 @@ inline constexpr std::array<std::uint16_t, 13> kCumulativeDays = [] {
 
 // 1 (1 January) .. 366 (31 December) in every year; 0 for an unknown date.
 int DayNumber(const BirthDate& date);
+// The days from 1 January 1970 to a full date (negative before), in the Gregorian calendar: the
+// distance between two dates of different years.
+long DaysFrom1970(const BirthDate& date);
 // The day number on which the birthday `date` is celebrated in the clock's `year`: DayNumber,
 // except that 29 February counts as 28 February (59) in a common year.
 int CelebratedDayNumber(const BirthDate& date, int year);

@@ -12,6 +12,7 @@
 #include "common/data_file_messages.h"
 #include "common/editing_book.h"
 #include "common/today.h"
+#include "exchange/book_letters.h"
 #include "exchange/person.h"
 #include "exchange/person_uid.h"
 #include "exchange/sync_card.h"
@@ -27,6 +28,7 @@
 #include "store/book.h"
 #include "store/book_file.h"
 #include "store/book_view.h"
+#include "transfer/scripts_in_latin.h"
 
 namespace kinfolio::transfer {
 
@@ -121,13 +123,17 @@ std::vector<exchange::BookPerson> BookPeople(const BookView& book) {
 }
 
 // Each card of the folder: known from the last sync while its stamp is the one seen then, else
-// read (regular files only) and parsed once.
+// read (regular files only) and parsed once. Where the last sync fitted the cards into the book's
+// letters by another mapping, every card is read and fitted again.
 std::vector<exchange::FolderCard> ReadCards(const std::string& folder,
                                             const exchange::SyncState& last) {
+  const bool refit = last.Letters != exchange::BookLettersMapping();
   auto entries = platform::ListFolder(folder, kCardSuffix);
   if (!entries) Fail("the folder " + folder + " cannot be read.");
   std::unordered_map<std::string_view, const exchange::SyncStateEntry*> known;
-  for (const exchange::SyncStateEntry& entry : last.Entries) known.emplace(entry.File, &entry);
+  for (const exchange::SyncStateEntry& entry : last.Entries) {
+    if (!refit) known.emplace(entry.File, &entry);
+  }
   std::vector<exchange::FolderCard> cards;
   cards.reserve(entries->size());
   for (platform::FolderEntry& entry : *entries) {
@@ -187,26 +193,73 @@ void ApplyToBook(BookView& book, std::vector<SyncStep>& steps) {
   }
 }
 
-// The cards written, then those removed; a written card's entry takes its new stamp.
-void ApplyToFolder(const std::string& folder, std::vector<SyncStep>& steps) {
+bool Writes(const SyncStep& step) {
+  return step.Kind == StepKind::kPatchCard || step.Kind == StepKind::kWriteCard;
+}
+
+// A step the folder would not take is not done: the pair keeps its last entry, and the next sync
+// takes the card as it is now. True when it was refused rather than changed meanwhile.
+bool NotDone(SyncStep& step, const platform::FolderPut& put, std::string_view done) {
+  step.Lines.push_back(step.File + " not " + std::string(done) + ": " + put.Why());
+  step.Kind = StepKind::kKeep;
+  step.Entry = step.Kept;
+  return put.What() == platform::PutProblem::kFailed;
+}
+
+// The cards written, each only where it is still the file read; a written card's entry takes its
+// new stamp. True when one was refused.
+bool WriteCards(const std::string& folder, std::vector<SyncStep>& steps) {
   std::vector<platform::FolderWrite> writes;
   for (const SyncStep& step : steps) {
-    if (step.Kind == StepKind::kPatchCard || step.Kind == StepKind::kWriteCard) {
-      writes.push_back({step.File, step.Bytes});
-    }
+    if (!Writes(step)) continue;
+    std::optional<platform::FileStamp> read;
+    if (step.Kind == StepKind::kPatchCard) read = step.Stamp;
+    writes.push_back({step.File, step.Bytes, read});
   }
-  if (!platform::ReplaceFolderFiles(folder, writes)) {
-    Fail("the cards cannot be written into " + folder + ".");
-  }
+  auto puts = platform::ReplaceFolderFiles(folder, writes);
+  if (!puts) Fail("the cards cannot be written into " + folder + ": " + puts.Why() + ".");
+  bool refused = false;
+  std::size_t next = 0;
   for (SyncStep& step : steps) {
-    if ((step.Kind == StepKind::kPatchCard || step.Kind == StepKind::kWriteCard) && step.Entry) {
-      if (const auto stamp = platform::StampOf(folder, step.File)) step.Entry->Stamp = *stamp;
+    if (!Writes(step)) continue;
+    const platform::FolderPut& put = (*puts)[next++];
+    if (!put) {
+      refused = NotDone(step, put, "written") || refused;
+    } else if (const auto stamp = platform::StampOf(folder, step.File); stamp && step.Entry) {
+      step.Entry->Stamp = *stamp;
     }
   }
-  for (const SyncStep& step : steps) {
-    if (step.Kind == StepKind::kRemoveCard && !platform::RemoveFolderFile(folder, step.File)) {
-      Fail(PathIn(folder, step.File) + " cannot be removed.");
+  return refused;
+}
+
+// The cards of deleted people go to the trash, each only where it is still the file read; the
+// trash's cards of more than 30 days go for good. True when one was refused.
+bool TrashCards(const std::string& folder, std::vector<SyncStep>& steps, const BirthDate& today) {
+  bool refused = false;
+  for (SyncStep& step : steps) {
+    if (step.Kind != StepKind::kRemoveCard) continue;
+    const platform::FolderPut moved = platform::MoveToSubfolder(
+        folder, step.File, step.Stamp, exchange::kTrashFolder, exchange::TrashName(today, step.File));
+    if (!moved) refused = NotDone(step, moved, "removed") || refused;
+  }
+  const std::string trash = PathIn(folder, exchange::kTrashFolder);
+  if (auto old = platform::ListFolder(trash, kCardSuffix)) {
+    for (const platform::FolderEntry& entry : *old) {
+      if (exchange::TrashExpired(entry.Name, today)) (void)platform::RemoveFolderFile(trash, entry.Name);
     }
+  }
+  return refused;
+}
+
+// The people removed from the book, as cards in the trash, before the book is saved without them.
+void TrashPeople(const std::string& folder, const std::vector<SyncStep>& steps,
+                 const BirthDate& today) {
+  const std::string trash = PathIn(folder, exchange::kTrashFolder);
+  for (const SyncStep& step : steps) {
+    if (step.Kind != StepKind::kRemoveFromBook) continue;
+    Done made = platform::MakeSubfolder(folder, exchange::kTrashFolder);
+    if (made) made = platform::ReplaceFolderFile(trash, exchange::TrashName(today, step.File), step.Bytes);
+    if (!made) Fail("the trash " + trash + " cannot be written: " + made.Why() + ".");
   }
 }
 
@@ -214,6 +267,7 @@ void WriteState(const std::string& folder, const std::string& book_path,
                 const std::vector<SyncStep>& steps, const exchange::SyncState& last) {
   exchange::SyncState state;
   state.Book = book_path;
+  state.Letters = exchange::BookLettersMapping();
   for (const SyncStep& step : steps) {
     if (step.Entry) state.Entries.push_back(*step.Entry);
     if (!step.ToldKey.empty()) state.Told.push_back(step.ToldKey);
@@ -227,13 +281,31 @@ void WriteState(const std::string& folder, const std::string& book_path,
   if (state == last && last.ReadVersion == exchange::kSyncStateVersion) return;
   // The cards' renames and removals are durable before the state that records them.
   if (!platform::SyncFolderEntries(folder) ||
+      (platform::PathExists(PathIn(folder, exchange::kTrashFolder)) &&
+       !platform::SyncFolderEntries(PathIn(folder, exchange::kTrashFolder))) ||
       !platform::ReplaceFolderFile(folder, kStateFile, exchange::WriteSyncState(state)) ||
       !platform::SyncFolderEntries(folder)) {
     Fail("the sync state " + PathIn(folder, kStateFile) + " cannot be written.");
   }
 }
 
-void Apply(const SyncCommand& command, const std::string& book_path, std::vector<SyncStep>& steps,
+// A folder that holds no card where the last sync paired people with cards was emptied by a
+// broken vdirsyncer or is the wrong folder: as vdirsyncer does, its people are removed from the
+// book only when the user says so.
+void RefuseEmptiedFolder(const SyncCommand& command, const std::vector<exchange::FolderCard>& cards,
+                         const std::vector<SyncStep>& steps) {
+  const auto removals = std::count_if(steps.begin(), steps.end(), [](const SyncStep& step) {
+    return step.Kind == StepKind::kRemoveFromBook;
+  });
+  if (command.ForceDelete || !cards.empty() || removals == 0) return;
+  Fail("the folder " + command.Folder + " holds no cards, but " + std::to_string(removals) +
+       " people of the book had theirs there: nothing was changed. If they are to go, run "
+       "kinfolio --sync " + command.Folder + " --force-delete.");
+}
+
+// Applies the steps: the book's, the people removed to the trash, the book saved, the cards
+// written and trashed, the state. True when the folder refused a card.
+bool Apply(const SyncCommand& command, const std::string& book_path, std::vector<SyncStep>& steps,
            const exchange::SyncState& last) {
   BookView& book = TheBook();
   ApplyToBook(book, steps);
@@ -242,15 +314,19 @@ void Apply(const SyncCommand& command, const std::string& book_path, std::vector
     CloseAndEraseIfEmptied();
     platform::EndProgram(platform::SignalExitStatus(platform::EndSignal()));
   }
+  const BirthDate today = TodayAsBirthDate();
+  TrashPeople(command.Folder, steps, today);
   const bool book_changed = book.Changed();
   if (book_changed) FatalExitOnError(WriteBook());
-  ApplyToFolder(command.Folder, steps);
+  bool refused = WriteCards(command.Folder, steps);
+  refused = TrashCards(command.Folder, steps, today) || refused;
   WriteState(command.Folder, book_path, steps, last);
   if (book_changed) {
     CloseBook();
   } else {
     CloseAndEraseIfEmptied();
   }
+  return refused;
 }
 
 }  // namespace
@@ -264,6 +340,7 @@ void RunSync(const SyncCommand& command) {
   // that write with 128 + its number; once the writes have begun they are completed.
   platform::NoteEndSignals();
   LoadBook(command.DryRun);
+  InstallIcuTransliterator();
   if (!command.DryRun) platform::RemoveFolderLeftovers(folder);
 
   const std::string book_path = platform::ResolvedPath(DataFileName);
@@ -280,10 +357,16 @@ void RunSync(const SyncCommand& command) {
   std::vector<SyncStep> steps = exchange::PlanSync(
       ours ? last.Entries : std::vector<exchange::SyncStateEntry>{}, people, cards, limits,
       HooksFor(folder), ours ? last.Told : std::vector<std::string>{});
-  if (!command.DryRun) Apply(command, book_path, steps, last);
+  RefuseEmptiedFolder(command, cards, steps);
+  const bool refused = !command.DryRun && Apply(command, book_path, steps, last);
   if (command.DryRun) CloseBook();
   // A dry run says every line, also those said before.
   WriteReport(steps, command.DryRun, command.Quiet);
+  if (const std::string problem = IcuProblemLine(); !problem.empty()) {
+    platform::Sys().line->WriteError("Kinfolio: " + problem + "\n");
+  }
+  // Every other step was done, and the state moved on for them.
+  if (refused) platform::EndProgram(platform::ExitStatus::kError);
 }
 
 }  // namespace kinfolio::transfer

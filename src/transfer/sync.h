@@ -10,6 +10,8 @@ struct SyncCommand {
   std::string Folder;
   bool DryRun = false;  // say what it would do, change nothing: no lock, no write, no erase
   bool Quiet = false;   // no summary when nothing is added, changed or removed
+  // Remove from the book the people whose cards all went, when the folder holds no card now.
+  bool ForceDelete = false;
 };
 
 // Runs the sync on DataFileName and the folder; its summary on standard output, a line on

@@ -180,6 +180,8 @@ constexpr std::string_view kHelp =
     "                          vdir) in step both ways; --dry-run as above.\n"
     "    --quiet             ; Write nothing when the report finds no birthday\n"
     "                          or the sync changes nothing.\n"
+    "    --force-delete      ; With --sync: remove from the book the people of\n"
+    "                          a folder that was emptied (it is refused else).\n"
     "    --help, -h          ; This text. --version: the program's version.\n"
     "  A long option takes its value as --sync=DIR or --sync DIR, and may be\n"
     "  cut short while it stays unique (--exp csv). The word after\n"

@@ -58,6 +58,8 @@ help_text() { # the answer to --help: no error line, export and import, the envi
     "                          vdir) in step both ways; --dry-run as above." \
     "    --quiet             ; Write nothing when the report finds no birthday" \
     "                          or the sync changes nothing." \
+    "    --force-delete      ; With --sync: remove from the book the people of" \
+    "                          a folder that was emptied (it is refused else)." \
     "    --help, -h          ; This text. --version: the program's version." \
     "  A long option takes its value as --sync=DIR or --sync DIR, and may be" \
     "  cut short while it stays unique (--exp csv). The word after" \
@@ -169,7 +171,7 @@ grep -qx "Scanning from the 5'th of March forward 255 days..." "$tmp/out" || fai
 # CSV line without its CR), of standard error (1) or the usage text's error line (2).
 book=$tmp/book/KINFOLIO.DAT
 mkdir "$tmp/vdir"
-sync_line="0 added to the book, 0 changed in the book, 0 removed from the book, 1 added to the folder, 0 changed in the folder, 0 removed from the folder, 0 left out"
+sync_line="0 added to the book, 0 changed in the book, 0 removed from the book, 1 added to the folder, 0 changed in the folder, 0 removed from the folder, 0 left out, 0 put in the trash"
 while IFS='|' read -r words status line; do
   for posix in "" 1; do
     # shellcheck disable=SC2086 # the words are split on purpose

@@ -94,7 +94,7 @@ expect "the sync unit succeeds (status $unit_rc: $(cat "$w/unit-err"))" [ "$unit
 expect "it runs vdirsyncer, the sync and vdirsyncer again" \
   [ "$(tr '\n' ' ' <"$w/calls")" = "vdirsyncer sync status 0 status 0 vdirsyncer sync status 0 " ]
 expect "the sync adds Ann to the book and Max to the folder" \
-  grep -qx "1 added to the book, 0 changed in the book, 0 removed from the book, 1 added to the folder, 0 changed in the folder, 0 removed from the folder, 0 left out" "$w/unit-out"
+  grep -qx "1 added to the book, 0 changed in the book, 0 removed from the book, 1 added to the folder, 0 changed in the folder, 0 removed from the folder, 0 left out, 0 put in the trash" "$w/unit-out"
 : >"$w/unit-out"
 run_unit kinfolio-sync.service 2026-03-05
 expect "a sync unit with nothing to do writes nothing" \

@@ -166,7 +166,7 @@ ksync() { # ksync [ARGS]: the sync, its output in $w/out and $w/err, its status 
 summary_is() { # summary_is "a b c d e f g": the counts of the summary line, rc 0
   local n
   read -r -a n <<<"$1"
-  local want="${n[0]} added to the book, ${n[1]} changed in the book, ${n[2]} removed from the book, ${n[3]} added to the folder, ${n[4]} changed in the folder, ${n[5]} removed from the folder, ${n[6]} left out"
+  local want="${n[0]} added to the book, ${n[1]} changed in the book, ${n[2]} removed from the book, ${n[3]} added to the folder, ${n[4]} changed in the folder, ${n[5]} removed from the folder, ${n[6]} left out, ${n[7]:-$((n[2] + n[5]))} put in the trash"
   [ "$rc" = 0 ] && [ "$(tail -n 1 "$w/out")" = "$want" ] ||
     { echo "rc $rc, summary: $(tail -n 1 "$w/out")"; cat "$w/err"; false; }
 }

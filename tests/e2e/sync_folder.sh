@@ -45,7 +45,7 @@ ksync() { # ksync DIR BOOK [ARGS]: standard output in $w/out, standard error in 
 summary_is() {
   local n
   read -r -a n <<<"$1"
-  local want="${n[0]} added to the book, ${n[1]} changed in the book, ${n[2]} removed from the book, ${n[3]} added to the folder, ${n[4]} changed in the folder, ${n[5]} removed from the folder, ${n[6]} left out"
+  local want="${n[0]} added to the book, ${n[1]} changed in the book, ${n[2]} removed from the book, ${n[3]} added to the folder, ${n[4]} changed in the folder, ${n[5]} removed from the folder, ${n[6]} left out, ${n[7]:-$((n[2] + n[5]))} put in the trash"
   [ "$rc" = 0 ] && [ "$(tail -n 1 "$w/out")" = "$want" ] ||
     { echo "rc $rc, summary: $(tail -n 1 "$w/out")"; head -n 3 "$w/err"; false; }
 }

@@ -330,7 +330,7 @@ TEST(PlanSync, CountsAndTheBytesOfAPatch) {
   EXPECT_EQ(steps[0].Entry->Digest, DigestOf(expected));
   EXPECT_EQ(SummaryLine(CountsOf(steps)),
             "0 added to the book, 0 changed in the book, 0 removed from the book, 0 added to the "
-            "folder, 1 changed in the folder, 0 removed from the folder, 0 left out");
+            "folder, 1 changed in the folder, 0 removed from the folder, 0 left out, 0 put in the trash");
 }
 
 // A book change the card cannot take (a home number emptied while the card gives its mobile

@@ -125,13 +125,17 @@ TEST_F(FolderTest, AReplacementIsWholeOrNotAtAll) {
   EXPECT_EQ(st.st_mode & 0777, 0600U);
 }
 
-// Many files at once: a failure at any of them leaves every old file and nothing beside them.
+// Many files at once: a failure while they are written leaves every old file and nothing
+// beside them.
 TEST_F(FolderTest, ManyReplacementsAreWholeOrNotAtAll) {
   Put("a.vcf", "old a");
   Put("b.vcf", "old b");
-  const std::vector<FolderWrite> writes{{"a.vcf", "new a"}, {"b.vcf", "new b"}, {"c.vcf", "c"}};
-  for (const FailingCalls::Step step :
-       {FailingCalls::Step::kWrite, FailingCalls::Step::kFsync, FailingCalls::Step::kRename}) {
+  const auto a = StampOf(dir_, "a.vcf");
+  const auto b = StampOf(dir_, "b.vcf");
+  ASSERT_TRUE(a && b);
+  const std::vector<FolderWrite> writes{
+      {"a.vcf", "new a", *a}, {"b.vcf", "new b", *b}, {"c.vcf", "c", std::nullopt}};
+  for (const FailingCalls::Step step : {FailingCalls::Step::kWrite, FailingCalls::Step::kFsync}) {
     FailingCalls calls(step);
     SetFileCalls(&calls);
     EXPECT_FALSE(ReplaceFolderFiles(dir_, writes));
@@ -139,10 +143,101 @@ TEST_F(FolderTest, ManyReplacementsAreWholeOrNotAtAll) {
     EXPECT_EQ(Get("a.vcf") + "," + Get("b.vcf"), "old a,old b");
     EXPECT_EQ(Names(), (std::vector<std::string>{"a.vcf", "b.vcf"}));
   }
-  ASSERT_TRUE(ReplaceFolderFiles(dir_, writes));
+  const auto puts = ReplaceFolderFiles(dir_, writes);
+  ASSERT_TRUE(puts);
+  ASSERT_EQ(puts->size(), 3U);
+  for (const FolderPut& put : *puts) EXPECT_TRUE(put) << put.Why();
   EXPECT_EQ(Get("a.vcf") + "," + Get("b.vcf") + "," + Get("c.vcf"), "new a,new b,c");
   EXPECT_EQ(Names(), (std::vector<std::string>{"a.vcf", "b.vcf", "c.vcf"}));
   EXPECT_TRUE(ReplaceFolderFiles(dir_, {}));
+}
+
+// A file another program replaced after it was read (khard writes a new file and renames it over
+// the old, so even its inode may come back) stays as that program left it, and so does one it made
+// where the sync would make a new file; a refused rename leaves the old file. Each write has its
+// own result, and the others are done.
+TEST_F(FolderTest, AReplacementOnlyReplacesTheFileRead) {
+  Put("a.vcf", "read");
+  Put("b.vcf", "read");
+  const auto a = StampOf(dir_, "a.vcf");
+  const auto b = StampOf(dir_, "b.vcf");
+  ASSERT_TRUE(a && b);
+  Put("a.vcf", "written by khard, longer");  // rewritten in place: another size and time
+  Put("new.vcf", "made by khard");
+  class RefusingCalls : public FileCalls {
+   public:
+    int RenameAt(int folder, const char* from, const char* to, unsigned flags) override {
+      if (std::string_view(to).ends_with("/c.vcf")) {
+        errno = EPERM;
+        return -1;
+      }
+      return FileCalls::RenameAt(folder, from, to, flags);
+    }
+  } calls;
+  Put("c.vcf", "another user's");
+  const auto c = StampOf(dir_, "c.vcf");
+  SetFileCalls(&calls);
+  const auto puts = ReplaceFolderFiles(
+      dir_, std::vector<FolderWrite>{{"a.vcf", "sync's a", *a},
+                                     {"b.vcf", "sync's b", *b},
+                                     {"new.vcf", "sync's new", std::nullopt},
+                                     {"c.vcf", "sync's c", *c}});
+  SetFileCalls(nullptr);
+  ASSERT_TRUE(puts);
+  ASSERT_EQ(puts->size(), 4U);
+  EXPECT_EQ((*puts)[0].What(), PutProblem::kChanged);
+  EXPECT_TRUE((*puts)[1]);
+  EXPECT_EQ((*puts)[2].What(), PutProblem::kChanged);
+  EXPECT_EQ((*puts)[3].What(), PutProblem::kFailed);
+  EXPECT_EQ((*puts)[3].Why(), "Operation not permitted");
+  EXPECT_EQ(Get("a.vcf") + "," + Get("b.vcf") + "," + Get("new.vcf") + "," + Get("c.vcf"),
+            "written by khard, longer,sync's b,made by khard,another user's");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.vcf", "b.vcf", "c.vcf", "new.vcf"}));
+}
+
+// A removal moves the file into the trash folder, unless it changed since it was read.
+TEST_F(FolderTest, ARemovalMovesOnlyTheFileRead) {
+  Put("a.vcf", "read");
+  Put("b.vcf", "read");
+  const auto a = StampOf(dir_, "a.vcf");
+  const auto b = StampOf(dir_, "b.vcf");
+  ASSERT_TRUE(a && b);
+  Put("b.vcf", "changed meanwhile");
+  EXPECT_TRUE(MoveToSubfolder(dir_, "a.vcf", *a, ".trash", "day-a.vcf"));
+  const FolderPut changed = MoveToSubfolder(dir_, "b.vcf", *b, ".trash", "day-b.vcf");
+  EXPECT_EQ(changed.What(), PutProblem::kChanged);
+  EXPECT_EQ(Names(), (std::vector<std::string>{".trash", "b.vcf"}));
+  EXPECT_EQ(Get("b.vcf"), "changed meanwhile");
+  EXPECT_EQ(Get(".trash/day-a.vcf"), "read");
+  EXPECT_FALSE(fs::exists(dir_ + "/.trash/day-b.vcf"));
+  EXPECT_EQ(MoveToSubfolder(dir_, "gone.vcf", *a, ".trash", "x").What(), PutProblem::kChanged);
+}
+
+// Run as root in a user's folder, a replaced file keeps its owner and mode, a new one takes the
+// folder's owner.
+TEST_F(FolderTest, FilesKeepTheirOwners) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give files away";
+  constexpr uid_t kUser = 4242;
+  ASSERT_EQ(::chown(dir_.c_str(), kUser, kUser), 0);
+  Put("a.vcf", "old");
+  ASSERT_EQ(::chown((dir_ + "/a.vcf").c_str(), kUser + 1, kUser + 1), 0);
+  ASSERT_EQ(::chmod((dir_ + "/a.vcf").c_str(), 0640), 0);
+  const auto a = StampOf(dir_, "a.vcf");
+  ASSERT_TRUE(a);
+  const auto puts = ReplaceFolderFiles(
+      dir_, std::vector<FolderWrite>{{"a.vcf", "new", *a}, {"b.vcf", "b", std::nullopt}});
+  ASSERT_TRUE(puts && (*puts)[0] && (*puts)[1]);
+  ASSERT_TRUE(ReplaceFolderFile(dir_, ".state", "s"));
+  struct stat st {};
+  ASSERT_EQ(::stat((dir_ + "/a.vcf").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kUser + 1);
+  EXPECT_EQ(st.st_mode & 0777, 0640U);
+  for (const char* name : {"/b.vcf", "/.state"}) {
+    ASSERT_EQ(::stat((dir_ + name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kUser) << name;
+    EXPECT_EQ(st.st_gid, kUser) << name;
+    EXPECT_EQ(st.st_mode & 0777, 0600U) << name;
+  }
 }
 
 TEST_F(FolderTest, LeftoversOfKilledReplacementsAreRemovedAndNothingElse) {
