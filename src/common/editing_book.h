@@ -11,6 +11,9 @@ namespace kinfolio {
 // makes sure a save can create its new file beside it, and loads it.
 // Returns the first failure (904, 907, 903, 900, 905), kOk with the book in the item table
 // otherwise; an empty or new file gives an empty book.
-BookStatus LoadBookForEditing(int lock_wait_milliseconds = 0);
+// A run that may change nothing (a sync) checks the save later, with CheckBookCanBeSaved, once it
+// knows it will save: so it leaves nothing beside the book when it has nothing to do.
+enum class SaveCheck { kNow, kBeforeSaving };
+BookStatus LoadBookForEditing(int lock_wait_milliseconds = 0, SaveCheck check = SaveCheck::kNow);
 
 }  // namespace kinfolio

@@ -79,7 +79,7 @@ void TakeFolderLock(platform::FolderLock& lock, const std::string& folder) {
 // run reads it without a lock, and a missing book is an empty one.
 void LoadBook(bool dry_run) {
   if (!dry_run) {
-    FatalExitOnError(LoadBookForEditing(kLockWaitMilliseconds));
+    FatalExitOnError(LoadBookForEditing(kLockWaitMilliseconds, SaveCheck::kBeforeSaving));
   } else if (const BookStatus status =
                  OpenBook(platform::FileAccess::kReadOnly, platform::IfMissing::kFail);
              status == BookStatus::kMissing) {
@@ -308,6 +308,11 @@ void RefuseEmptiedFolder(const SyncCommand& command, const std::vector<exchange:
 bool Apply(const SyncCommand& command, const std::string& book_path, std::vector<SyncStep>& steps,
            const exchange::SyncState& last) {
   BookView& book = TheBook();
+  const bool changes_book = std::any_of(steps.begin(), steps.end(), [](const SyncStep& step) {
+    return step.Kind == StepKind::kRemoveFromBook || step.Kind == StepKind::kChangeInBook ||
+           step.Kind == StepKind::kAddToBook;
+  });
+  if (changes_book) FatalExitOnError(CheckBookCanBeSaved());
   ApplyToBook(book, steps);
   // Nothing is changed once a signal has asked for the end.
   if (platform::EndRequested()) {
