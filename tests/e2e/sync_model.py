@@ -45,10 +45,13 @@ logging.disable(logging.WARNING)
 BIN = os.environ["KINFOLIO_BIN"]
 TOOLS = os.environ["KINFOLIO_TOOLS"]
 WORK = os.environ["WORK"]
-SEEDS = [int(s) for s in re.split(r"[\s,]+", os.environ.get("KINFOLIO_MODEL_SEEDS", "1 2 3")) if s]
-ROUNDS = int(os.environ.get("KINFOLIO_MODEL_ROUNDS", "12"))
-# Invariants a known fault breaks may be left out while it is being fixed, by name:
-# "quiet-book-folder" (nothing written beside the book by a sync with nothing to do).
+SEEDS = [int(s) for s in re.split(r"[\s,]+", os.environ.get("KINFOLIO_MODEL_SEEDS", "1 2 3 4")) if s]
+ROUNDS = int(os.environ.get("KINFOLIO_MODEL_ROUNDS", "40"))
+# Checks a known fault breaks may be counted apart while it is being fixed, by name (blanks or
+# commas between): "quiet-book-folder" (a sync with nothing to do writes nothing beside the
+# book), "byte-order-mark" (a patched card keeps it), "tel-parameters" (a changed number keeps
+# its property's group and parameters as written), "untouched-components" (N, ADR and FN keep the
+# card's bytes of the parts the book did not change), "year-1604" (a card's year 1604 is no year).
 SKIP = set(os.environ.get("KINFOLIO_MODEL_SKIP", "").replace(",", " ").split())
 
 FIELDS = ["last", "first", "street", "suburb", "postcode", "home", "work", "birthday", "message"]
@@ -258,7 +261,11 @@ class Model:
         self.uids += 1
         return f"khard-{self.seed}-{self.uids:04d}-{self.rng.randrange(16 ** 8):08x}"
 
-    def fail(self, what):
+    def fail(self, what, check=None):
+        """A failed check; one named in KINFOLIO_MODEL_SKIP is counted apart."""
+        if check in SKIP:
+            self.counts[f"skipped {check}"] += 1
+            return
         self.failures.append(f"seed {self.seed} round {self.round}: {what}")
 
     # Names: every person's last name is their own, in the book's cut form and folded, so
@@ -619,7 +626,7 @@ class Model:
             for i, field in enumerate(FIELDS):
                 if field in changed and fits_book(field, meant[field]) and record[i] != meant[field]:
                     self.fail(f"the {field} {meant[field]!r} of {name} ({kind}) is {record[i]!r} "
-                              "as the book takes it")
+                              "as the book takes it", "year-1604" if field == "birthday" else None)
             if kind == "add":
                 card_added.append((name, record))
                 continue
@@ -629,7 +636,7 @@ class Model:
                 if field not in changed and record[i] != old[i]:
                     self.fail(f"khard's edit of {name} changed the {field} the card gives the book "
                               f"from {old[i]!r} to {record[i]!r}, though only {changed or 'other lines'} "
-                              f"were edited")
+                              f"were edited", "year-1604" if field == "birthday" else None)
             expected[who] = record
             changed_in_book += record != old
 
@@ -724,9 +731,9 @@ class Model:
         second = self.snapshot()
         if first[0] != second[0]:
             self.fail(f"the second sync wrote in the folder: {self.changed_entries(first[0], second[0])}")
-        if first[1] != second[1] and "quiet-book-folder" not in SKIP:
+        if first[1] != second[1]:
             self.fail("the second sync wrote beside the book (its folder's entries or stamps "
-                      f"changed): {self.changed_entries(first[1], second[1])}")
+                      f"changed): {self.changed_entries(first[1], second[1])}", "quiet-book-folder")
 
     @staticmethod
     def changed_entries(a, b):
@@ -747,11 +754,11 @@ class Model:
     # --- A patched card keeps what the book's change did not touch.
 
     def check_patch(self, name, before, after, changed, old, new):
-        def complain(what):
-            self.fail(f"{name}, patched for {sorted(changed)}: {what}\n{self.diff(before, after)}")
+        def complain(what, check=None):
+            self.fail(f"{name}, patched for {sorted(changed)}: {what}\n{self.diff(before, after)}", check)
 
         if before.startswith(b"\xef\xbb\xbf") != after.startswith(b"\xef\xbb\xbf"):
-            complain("the byte-order mark was not kept")
+            complain("the byte-order mark was not kept", "byte-order-mark")
         pb, pa = properties(before), properties(after)
         by = lambda props, n: [p for p in props if p[1] == n]
         removed_tels = collections.Counter(p[4] for p in by(pb, "TEL")) - collections.Counter(p[4] for p in by(pa, "TEL"))
@@ -769,14 +776,16 @@ class Model:
             keep = [i for i in range(len(cb)) if not (i == 0 and "last" in changed) and not (i == 1 and "first" in changed)]
             for i in keep:
                 if i >= len(ca) or ca[i] != cb[i]:
-                    complain(f"component {i} of N went from {cb[i]!r} to {ca[i] if i < len(ca) else None!r}")
+                    complain(f"component {i} of N went from {cb[i]!r} to {ca[i] if i < len(ca) else None!r}",
+                             "untouched-components")
             if nb[0][2] != na[0][2]:
                 complain(f"N's parameters went from {nb[0][2]!r} to {na[0][2]!r}")
             if len(set(NAMES) & changed) == 1:
                 kept = unescape(cb[1] if "last" in changed else cb[0])
                 fn = [unescape(p[3]) for p in by(pa, "FN")]
                 if not fn or kept not in fn[0]:
-                    complain(f"FN {fn} lost the card's spelling {kept!r} of the unchanged name")
+                    complain(f"FN {fn} lost the card's spelling {kept!r} of the unchanged name",
+                             "untouched-components")
         # ADR.
         ab, aa = by(pb, "ADR"), by(pa, "ADR")
         if not (set(ADDRESS) & changed):
@@ -798,7 +807,8 @@ class Model:
                     if i in [index[f] for f in changed if f in index]:
                         continue
                     if i >= len(ca) or ca[i] != cb[i]:
-                        complain(f"component {i} of the ADR went from {cb[i]!r} to {ca[i] if i < len(ca) else None!r}")
+                        complain(f"component {i} of the ADR went from {cb[i]!r} to {ca[i] if i < len(ca) else None!r}",
+                                 "untouched-components")
         # TEL: the property a number was read from is the one changed, and only it.
         tb, ta = by(pb, "TEL"), by(pa, "TEL")
         if not (set(PHONES) & changed):
@@ -809,13 +819,16 @@ class Model:
             phone_changes = [f for f in PHONES if f in changed]
             had = [f for f in phone_changes if old and old[FIELDS.index(f)]]
             has = [f for f in phone_changes if new[FIELDS.index(f)]]
-            if sum(removed_tels.values()) != len(had) or sum(came.values()) != len(has):
+            # A number the book could not hold (it has none) may still be replaced by the
+            # book's new one.
+            if not len(had) <= sum(removed_tels.values()) <= len(phone_changes) or sum(came.values()) != len(has):
                 complain(f"{sum(removed_tels.values())} TEL went and {sum(came.values())} came for "
-                         f"{len(had)} numbers that were there and {len(has)} that are")
+                         f"{len(had)} numbers the book had and {len(has)} it has")
             gone_prefixes = sorted(p[2] for p in tb if p[4] in removed_tels)
             came_props = [p for p in ta if p[4] in came]
             if had == has and sorted(p[2] for p in came_props) != gone_prefixes:
-                complain(f"the TEL's group and parameters went from {gone_prefixes} to {sorted(p[2] for p in came_props)}")
+                complain(f"the TEL's group and parameters went from {gone_prefixes} to {sorted(p[2] for p in came_props)}",
+                         "tel-parameters")
             for p in came_props:
                 if "VALUE=URI" in p[2].upper() and (not p[3].startswith("tel:") or " " in p[3]):
                     complain(f"the tel: URI {p[3]!r} is not one")
