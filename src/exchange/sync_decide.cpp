@@ -119,6 +119,31 @@ bool AnyField(const FieldSet& set) {
   return std::ranges::any_of(set.Values, [](bool on) { return on; });
 }
 
+namespace {
+
+// Nothing either side holds is lost when a pair is first made: a field empty on one side takes
+// the other's value, and one filled differently on both sides stays as it is on each.
+PairDecision FirstPairing(const DataItem& book, const DataItem& card) {
+  PairDecision decision;
+  decision.Merged = FieldsOf(book);
+  for (const PersonField field : kPersonFields) {
+    if (SameValue(book, card, field)) continue;
+    if (!Filled(book, field)) {
+      decision.ToBook[field] = true;
+      CopyValue(decision.Merged, card, field);
+    } else if (!Filled(card, field)) {
+      decision.ToCard[field] = true;
+    } else {
+      decision.Differing[field] = true;
+    }
+  }
+  decision.Action = AnyField(decision.ToBook) || AnyField(decision.ToCard) ? PairAction::kUpdate
+                                                                           : PairAction::kNothing;
+  return decision;
+}
+
+}  // namespace
+
 PairDecision DecidePair(const std::optional<PairBase>& base, const std::optional<DataItem>& book,
                         const std::optional<DataItem>& card, bool card_rewritten) {
   PairDecision decision;
@@ -126,10 +151,10 @@ PairDecision DecidePair(const std::optional<PairBase>& base, const std::optional
     decision.Action = PairAction::kForget;
     return decision;
   }
+  if (book && card && !base) return FirstPairing(*book, *card);
   if (book && card) {
-    const DataItem nothing{};
-    const DataItem& book_then = base ? base->Book : nothing;
-    const DataItem& card_then = base ? base->Card : nothing;
+    const DataItem& book_then = base->Book;
+    const DataItem& card_then = base->Card;
     decision.Merged = FieldsOf(*book);
     for (const PersonField field : kPersonFields) {
       const bool book_changed = !SameValue(*book, book_then, field);

@@ -53,6 +53,7 @@ struct PairDecision {
   FieldSet ToBook{};     // fields the book takes from the card
   FieldSet ToCard{};     // fields the card takes from the book
   FieldSet Conflicts{};  // changed on both sides to different values: the card's won
+  FieldSet Differing{};  // at a first pairing, filled differently on both sides: each keeps its own
 };
 
 // The last sync's view of a pair: the book person's fields and the card's fitted fields then.
@@ -61,8 +62,9 @@ struct PairBase {
   DataItem Card{};
 };
 
-// Decides one pair. `base` is empty for a pair made now (a first sync): every value then counts
-// as changed from nothing. `book` and `card` are empty when that side was deleted; `card` is the
+// Decides one pair. `base` is empty for a pair made now (a first sync): then a field empty on one
+// side takes the other's value, and a field filled differently on both changes on neither
+// (Differing). `book` and `card` are empty when that side was deleted; `card` is the
 // card's fitted view, and `card_rewritten` says the card's bytes differ from the last sync's
 // (a change outside the book's fields is still a change for a deletion on the other side).
 PairDecision DecidePair(const std::optional<PairBase>& base, const std::optional<DataItem>& book,

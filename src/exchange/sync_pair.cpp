@@ -9,9 +9,6 @@
 
 namespace kinfolio::exchange {
 
-namespace {
-
-// A UID as cards write it, "urn:uuid:" and letter case aside.
 std::string PlainUid(std::string_view uid) {
   constexpr std::string_view kUrn = "urn:uuid:";
   if (uid.size() > kUrn.size() && SameWord(uid.substr(0, kUrn.size()), kUrn)) {
@@ -19,6 +16,8 @@ std::string PlainUid(std::string_view uid) {
   }
   return LowerAscii(uid);
 }
+
+namespace {
 
 bool Pairable(const FolderCard& card) {
   return card.Readable() && card.HasName;
@@ -66,7 +65,8 @@ class Pairer {
     return kNone;
   }
 
-  // The entry's person, where the slot still holds them, and its card, by file or else by UID.
+  // The entry's person, where the slot still holds them, and its card: by its UID (a card
+  // renamed is the same card), else by its file.
   Pairing FromState(std::size_t s) {
     Pairing pairing;
     pairing.State = s;
@@ -77,11 +77,10 @@ class Pairer {
       pairing.Book = it->second;
       book_taken_[it->second] = true;
     }
+    pairing.Card = UntakenCardWithUid(entry.Uid);
     if (const auto it = by_file_.find(entry.File);
-        it != by_file_.end() && !card_taken_[it->second]) {
+        pairing.Card == kNone && it != by_file_.end() && !card_taken_[it->second]) {
       pairing.Card = it->second;
-    } else {
-      pairing.Card = UntakenCardWithUid(entry.Uid);
     }
     if (pairing.Card != kNone) card_taken_[pairing.Card] = true;
     return pairing;

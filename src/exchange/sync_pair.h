@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exchange/sync_card.h"
@@ -19,6 +20,9 @@ struct BookPerson {
   std::string ExportUid;  // the UID an export gives the person
 };
 
+// A UID as cards write it, "urn:uuid:" and letter case aside.
+std::string PlainUid(std::string_view uid);
+
 inline constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 // One book person, one card, or both, with the last sync's entry of them when there is one.
@@ -31,7 +35,7 @@ struct Pairing {
 };
 
 // Pairs every state entry with the person now in its slot (when SamePerson says it is still that
-// person) and with its file (else the card with its UID); then each book person and card left
+// person) and with the card of its UID (else its file); then each book person and card left
 // over by the UID an export would give the person, else by PersonKey. Every book person and
 // readable card is in exactly one pairing, a card that is not Readable() in none; state entries
 // whose both sides are gone make pairings of their own.

@@ -60,10 +60,17 @@ std::vector<std::string> ProblemsAbout(const std::vector<std::string>& problems,
 class Planner {
  public:
   Planner(const std::vector<SyncStateEntry>& last, const std::vector<BookPerson>& book,
-          std::vector<FolderCard>& cards, const SyncLimits& limits, const SyncHooks& hooks)
-      : last_(last), book_(book), cards_(cards), limits_(limits), hooks_(hooks) {}
+          std::vector<FolderCard>& cards, const SyncLimits& limits, const SyncHooks& hooks,
+          const std::vector<std::string>& told)
+      : last_(last),
+        book_(book),
+        cards_(cards),
+        limits_(limits),
+        hooks_(hooks),
+        told_(told.begin(), told.end()) {}
 
   std::vector<SyncStep> Run() {
+    MarkRepeatedCards();
     LeaveOutUnreadable();
     Pair();
     for (PairWork& pair : pairs_) PlanRemovalFromBook(pair);
@@ -72,14 +79,57 @@ class Planner {
     for (PairWork& pair : pairs_) PlanCardWrite(pair);
     for (PairWork& pair : pairs_) PlanCardRemoval(pair);
     for (PairWork& pair : pairs_) FinishEntry(pair);
+    for (SyncStep& step : steps_) MarkTold(step);
     return std::move(steps_);
   }
 
  private:
+  // A step's lines are told again only when they, its card's bytes or its person's fields
+  // differ from those of a line said before.
+  // Only the lines of what stays as it was are remembered: a card left out, a pair kept as the
+  // last sync left it. What a sync does happens once, and so is said once anyway.
+  void MarkTold(SyncStep& step) {
+    const bool stays = step.Kind == StepKind::kLeaveOut ||
+                       (step.Kind == StepKind::kKeep && (step.Reason == StepReason::kNoFreeSlot ||
+                                                         step.Reason == StepReason::kRefused));
+    if (step.Lines.empty() || !stays) return;
+    std::string about = std::to_string(static_cast<int>(step.Kind)) + '\x1f' + step.File;
+    for (const FolderCard& card : cards_) {
+      if (card.File == step.File) about += '\x1f' + card.Digest;
+    }
+    for (const BookPerson& person : book_) {
+      if (person.Slot != step.Slot || step.Slot == 0) continue;
+      for (const std::string& value : ContactOf(person.Person).Values) about += '\x1f' + value;
+    }
+    for (const std::string& line : step.Lines) about += '\n' + line;
+    step.ToldKey = DigestOf(about);
+    step.Told = told_.contains(step.ToldKey);
+  }
+
   std::size_t Add(PairWork* pair, SyncStep step) {
     steps_.push_back(std::move(step));
     if (pair != nullptr) pair->LastStep = steps_.size() - 1;
     return steps_.size() - 1;
+  }
+
+  // Two files of one card (the same UID, or one file under two names) give the person once: the
+  // first by name; the others are left out.
+  void MarkRepeatedCards() {
+    std::unordered_map<std::string, const FolderCard*> by_uid;
+    std::unordered_map<std::uint64_t, const FolderCard*> by_inode;
+    for (FolderCard& card : cards_) {
+      if (!card.Readable()) continue;
+      const FolderCard* first = nullptr;
+      if (card.Stamp.Inode != 0) {
+        first = by_inode.emplace(card.Stamp.Inode, &card).first->second;
+      }
+      if (first == &card && !card.Uid.empty()) {
+        first = by_uid.emplace(PlainUid(card.Uid), &card).first->second;
+      }
+      if (first != nullptr && first != &card) {
+        card.Error = "it holds the card of " + first->File + " again";
+      }
+    }
   }
 
   // A card that cannot be read keeps its entry of the last sync as it was, and its person is
@@ -132,8 +182,8 @@ class Planner {
     bool rewritten = false;
     if (pair.Card) {
       fitted = pair.Card->Fitted;
-      rewritten = !pair.Last || pair.Last->File != pair.Card->File ||
-                  pair.Last->Digest != pair.Card->Digest;
+      // A card renamed with its bytes as they were is no change.
+      rewritten = !pair.Last || pair.Last->Digest != pair.Card->Digest;
     }
     return DecidePair(base, person, fitted, rewritten);
   }
@@ -165,22 +215,45 @@ class Planner {
     Add(&pair, std::move(step));
   }
 
+  // The fields the book's check refuses (a birthday after today) stay as the book has them, each
+  // with a line; the rest go through. False when the check refuses a field the card did not
+  // give, which the book must keep as it is.
+  bool KeepRefusedFields(PairWork& pair, std::vector<std::string>& lines) {
+    PairDecision& decision = pair.Decision;
+    const DataItem& person = pair.Person->Person;
+    for (std::size_t tries = 0; tries < kPersonFieldCount; ++tries) {
+      const PersonCheck check = CheckPerson(EntryOf(decision.Merged), limits_.Today);
+      if (check.Ok()) return true;
+      if (!decision.ToBook[check.Field]) return false;
+      lines.push_back(Who(person, pair.Card->File) + " (" + pair.Card->File +
+                      "): " + std::string(FieldInfo(check.Field).Name) +
+                      " not changed in the book: " + std::string(check.Message));
+      CopyValue(decision.Merged, person, check.Field);
+      decision.ToBook[check.Field] = false;
+      decision.Conflicts[check.Field] = false;
+    }
+    return false;
+  }
+
   void PlanChangeInBook(PairWork& pair) {
-    const PairDecision& decision = pair.Decision;
+    PairDecision& decision = pair.Decision;
     if (decision.Action != PairAction::kUpdate || !AnyField(decision.ToBook)) return;
     const DataItem& person = pair.Person->Person;
     const std::string who = Who(person, pair.Card->File);
-    // Only what the form would take: the book keeps its person, the card its values.
-    if (const PersonCheck check = CheckPerson(EntryOf(decision.Merged), limits_.Today);
-        !check.Ok()) {
+    std::vector<std::string> refused;
+    if (!KeepRefusedFields(pair, refused)) {
       Keep(pair, StepReason::kRefused,
-           who + " (" + pair.Card->File +
-               ") not changed in the book: " + std::string(check.Message));
+           who + " (" + pair.Card->File + ") not changed in the book: " +
+               std::string(CheckPerson(EntryOf(decision.Merged), limits_.Today).Message));
       return;
     }
-    SyncStep step = StepOf(StepKind::kChangeInBook);
+    SyncStep step =
+        StepOf(AnyField(decision.ToBook) ? StepKind::kChangeInBook : StepKind::kKeep,
+               AnyField(decision.ToBook) ? StepReason::kNone : StepReason::kFieldsRefused);
     step.Slot = pair.Person->Slot;
+    step.File = pair.Card->File;
     step.Person = decision.Merged;
+    step.Lines = std::move(refused);
     for (const PersonField field : kPersonFields) {
       if (!decision.Conflicts[field]) continue;
       step.Lines.push_back(who + ": " + std::string(FieldInfo(field).Name) +
@@ -303,7 +376,16 @@ class Planner {
       step.File = entry.File;
       Add(&pair, std::move(step));
     }
-    steps_[*pair.LastStep].Entry = std::move(entry);
+    SyncStep& last = steps_[*pair.LastStep];
+    for (const PersonField field : kPersonFields) {
+      if (!pair.Decision.Differing[field]) continue;
+      last.Lines.push_back(Who(pair.Person->Person, entry.File) + ": " +
+                           std::string(FieldInfo(field).Name) + " is \"" +
+                           ValueText(pair.Person->Person, field) + "\" in the book and \"" +
+                           ValueText(pair.Card->Fitted, field) + "\" in " + entry.File +
+                           ": each keeps its own until one is changed");
+    }
+    last.Entry = std::move(entry);
   }
 
   const std::vector<SyncStateEntry>& last_;
@@ -311,6 +393,7 @@ class Planner {
   std::vector<FolderCard>& cards_;
   const SyncLimits& limits_;
   const SyncHooks& hooks_;
+  const std::unordered_set<std::string> told_;
   int room_ = limits_.Room;
   int free_slots_ = limits_.FreeSlots;
   std::unordered_set<SlotNo> kept_slots_;
@@ -367,8 +450,9 @@ std::string SummaryLine(const SyncCounts& n) {
 
 std::vector<SyncStep> PlanSync(const std::vector<SyncStateEntry>& last,
                                const std::vector<BookPerson>& book, std::vector<FolderCard>& cards,
-                               const SyncLimits& limits, const SyncHooks& hooks) {
-  return Planner(last, book, cards, limits, hooks).Run();
+                               const SyncLimits& limits, const SyncHooks& hooks,
+                               const std::vector<std::string>& told) {
+  return Planner(last, book, cards, limits, hooks, told).Run();
 }
 
 bool IsThisBooksState(const SyncState& state, std::string_view book_path,

@@ -36,7 +36,8 @@ enum class StepReason : std::uint8_t {
   kInStep,            // both sides agree
   kUnreadable,        // the card cannot be read: its last entry stays
   kNoFreeSlot,        // a removal from a book whose free-slot stack is full
-  kRefused,           // the book's check refuses the change
+  kRefused,           // the check refuses the change: the pair stays as it was
+  kFieldsRefused,     // the check refuses some of the card's values: the book keeps its own
   kChangedMeanwhile,  // the card's bytes are not those the plan was made from
   kNoName,
   kBookFull,
@@ -51,6 +52,10 @@ struct SyncStep {
   std::string Bytes;
   std::vector<std::string> Lines;       // for standard error, each without "Kinfolio: "
   std::optional<SyncStateEntry> Entry;  // the pair's entry in the next state, on its last step
+  // What its lines are about (the card's bytes, the person's fields, the lines), so that a sync
+  // run by a timer says them once: Told when an earlier sync said them already.
+  std::string ToldKey;
+  bool Told = false;
 };
 
 struct SyncCounts {
@@ -81,10 +86,12 @@ struct SyncHooks {
 // the book, its changes, its additions (so that the room and the slots the removals free serve
 // the additions), the cards patched and written, the cards removed, the pairs kept as they are.
 // `last` holds the entries of the last sync, for this book only (IsThisBooksState). `cards` is
-// every card of the folder; a card to patch is parsed now if it was not.
+// every card of the folder; a card to patch is parsed now if it was not. `told` holds the keys
+// of the lines the last sync said (SyncState::Told).
 std::vector<SyncStep> PlanSync(const std::vector<SyncStateEntry>& last,
                                const std::vector<BookPerson>& book, std::vector<FolderCard>& cards,
-                               const SyncLimits& limits, const SyncHooks& hooks);
+                               const SyncLimits& limits, const SyncHooks& hooks,
+                               const std::vector<std::string>& told = {});
 
 // True when the state was made with this book: the path of the book is the one it names, the
 // book holds somebody, and at least half of its entries find their person in their slot

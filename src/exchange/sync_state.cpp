@@ -301,6 +301,10 @@ Result<SyncState, StateProblem> ReadVersion2(const std::vector<std::string_view>
       std::optional<SyncStateEntry> entry = PairOf(*line);
       if (!entry) return DamagedAt(number);
       state.Entries.push_back(std::move(*entry));
+    } else if (line->Kind == "told") {
+      std::optional<std::string> key = line->Text("key");
+      if (!key) return DamagedAt(number);
+      state.Told.push_back(std::move(*key));
     } else if (line->Kind == "end") {
       const std::optional<std::string_view> pairs = line->Raw("pairs");
       if (!pairs || NumberIn<std::size_t>(*pairs) != state.Entries.size()) {
@@ -355,7 +359,7 @@ bool operator==(const SyncStateEntry& a, const SyncStateEntry& b) {
 }
 
 bool operator==(const SyncState& a, const SyncState& b) {
-  return a.Book == b.Book && a.Entries == b.Entries;
+  return a.Book == b.Book && a.Entries == b.Entries && a.Told == b.Told;
 }
 
 std::string WriteSyncState(const SyncState& state) {
@@ -365,6 +369,11 @@ std::string WriteSyncState(const SyncState& state) {
   out += '\n';
   out.reserve(out.size() + state.Entries.size() * 500);
   for (const SyncStateEntry& entry : state.Entries) AppendPair(out, entry);
+  for (const std::string& key : state.Told) {
+    out += "told";
+    AppendColumn(out, "key", key);
+    out += '\n';
+  }
   out += "end\tpairs=" + std::to_string(state.Entries.size()) + "\n";
   return out;
 }

@@ -9,6 +9,7 @@
 //   book<TAB>path=/home/ann/.local/share/kinfolio/KINFOLIO.DAT
 //   pair<TAB>slot=3<TAB>file=x.vcf<TAB>uid=...<TAB>stamp=I:S:M:C<TAB>digest=...<TAB>
 //       book.last-name=Lee<TAB>...<TAB>card.last-name=Lee<TAB>...
+//   told<TAB>key=...
 //   end<TAB>pairs=1
 //
 // Each line is a kind and its key=value columns; values have bytes outside printable ASCII and
@@ -41,7 +42,8 @@ struct SyncStateEntry {
 struct SyncState {
   std::string Book;  // the data file the folder was synced with, its path resolved
   std::vector<SyncStateEntry> Entries;
-  int ReadVersion = 0;  // the version its text had (0 for a state made now)
+  std::vector<std::string> Told;  // the keys of the lines said (SyncStep::ToldKey)
+  int ReadVersion = 0;            // the version its text had (0 for a state made now)
   // The same book and entries (the version read aside).
   friend bool operator==(const SyncState&, const SyncState&);
 };

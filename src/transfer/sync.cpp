@@ -50,8 +50,9 @@ constexpr std::size_t kMaxStateBytes = 16 * 1024 * 1024;
 
 // Lines for standard error are written once the book is closed: a standard error nobody reads
 // cannot hold the book's lock.
-void WriteReport(const std::vector<SyncStep>& steps) {
+void WriteReport(const std::vector<SyncStep>& steps, bool all) {
   for (const SyncStep& step : steps) {
+    if (step.Told && !all) continue;
     for (const std::string& line : step.Lines) {
       platform::Sys().line->WriteError("Kinfolio: " + line + "\n");
     }
@@ -212,7 +213,10 @@ void WriteState(const std::string& folder, const std::string& book_path,
   state.Book = book_path;
   for (const SyncStep& step : steps) {
     if (step.Entry) state.Entries.push_back(*step.Entry);
+    if (!step.ToldKey.empty()) state.Told.push_back(step.ToldKey);
   }
+  std::sort(state.Told.begin(), state.Told.end());
+  state.Told.erase(std::unique(state.Told.begin(), state.Told.end()), state.Told.end());
   std::sort(state.Entries.begin(), state.Entries.end(),
             [](const exchange::SyncStateEntry& a, const exchange::SyncStateEntry& b) {
               return a.File < b.File;
@@ -270,12 +274,13 @@ void RunSync(const SyncCommand& command) {
   const BookView& book = TheBook();
   const exchange::SyncLimits limits{kMaxItems - book.Count(), book.RemovalRoom(),
                                     TodayAsBirthDate()};
-  std::vector<SyncStep> steps =
-      exchange::PlanSync(ours ? last.Entries : std::vector<exchange::SyncStateEntry>{}, people,
-                         cards, limits, HooksFor(folder));
+  std::vector<SyncStep> steps = exchange::PlanSync(
+      ours ? last.Entries : std::vector<exchange::SyncStateEntry>{}, people, cards, limits,
+      HooksFor(folder), ours ? last.Told : std::vector<std::string>{});
   if (!command.DryRun) Apply(command, book_path, steps, last);
   if (command.DryRun) CloseBook();
-  WriteReport(steps);
+  // A dry run says every line, also those said before.
+  WriteReport(steps, command.DryRun);
 }
 
 }  // namespace kinfolio::transfer

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "exchange/people.h"
+#include "exchange/person.h"
 #include "exchange/person_uid.h"
 #include "exchange/sync_card.h"
 #include "exchange/sync_decide.h"
@@ -36,6 +37,7 @@ DataItem BornIn(std::uint16_t year) {
 }
 
 constexpr FileStamp kStamp{7, 100, 1, 2};
+const SyncLimits kRoom{10, 10, {1, 1, 2027}};
 constexpr std::string_view kNoName = "BEGIN:VCARD\r\nVERSION:3.0\r\nTEL:555 0909\r\nEND:VCARD\r\n";
 constexpr std::string_view kGarbage = "hello\r\n";
 
@@ -94,6 +96,12 @@ std::vector<SyncStep> Plan(const Row& row) {
   return PlanSync(last, book, cards, row.limits, hooks);
 }
 
+std::string Shown(const DataItem& item) {
+  std::string text;
+  for (const std::string& value : ContactOf(item).Values) text += value + "|";
+  return text;
+}
+
 void Check(const Row& row, const std::vector<SyncStep>& steps) {
   std::vector<StepKind> kinds;
   std::vector<StepReason> reasons;
@@ -115,7 +123,8 @@ void Check(const Row& row, const std::vector<SyncStep>& steps) {
     EXPECT_EQ(next[i].Slot, row.next[i].Slot) << row.name;
     EXPECT_EQ(next[i].File, row.next[i].File) << row.name;
     EXPECT_TRUE(SameFields(next[i].Base.Book, row.next[i].Book)) << row.name << ": book";
-    EXPECT_TRUE(SameFields(next[i].Base.Card, row.next[i].Card)) << row.name << ": card";
+    EXPECT_TRUE(SameFields(next[i].Base.Card, row.next[i].Card))
+        << row.name << ": card " << Shown(next[i].Base.Card) << " / " << Shown(row.next[i].Card);
   }
 }
 
@@ -132,7 +141,10 @@ TEST(PlanSync, EachDecisionUnderEachConditionOfTheBook) {
   const SyncLimits no_free_slot{10, 0, {1, 1, 2027}};
   const SyncLimits room{10, kMaxFreeSlots, {1, 1, 2027}};
   const std::string refused_line =
-      "Ann Lee (a.vcf) not changed in the book: [012] - This birthday has not occurred yet";
+      "Ann Lee (a.vcf): Birthday not changed in the book: [012] - This birthday has not occurred "
+      "yet";
+  DataItem p9_2080 = BornIn(2080);
+  p9_2080.HomePhone = "555 9999";
   const Row rows[] = {
       {"in step", ann, same, true, room, {K::kKeep}, {R::kInStep}, {}, {{1, "a.vcf", ann, ann}}},
       {"changed in the book",
@@ -159,9 +171,18 @@ TEST(PlanSync, EachDecisionUnderEachConditionOfTheBook) {
        true,
        room,
        {K::kKeep},
-       {R::kRefused},
+       {R::kFieldsRefused},
        {refused_line},
-       {{1, "a.vcf", ann, ann}}},
+       {{1, "a.vcf", ann, BornIn(2080)}}},
+      {"the check refuses one field of two: the other goes through",
+       ann,
+       CardText(p9_2080),
+       true,
+       room,
+       {K::kChangeInBook},
+       {},
+       {refused_line},
+       {{1, "a.vcf", p9, p9_2080}}},
       {"the same field changed on both sides",
        Phone("555 7777"),
        phone,
@@ -329,13 +350,96 @@ TEST(PlanSync, APatchThatChangesNothingWritesNothing) {
   DataItem al = cards[0].Fitted;
   al.HomePhone = "";
   const std::vector<SyncStep> steps =
-      PlanSync({entry}, {{2, al, PersonUuid(al)}}, cards, SyncLimits{}, SyncHooks{});
+      PlanSync({entry}, {{2, al, PersonUuid(al)}}, cards, kRoom, SyncHooks{});
   ASSERT_EQ(steps.size(), 1U);
   EXPECT_EQ(steps[0].Kind, StepKind::kKeep);
   ASSERT_TRUE(steps[0].Entry);
   EXPECT_EQ(steps[0].Entry->Base.Book.HomePhone.View(), "");
   EXPECT_EQ(steps[0].Entry->Base.Card.HomePhone.View(), "555 3");
   EXPECT_EQ(steps[0].Entry->Digest, entry.Digest);
+}
+
+std::vector<StepKind> KindsOf(const std::vector<SyncStep>& steps) {
+  std::vector<StepKind> kinds;
+  for (const SyncStep& step : steps) kinds.push_back(step.Kind);
+  return kinds;
+}
+
+SyncStateEntry EntryOf(const FolderCard& card, const DataItem& book) {
+  SyncStateEntry entry;
+  entry.Slot = 1;
+  entry.File = card.File;
+  entry.Uid = card.Uid;
+  entry.Stamp = card.Stamp;
+  entry.Digest = card.Digest;
+  entry.Base = {FieldsOf(book), card.Fitted};
+  return entry;
+}
+
+// Two files of one card give the person once; a card is known by its UID, so a rename with the
+// same bytes is no change.
+TEST(PlanSync, OneCardUnderTwoNamesAndARenamedCard) {
+  const std::string bytes = CardText(Ann());
+  std::vector<FolderCard> twice{CardOfBytes("a.vcf", {1, 1, 1, 1}, bytes),
+                                CardOfBytes("b.vcf", {2, 1, 1, 1}, bytes),
+                                CardOfBytes("c.vcf", {1, 1, 1, 1}, CardText(Phone("1")))};
+  twice[2].Uid = "another";  // a hard link of a.vcf, read as it was being rewritten
+  std::vector<SyncStep> steps = PlanSync({}, {}, twice, kRoom, SyncHooks{});
+  EXPECT_EQ(KindsOf(steps), (std::vector<StepKind>{K::kLeaveOut, K::kLeaveOut, K::kAddToBook}));
+  EXPECT_EQ(steps[0].Lines,
+            std::vector<std::string>{"b.vcf left out: it holds the card of a.vcf again"});
+  EXPECT_EQ(steps[1].Lines,
+            std::vector<std::string>{"c.vcf left out: it holds the card of a.vcf again"});
+
+  const FolderCard then = CardOfBytes("a.vcf", kStamp, bytes);
+  const std::vector<SyncStateEntry> last{EntryOf(then, Ann())};
+  std::vector<FolderCard> renamed{CardOfBytes("z.vcf", kStamp, bytes)};
+  steps = PlanSync(last, {{1, FieldsOf(Ann()), PersonUuid(Ann())}}, renamed, kRoom, SyncHooks{});
+  ASSERT_EQ(KindsOf(steps), std::vector<StepKind>{K::kKeep});
+  EXPECT_EQ(steps[0].Entry->File, "z.vcf");
+  steps = PlanSync(last, {}, renamed, kRoom, SyncHooks{});
+  EXPECT_EQ(KindsOf(steps), std::vector<StepKind>{K::kRemoveCard});
+}
+
+// The first pairing loses nothing: the book takes what only the card has, the card what only
+// the book has, and a field both fill differently stays on each side, told.
+TEST(PlanSync, AFirstPairingLosesNothing) {
+  DataItem card_side = Phone("555 0003");
+  card_side.WorkPhone = "555 0002";
+  DataItem book_side = Phone("555 0001");
+  book_side.Street = "1 Main St";
+  std::vector<FolderCard> cards{CardOfBytes("a.vcf", kStamp, CardText(card_side))};
+  const std::vector<SyncStep> steps =
+      PlanSync({}, {{1, FieldsOf(book_side), PersonUuid(book_side)}}, cards, kRoom, SyncHooks{});
+  ASSERT_EQ(KindsOf(steps), (std::vector<StepKind>{K::kChangeInBook, K::kPatchCard}));
+  EXPECT_EQ(steps[0].Person.HomePhone.View(), "555 0001");
+  EXPECT_EQ(steps[0].Person.WorkPhone.View(), "555 0002");
+  EXPECT_NE(steps[1].Bytes.find("1 Main St"), std::string::npos);
+  EXPECT_NE(steps[1].Bytes.find("555 0003"), std::string::npos);
+  EXPECT_EQ(steps[1].Lines,
+            std::vector<std::string>{"Ann Lee: Home phone is \"555 0001\" in the book and "
+                                     "\"555 0003\" in a.vcf: each keeps its own until one is "
+                                     "changed"});
+  ASSERT_TRUE(steps[1].Entry);
+  EXPECT_EQ(steps[1].Entry->Base.Book.HomePhone.View(), "555 0001");
+  EXPECT_EQ(steps[1].Entry->Base.Card.HomePhone.View(), "555 0003");
+}
+
+// What stays as it was (a card left out) is said once, and again when its card changes; what a
+// sync does is said when it is done.
+TEST(PlanSync, LinesOfWhatStaysAreSaidOnce) {
+  std::vector<FolderCard> cards{CardOfBytes("a.vcf", kStamp, std::string(kNoName))};
+  const std::vector<SyncStep> first = PlanSync({}, {}, cards, kRoom, SyncHooks{});
+  ASSERT_EQ(first.size(), 1U);
+  EXPECT_FALSE(first[0].Told);
+  ASSERT_FALSE(first[0].ToldKey.empty());
+  const std::vector<std::string> told{first[0].ToldKey};
+  EXPECT_TRUE(PlanSync({}, {}, cards, kRoom, SyncHooks{}, told)[0].Told);
+  std::vector<FolderCard> changed{
+      CardOfBytes("a.vcf", kStamp, std::string(kNoName) + "BEGIN:VCARD\r\nTEL:1\r\nEND:VCARD\r\n")};
+  EXPECT_FALSE(PlanSync({}, {}, changed, kRoom, SyncHooks{}, told)[0].Told);
+  std::vector<FolderCard> added{CardOfBytes("a.vcf", kStamp, CardText(Ann()))};
+  EXPECT_TRUE(PlanSync({}, {}, added, kRoom, SyncHooks{})[0].ToldKey.empty());
 }
 
 // Removals come first, so the room they make serves the additions.

@@ -240,8 +240,8 @@ TEST(DecidePair, EachCaseOnBothSides) {
 }
 
 // A first pairing has no last sync: what one side lacks it takes from the other, and where both
-// hold different values the folder's wins and the book's is reported.
-TEST(DecidePair, FirstPairingFillsEachSideAndPrefersTheFolder) {
+// hold different values each keeps its own.
+TEST(DecidePair, FirstPairingLosesNothing) {
   DataItem book = PersonItem("Lee", "Ann", 5, 4, 1980);
   book.Street = "1 Main St";
   book.HomePhone = "555 0001";
@@ -251,9 +251,11 @@ TEST(DecidePair, FirstPairingFillsEachSideAndPrefersTheFolder) {
   const PairDecision d = DecidePair(std::nullopt, book, card, true);
   EXPECT_EQ(d.Action, PairAction::kUpdate);
   EXPECT_EQ(d.ToCard, Fields({PersonField::kStreet}));
-  EXPECT_EQ(d.ToBook, Fields({PersonField::kWorkPhone, PersonField::kHomePhone}));
-  EXPECT_EQ(d.Conflicts, Fields({PersonField::kHomePhone}));
-  EXPECT_EQ(d.Merged.HomePhone.View(), "555 0003");
+  EXPECT_EQ(d.ToBook, Fields({PersonField::kWorkPhone}));
+  EXPECT_EQ(d.Differing, Fields({PersonField::kHomePhone}));
+  EXPECT_EQ(d.Conflicts, FieldSet{});
+  EXPECT_EQ(d.Merged.HomePhone.View(), "555 0001");
+  EXPECT_EQ(d.Merged.WorkPhone.View(), "555 0002");
   EXPECT_EQ(d.Merged.Street.View(), "1 Main St");
 }
 
