@@ -537,7 +537,8 @@ class Model:
         """Edits of the folder; returns (kind, id or None, file, changed fields, expected old)."""
         plans = []
         for _ in range(count):
-            ids = [i for i in self.people if i not in busy]
+            # A person whose card a failed check left unknown is not edited on the card side.
+            ids = [i for i in self.people if i not in busy and self.people[i]["file"]]
             roll = self.rng.random()
             if roll < 0.25 and len(self.people) + len(plans) < 24:
                 record = self.new_record(card=True)
