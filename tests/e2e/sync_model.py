@@ -480,6 +480,9 @@ class Model:
             entries = {".": os.stat(folder).st_mtime_ns}
             for name in sorted(os.listdir(folder)):
                 st = os.stat(os.path.join(folder, name))
+                if os.path.isdir(os.path.join(folder, name)):  # the trash
+                    entries[name] = stats(os.path.join(folder, name))
+                    continue
                 with open(os.path.join(folder, name), "rb") as f:
                     digest = hashlib.sha1(f.read()).hexdigest()
                 entries[name] = (st.st_ino, st.st_mtime_ns, st.st_size, digest)
