@@ -61,15 +61,6 @@ std::string_view ExportedFirstname(const DataItem& item) {
   return first == kOneNameFirstname ? std::string_view() : first;
 }
 
-// A contact with one name only: the name as the last name, kOneNameFirstname as the first.
-Contact WithBothNames(Contact contact) {
-  std::string& last = contact[PersonField::kLastname];
-  std::string& first = contact[PersonField::kFirstname];
-  if (IsBlankText(last) && !IsBlankText(first)) std::swap(last, first);
-  if (!IsBlankText(last) && IsBlankText(first)) first = kOneNameFirstname;
-  return contact;
-}
-
 void FitText(DataItem& item, const PersonFieldInfo& info, std::string_view utf8,
              std::vector<std::string>& problems) {
   const BookText text = Utf8ToBookText(utf8);
@@ -150,6 +141,14 @@ void FitBirthday(DataItem& item, std::string_view text, std::vector<std::string>
 }
 
 }  // namespace
+
+Contact WithBothNames(Contact contact) {
+  std::string& last = contact[PersonField::kLastname];
+  std::string& first = contact[PersonField::kFirstname];
+  if (IsBlankText(last) && !IsBlankText(first)) std::swap(last, first);
+  if (!IsBlankText(last) && IsBlankText(first)) first = kOneNameFirstname;
+  return contact;
+}
 
 std::string PersonName(const Contact& contact) {
   const std::string& last = contact[PersonField::kLastname];
