@@ -5,7 +5,7 @@
 set -euo pipefail
 case ${1:-} in
   "") need=(g++ cmake ninja-build libncurses-dev libgtest-dev tmux faketime strace mandoc groff-base
-          pkg-config libical-dev khard python3-vobject python3-icalendar abook clang-tidy
+          pkg-config libical-dev khard khal python3-vobject python3-icalendar abook clang-tidy
           dpkg-dev lintian radicale vdirsyncer curl cups cups-client cups-bsd printer-driver-cups-pdf
           poppler-utils acl libacl1-dev time) ;;
   --build-only) need=(g++ cmake ninja-build libncurses-dev) ;;
