@@ -432,7 +432,9 @@ void PatchPhones(Card& card, const PatchView& view) {
 }
 
 // The BDAY of a date that is known: versions before 4.0 have no date without a year, and take
-// Apple's way of writing one.
+// Apple's way of writing one, which iPhones read as no year. khard keeps its year 1604 when it
+// edits the card (and reading takes 1604 as no year), while it turns a 3.0 --MMDD into the year
+// 1900 and refuses to save --MM-DD; khal shows this form on its day, only with an age from 1604.
 Property BirthdayProperty(const BirthDate& date, bool version4) {
   if (date.Year == 0 && !version4) {
     BirthDate dated = date;
