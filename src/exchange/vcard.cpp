@@ -318,6 +318,16 @@ void PatchNames(Card& card, const PatchView& view) {
   }
 }
 
+// The book's postcode as the card writes it: with the leading zeros of a card's postcode of more
+// digits ("01067" takes 1069 as "01069"), which the book's number cannot hold.
+std::string PostcodeWritten(std::string_view old, const std::string& number) {
+  const bool zeros =
+      old.size() > number.size() && old.size() <= 6 && old.starts_with('0') &&
+      std::all_of(old.begin(), old.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (number.empty() || !zeros) return number;
+  return std::string(old.size() - number.size(), '0') + number;
+}
+
 // The components of the address the person's came from where the book changed them, the others
 // as they were; the address goes when nothing is left in it. A card without one gains a home ADR.
 void PatchAddress(Card& card, const PatchView& view) {
@@ -340,7 +350,9 @@ void PatchAddress(Card& card, const PatchView& view) {
     parts[2] = EscapeText(wanted[PersonField::kStreet]);
   }
   if (view.Changed(PersonField::kSuburb)) parts[3] = EscapeText(wanted[PersonField::kSuburb]);
-  if (view.Changed(PersonField::kPostcode)) parts[5] = EscapeText(wanted[PersonField::kPostcode]);
+  if (view.Changed(PersonField::kPostcode)) {
+    parts[5] = PostcodeWritten(parts[5], wanted[PersonField::kPostcode]);
+  }
   if (std::all_of(parts.begin(), parts.end(), [](const std::string& p) { return p.empty(); })) {
     Remove(card, address);
   } else {
@@ -435,22 +447,40 @@ void PatchPhones(Card& card, const PatchView& view) {
 // Apple's way of writing one, which iPhones read as no year. khard keeps its year 1604 when it
 // edits the card (and reading takes 1604 as no year), while it turns a 3.0 --MMDD into the year
 // 1900 and refuses to save --MM-DD; khal shows this form on its day, only with an age from 1604.
-Property BirthdayProperty(const BirthDate& date, bool version4) {
+Property BirthdayProperty(const BirthDate& date, bool version4, DateForm form = DateForm::kBasic) {
   if (date.Year == 0 && !version4) {
     BirthDate dated = date;
     dated.Year = kNoYear;
     return Made("BDAY", {{.Name = "X-APPLE-OMIT-YEAR", .Value = std::to_string(kNoYear)}},
                 BirthdayText(dated, DateForm::kExtended));
   }
-  return Made("BDAY", {}, BirthdayText(date, DateForm::kBasic));
+  return Made("BDAY", {}, BirthdayText(date, form));
 }
 
+// The birthday takes the place of the card's first BDAY, with hyphens where that one had them;
+// any other BDAY goes.
 void PatchBirthday(Card& card, const DataItem& item) {
-  std::erase_if(card.Properties, [](const Property& p) { return p.Is("bday"); });
+  std::vector<Property>& properties = card.Properties;
+  const auto first = std::find_if(properties.begin(), properties.end(),
+                                  [](const Property& p) { return p.Is("bday"); });
+  const bool had = first != properties.end();
+  const auto at = first - properties.begin();
+  DateForm form = DateForm::kBasic;
+  if (had) {
+    const std::string old = TextOf(*first);
+    const std::string_view day = std::string_view(old).substr(0, old.find('T'));
+    if (day.find('-', 2) != std::string_view::npos) form = DateForm::kExtended;
+  }
+  std::erase_if(properties, [](const Property& p) { return p.Is("bday"); });
   const BirthDate date = item.GetBirthDate();
   if (date.IsUnknown()) return;
   const Property* version = card.Find("version");
-  Add(card, BirthdayProperty(date, version && version->Value == "4.0"));
+  Property bday = BirthdayProperty(date, version && version->Value == "4.0", form);
+  if (had) {
+    properties.insert(properties.begin() + at, std::move(bday));
+  } else {
+    Add(card, std::move(bday));
+  }
 }
 
 void PatchNote(Card& card, const std::string& note) {

@@ -86,10 +86,10 @@ std::string CardUid(const Card& card);
 // name changed, that name in the place of the card's spelling of the old one. The home and the
 // work number: the TEL that ChoosePhones read it from, its group, label and parameters kept, or
 // removed with its group's label when the item's is empty (a new home or work TEL when the card
-// gave none). BDAY and NOTE written anew. A field the item has empty removes its property. Every
-// other line, component and parameter stays as it was (EMAIL, PHOTO, ORG, other numbers and
-// addresses, X- properties, groups, the byte order mark), and a card that already gives the item
-// is left byte for byte as it is.
+// gave none). BDAY in the place and form of the card's, NOTE anew. A field the item has empty
+// removes its property. Every other line, component and parameter stays as it was (EMAIL, PHOTO,
+// ORG, other numbers and addresses, X- properties, groups, the byte order mark), and a card that
+// already gives the item is left byte for byte as it is.
 void PatchCard(Card& card, const DataItem& item);
 
 }  // namespace kinfolio::exchange

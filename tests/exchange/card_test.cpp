@@ -172,8 +172,8 @@ TEST(Card, PatchingReplacesTheBooksPropertiesOnly) {
       "FN:Dr. Ann Marie Lee-Kim\r\n",
       "TEL;type=HOME;type=VOICE:03 9555 0000\r\n",
       "item2.ADR;type=HOME;type=pref:;Flat 2;3 New St;Carlton;VIC;3054;Australia\r\n",
+      "BDAY:1985-05-12\r\n",
       "NOTE:likes coffee\r\n",
-      "BDAY:19850512\r\n",
   };
   EXPECT_EQ(Missing(out, kAppleCard), added);
   // The work number goes with the label of its group; read again, the card gives the item.

@@ -362,10 +362,10 @@ TEST(PatchCard, NamesBirthdaysAndPropertiesTheCardLacks) {
               Fields({PersonField::kLastname, PersonField::kBirthDate, PersonField::kWorkPhone}));
   EXPECT_NE(patched.find("\r\nN:Lee-Smith;Ann;Maria;Dr.;\r\n"), std::string::npos) << patched;
   EXPECT_NE(patched.find("\r\nFN:Ann Lee-Smith\r\n"), std::string::npos);
-  // The birthday is written anew, in the basic form; the work number was read from the mobile,
+  // The birthday takes the old one's place and form; the work number was read from the mobile,
   // whose line takes the new one, its group and label kept.
   EXPECT_EQ(patched.find("BDAY:1980-04-05"), std::string::npos);
-  EXPECT_NE(patched.find("\r\nBDAY:19800406\r\n"), std::string::npos);
+  EXPECT_NE(patched.find("\r\nBDAY:1980-04-06\r\nNOTE:hello\r\n"), std::string::npos);
   EXPECT_NE(patched.find("\r\nitem1.TEL;TYPE=CELL:555 0200\r\nitem1.X-ABLabel:mobile\r\n"),
             std::string::npos);
   EXPECT_TRUE(patched.ends_with("\r\nEND:VCARD\r\n"));
@@ -451,10 +451,10 @@ TEST(PatchCard, WritesOnlyTheChangedComponents) {
        "ADR;TYPE=HOME:;;1 Downing St;London;;SW1A 1AA;UK\r\n", PersonField::kStreet,
        [](DataItem& p) { p.Street = "10 Downing St"; },
        "ADR;TYPE=HOME:;;10 Downing St;London;;SW1A 1AA;UK\r\n"},
-      {"a new postcode keeps the street",
+      {"a new postcode keeps the street and the card's zeros",
        "ADR;TYPE=HOME:;;Flat 4\\, 15 Long Windy Crescent;Roma;;00184\r\n", PersonField::kPostcode,
        [](DataItem& p) { p.Postcode = 185; },
-       "ADR;TYPE=HOME:;;Flat 4\\, 15 Long Windy Crescent;Roma;;185;\r\n"},
+       "ADR;TYPE=HOME:;;Flat 4\\, 15 Long Windy Crescent;Roma;;00185;\r\n"},
       {"a street read from the extended address replaces it", "ADR:;Flat 2;;Springfield;;;\r\n",
        PersonField::kStreet, [](DataItem& p) { p.Street = "3 Elm St"; },
        "ADR:;;3 Elm St;Springfield;;;\r\n"},
@@ -463,6 +463,12 @@ TEST(PatchCard, WritesOnlyTheChangedComponents) {
        "ADR;TYPE=HOME:;;;London;;SW1A 1AA;UK\r\n"},
       {"an address left empty goes", "ADR:;;1 Main St;;;;\r\n", PersonField::kStreet,
        [](DataItem& p) { p.Street = ""; }, ""},
+      {"a birthday keeps its place and form", "BDAY:19800405\r\nTEL:555 1\r\n",
+       PersonField::kBirthDate, [](DataItem& p) { p.DayOfBirth = 6; },
+       "BDAY:19800406\r\nTEL:555 1\r\n"},
+      {"a birthday without a year in 3.0", "BDAY:--0305\r\nTEL:555 1\r\n", PersonField::kBirthDate,
+       [](DataItem& p) { p.DayOfBirth = 6; },
+       "BDAY;X-APPLE-OMIT-YEAR=1604:1604-03-06\r\nTEL:555 1\r\n"},
   };
   for (const Case& c : cases) {
     const std::string head = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:u\r\nNOTE:kept\r\n";
