@@ -127,6 +127,12 @@ std::string BirthdayValue(const Property& property) {
 
 // ---- Reading ----
 
+// True for a card Apple shows as a company (X-ABSHOWAS:COMPANY).
+bool IsCompany(const Card& card) {
+  const Property* show_as = card.Find("x-abshowas");
+  return show_as && SameWord(TextOf(*show_as), "company");
+}
+
 // The last and first names: from N; a company card's whole name as the last name; else the last
 // word of FN as the last name.
 void ReadNames(const Card& card, Contact& contact) {
@@ -136,8 +142,7 @@ void ReadNames(const Card& card, Contact& contact) {
     contact[PersonField::kLastname] = Component(parts, 0);
     contact[PersonField::kFirstname] = Component(parts, 1);
   }
-  const Property* show_as = card.Find("x-abshowas");
-  const bool company = show_as && SameWord(TextOf(*show_as), "company");
+  const bool company = IsCompany(card);
   if (!contact[PersonField::kLastname].empty() || !contact[PersonField::kFirstname].empty()) {
     if (!company) return;
   }
@@ -309,8 +314,17 @@ std::string PatchedFullName(std::string full, const PatchView& view) {
   return first + " " + last;
 }
 
+// A company card's name is read from its ORG, when that has one: a new last name goes there.
 void PatchNames(Card& card, const PatchView& view) {
-  PatchN(card, view);
+  Property* org = IsCompany(card) ? card.Find("org") : nullptr;
+  std::vector<std::string> parts;
+  if (org) parts = WrittenParts(*org, 1);
+  if (org && !parts[0].empty() && view.Changed(PersonField::kLastname)) {
+    parts[0] = EscapeText(view.Wanted[PersonField::kLastname]);
+    Put(card, *org, JoinWritten(parts));
+  } else {
+    PatchN(card, view);
+  }
   if (Property* fn = card.Find("fn")) {
     Put(card, *fn, EscapeText(PatchedFullName(TextOf(*fn), view)));
   } else {
