@@ -287,6 +287,30 @@ void PatchN(Card& card, const PatchView& view) {
   Put(card, *n, JoinWritten(parts));
 }
 
+// A letter or digit of a name, a byte of a UTF-8 letter counted as one.
+bool IsNameByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x80 || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Where `name` stands in `full` as a word of its own (not inside a longer one) between `from`
+// and `to`: the first such place, or the last; npos when there is none.
+std::size_t FindName(std::string_view full, std::string_view name, std::size_t from, std::size_t to,
+                     bool last) {
+  std::size_t found = std::string_view::npos;
+  if (name.empty()) return found;
+  for (std::size_t at = full.find(name, from); at != std::string_view::npos && at < to;
+       at = full.find(name, at + 1)) {
+    const std::size_t end = at + name.size();
+    const bool alone = (at == 0 || !IsNameByte(full[at - 1]) || !IsNameByte(name.front())) &&
+                       (end == full.size() || !IsNameByte(full[end]) || !IsNameByte(name.back()));
+    if (!alone || end > to) continue;
+    found = at;
+    if (!last) break;
+  }
+  return found;
+}
+
 // The card's full name with each changed name in the place of the card's spelling of it (a
 // first name before the last name, or after it); "First Last" when the full name does not hold
 // that spelling.
@@ -295,16 +319,13 @@ std::string PatchedFullName(std::string full, const PatchView& view) {
   const std::string& old_first = view.Spelled[PersonField::kFirstname];
   const std::string& last = view.Name(PersonField::kLastname);
   const std::string& first = view.Name(PersonField::kFirstname);
-  std::size_t last_at = old_last.empty() ? std::string::npos : full.rfind(old_last);
+  const std::size_t last_at = FindName(full, old_last, 0, full.size(), true);
   bool whole = view.Changed(PersonField::kLastname) && last_at == std::string::npos;
   if (view.Changed(PersonField::kLastname) && !whole) full.replace(last_at, old_last.size(), last);
   if (view.Changed(PersonField::kFirstname) && !whole) {
-    std::size_t first_at = std::string::npos;
-    if (!old_first.empty()) {
-      first_at = std::string_view(full).substr(0, last_at).find(old_first);
-      if (first_at == std::string::npos && last_at != std::string::npos) {
-        first_at = full.find(old_first, last_at + last.size());
-      }
+    std::size_t first_at = FindName(full, old_first, 0, last_at, false);
+    if (first_at == std::string::npos && last_at != std::string::npos) {
+      first_at = FindName(full, old_first, last_at + last.size(), full.size(), false);
     }
     whole = first_at == std::string::npos;
     if (!whole) full.replace(first_at, old_first.size(), first);
