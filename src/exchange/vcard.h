@@ -81,12 +81,13 @@ std::string CardUid(const Card& card);
 
 // Makes the card hold `item`: where what the card gives (ContactOfCard, fitted into the book)
 // differs from the item in a field, that field's value in the card changes, and nothing else.
-// N and the address the person's came from: only the components of the changed fields (a card
-// without one gains N, or a home ADR; an address left with no component goes). FN: only when a
-// name changed, that name in the place of the card's spelling of the old one. The home and the
-// work number: the TEL that ChoosePhones read it from, its group, label and parameters kept, or
-// removed with its group's label when the item's is empty (a new home or work TEL when the card
-// gave none). BDAY in the place and form of the card's, NOTE anew. A field the item has empty
+// N (a company card's ORG for its name) and the address the person's came from: only the
+// components of the changed fields (a card without one gains N, or a home ADR; an address left
+// with no component goes; a new postcode takes the leading zeros of the card's longer one). FN:
+// only when a name changed, that name in the place of the card's spelling of the old one. The home
+// and the work number: the TEL that ChoosePhones read it from, its group, label and parameters
+// kept, or removed with its group's label when the item's is empty (a new home or work TEL when the
+// card gave none). BDAY in the place and form of the card's, NOTE anew. A field the item has empty
 // removes its property. Every other line, component and parameter stays as it was (EMAIL, PHOTO,
 // ORG, other numbers and addresses, X- properties, groups, the byte order mark), and a card that
 // already gives the item is left byte for byte as it is.
