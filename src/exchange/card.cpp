@@ -105,6 +105,7 @@ bool CardReader::Feed(std::string_view bytes) {
     }
     ++bom_matched_;
     bytes.remove_prefix(1);
+    bom_ = bom_matched_ == kBom.size();
   }
   if (error_.empty()) lexer_.Feed(bytes);
   return error_.empty();
@@ -180,6 +181,7 @@ void CardReader::Take(LexedLine&& line) {
     card_.Properties.clear();  // its room stays from the card before
     card_.Properties.reserve(kUsualProperties);
     card_.Line = line.Line;
+    card_.ByteOrderMark = std::exchange(bom_, false);
     card_bytes_ = line.Bytes;
     too_large_ = false;
     card_.Properties.push_back(std::move(property));
@@ -199,6 +201,7 @@ void AppendCard(std::string& out, const Card& card) {
   const std::string_view first =
       card.Properties.empty() ? std::string_view() : std::string_view(card.Properties.front().Raw);
   const bool lf = first.ends_with('\n') && !first.ends_with("\r\n");
+  if (card.ByteOrderMark) out += kBom;
   std::string made;
   for (const Property& property : card.Properties) {
     if (!lf || !property.Raw.empty()) {

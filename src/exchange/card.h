@@ -16,7 +16,8 @@ namespace kinfolio::exchange {
 // One card: its properties in the order of the file, BEGIN:VCARD first and END:VCARD last.
 struct Card {
   std::vector<Property> Properties;
-  int Line = 0;  // of its BEGIN:VCARD
+  int Line = 0;                // of its BEGIN:VCARD
+  bool ByteOrderMark = false;  // the file's UTF-8 byte order mark stood before it
 
   // The first property of that name (case ignored), or nullptr.
   const Property* Find(std::string_view name) const;
@@ -72,10 +73,12 @@ class CardReader {
   std::vector<std::string> lines_;
   int left_out_ = 0;
   std::size_t bom_matched_ = 0;  // bytes of a UTF-8 byte order mark at the start, passed over
+  bool bom_ = false;             // the mark was there, and the first card has not begun
 };
 
-// Appends the card: each property as read when it kept its lines, else from its parts, with the
-// line end of the card's first line (CRLF for a card made here).
+// Appends the card: the byte order mark it was read with, then each property as read when it
+// kept its lines, else from its parts, with the line end of the card's first line (CRLF for a
+// card made here).
 void AppendCard(std::string& out, const Card& card);
 
 // Every card of a whole text, each property keeping its lines and its value; a failure saying

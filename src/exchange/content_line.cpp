@@ -143,6 +143,7 @@ bool ParseProperty(std::string_view line, int number, Property& property) {
       std::string_view value = piece.substr(equals + 1);
       if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
         value = value.substr(1, value.size() - 2);
+        parameter.Quoted = true;
       }
       parameter.Value = value;
     }
@@ -215,7 +216,7 @@ std::string Unescaped(std::string_view text) {
   return out;
 }
 
-std::vector<std::string> Components(std::string_view text) {
+std::vector<std::string> WrittenComponents(std::string_view text) {
   std::vector<std::string> parts;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= text.size(); ++i) {
@@ -224,11 +225,26 @@ std::vector<std::string> Components(std::string_view text) {
       continue;
     }
     if (i >= text.size() || text[i] == ';') {
-      parts.push_back(Unescaped(text.substr(start, std::min(i, text.size()) - start)));
+      parts.emplace_back(text.substr(start, std::min(i, text.size()) - start));
       start = i + 1;
     }
   }
   return parts;
+}
+
+std::vector<std::string> Components(std::string_view text) {
+  std::vector<std::string> parts = WrittenComponents(text);
+  for (std::string& part : parts) part = Unescaped(part);
+  return parts;
+}
+
+std::string JoinWritten(const std::vector<std::string>& written) {
+  std::string out;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (i > 0) out += ';';
+    out += written[i];
+  }
+  return out;
 }
 
 std::string EscapeText(std::string_view text) {
@@ -255,12 +271,10 @@ std::string EscapeText(std::string_view text) {
 }
 
 std::string JoinComponents(const std::vector<std::string>& parts) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += ';';
-    out += EscapeText(parts[i]);
-  }
-  return out;
+  std::vector<std::string> written;
+  written.reserve(parts.size());
+  for (const std::string& part : parts) written.push_back(EscapeText(part));
+  return JoinWritten(written);
 }
 
 void SetValue(Property& property, std::string escaped) {
@@ -301,7 +315,7 @@ void AppendProperty(std::string& out, const Property& property) {
   for (const Parameter& p : property.Parameters) {
     line += ';';
     if (!p.Name.empty()) line += p.Name + "=";
-    line += NeedsQuotes(p.Value) ? "\"" + p.Value + "\"" : p.Value;
+    line += p.Quoted || NeedsQuotes(p.Value) ? "\"" + p.Value + "\"" : p.Value;
   }
   line += ':';
   line += property.Value;

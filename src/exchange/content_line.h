@@ -14,8 +14,9 @@ namespace kinfolio::exchange {
 // ---- The parts of a content line ----
 
 struct Parameter {
-  std::string Name;   // empty for a 2.1 parameter without "=", such as HOME
-  std::string Value;  // as written, without the double quotes around it
+  std::string Name;     // empty for a 2.1 parameter without "=", such as HOME
+  std::string Value;    // as written, without the double quotes around it
+  bool Quoted = false;  // written in double quotes: TYPE="home,voice"
 };
 
 struct Property {
@@ -60,6 +61,10 @@ std::string Unescaped(std::string_view text);
 // The components of a structured value (N, ADR), split at each semicolon without a backslash,
 // each unescaped.
 std::vector<std::string> Components(std::string_view text);
+// The same components as written, escapes kept, so that those a change leaves alone keep their
+// bytes when JoinWritten puts them back together.
+std::vector<std::string> WrittenComponents(std::string_view text);
+std::string JoinWritten(const std::vector<std::string>& written);
 
 // A text value with backslash, comma, semicolon and line breaks escaped.
 std::string EscapeText(std::string_view text);
@@ -77,7 +82,8 @@ void SetValue(Property& property, std::string escaped);
 void AppendFolded(std::string& out, std::string_view line);
 
 // Appends the property: its raw lines when it has them (byte for byte as read), else
-// "group.NAME;PARAM=VALUE:value" folded, with CRLF.
+// "group.NAME;PARAM=VALUE:value" folded, with CRLF; a parameter value in double quotes when it
+// was read so or holds a colon or a semicolon.
 void AppendProperty(std::string& out, const Property& property);
 
 // ---- Reading a stream ----

@@ -41,17 +41,6 @@ std::string_view ExportedFirstname(const DataItem& item) {
   return first == kOneNameFirstname ? std::string_view() : first;
 }
 
-// A contact with one name only: the name as the last name, kOneNameFirstname as the first.
-Contact WithBothNames(Contact contact) {
-  std::string& last = contact[PersonField::kLastname];
-  std::string& first = contact[PersonField::kFirstname];
-  if (IsBlankText(last) && !IsBlankText(first)) {
-    std::swap(last, first);
-    std::swap(contact.PhoneticLastname, contact.PhoneticFirstname);
-  }
-  if (!IsBlankText(last) && IsBlankText(first)) first = kOneNameFirstname;
-  return contact;
-}
 
 // The phonetic name of a name field; "" for the other fields.
 std::string_view PhoneticOf(const Contact& contact, PersonField field) {
@@ -151,6 +140,17 @@ void FitBirthday(DataItem& item, std::string_view text, std::vector<std::string>
 }
 
 }  // namespace
+
+Contact WithBothNames(Contact contact) {
+  std::string& last = contact[PersonField::kLastname];
+  std::string& first = contact[PersonField::kFirstname];
+  if (IsBlankText(last) && !IsBlankText(first)) {
+    std::swap(last, first);
+    std::swap(contact.PhoneticLastname, contact.PhoneticFirstname);
+  }
+  if (!IsBlankText(last) && IsBlankText(first)) first = kOneNameFirstname;
+  return contact;
+}
 
 std::string PersonName(const Contact& contact) {
   const std::string& last = contact[PersonField::kLastname];

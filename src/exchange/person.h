@@ -53,6 +53,9 @@ std::string PersonName(const Contact& contact);
 // write it back as no first name.
 inline constexpr std::string_view kOneNameFirstname = "-";
 
+// A contact with one name only: the name as the last name, kOneNameFirstname as the first.
+Contact WithBothNames(Contact contact);
+
 // Fits a contact into a book item: texts in code page 437 (ToBookLetters: other scripts in Latin
 // letters, names from their phonetic names first) and cut to their fields (one name alone
 // becomes the last name, with kOneNameFirstname), the postcode a number up to 999999 (else

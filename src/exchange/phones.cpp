@@ -54,8 +54,14 @@ ChosenPhones ChoosePhones(std::span<const LabelledPhone> phones) {
   const LabelledPhone* work = First(phones, PhoneKind::kWork);
   if (!work) work = First(phones, PhoneKind::kMobile, home);
   ChosenPhones chosen;
-  if (home) chosen.Home = home->Number;
-  if (work) chosen.Work = work->Number;
+  if (home) {
+    chosen.Home = home->Number;
+    chosen.HomeAt = static_cast<std::size_t>(home - phones.data());
+  }
+  if (work) {
+    chosen.Work = work->Number;
+    chosen.WorkAt = static_cast<std::size_t>(work - phones.data());
+  }
   return chosen;
 }
 

@@ -2,7 +2,9 @@
 // The book holds two telephone numbers, home and work; exchange files hold any number of them,
 // each with a label. This chooses the two.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,6 +27,9 @@ struct LabelledPhone {
 struct ChosenPhones {
   std::string Home;
   std::string Work;
+  // Where in the list each came from, so that a change of the number changes that one.
+  std::optional<std::size_t> HomeAt;
+  std::optional<std::size_t> WorkAt;
 };
 
 // Home: the first home number; else the preferred one of the mobile and other numbers; else the

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "exchange/content_line.h"
@@ -17,6 +19,9 @@ namespace kinfolio::exchange {
 namespace {
 
 // ---- Properties of a card ----
+
+// The year Apple writes for a birthday whose year is not known, in versions before 4.0.
+constexpr std::uint16_t kNoYear = 1604;
 
 Property Made(std::string_view name, std::vector<Parameter> parameters, std::string value) {
   Property property;
@@ -52,19 +57,37 @@ const Property* ChosenAddress(const Card& card) {
   return any ? any : first;
 }
 
-// The label Apple gives a property through its group: "item1.X-ABLabel:Office".
-const Property* GroupLabel(const Card& card, const Property& property) {
-  if (property.Group.empty()) return nullptr;
-  for (const Property& p : card.Properties) {
-    if (p.Is("x-ablabel") && SameWord(p.Group, property.Group)) return &p;
+// The component of an address a person's street is read from: the street, else the extended
+// address, else the post office box, whichever is the first that is not empty.
+std::size_t StreetPart(const std::vector<std::string>& parts) {
+  for (const std::size_t part : {2, 1, 0}) {
+    if (part < parts.size() && !parts[part].empty()) return part;
   }
-  return nullptr;
+  return 2;
+}
+
+// The labels Apple gives properties through their groups ("item1.X-ABLabel:Office"), the first
+// of each group, by the group's name in lower case: found once for the whole card.
+using GroupLabels = std::unordered_map<std::string, const Property*>;
+
+GroupLabels LabelsOf(const Card& card) {
+  GroupLabels labels;
+  for (const Property& p : card.Properties) {
+    if (!p.Group.empty() && p.Is("x-ablabel")) labels.try_emplace(LowerAscii(p.Group), &p);
+  }
+  return labels;
+}
+
+const Property* GroupLabel(const GroupLabels& labels, const Property& property) {
+  if (property.Group.empty() || labels.empty()) return nullptr;
+  const auto label = labels.find(LowerAscii(property.Group));
+  return label == labels.end() ? nullptr : label->second;
 }
 
 // The kind of a TEL from its types (standard ones and labels such as X-Business alike) and the
 // label of its group: a fax or a pager whatever else it says, then the group's label, then a
 // mobile, a work and a home number.
-PhoneKind KindOfTel(const Card& card, const Property& tel) {
+PhoneKind KindOfTel(const GroupLabels& labels, const Property& tel) {
   std::vector<PhoneKind> named;
   for (std::string_view type : tel.Types()) {
     if (type.size() > 2 && SameWord(type.substr(0, 2), "x-")) type.remove_prefix(2);
@@ -75,7 +98,7 @@ PhoneKind KindOfTel(const Card& card, const Property& tel) {
   };
   if (has(PhoneKind::kFax)) return PhoneKind::kFax;
   if (has(PhoneKind::kPager)) return PhoneKind::kPager;
-  if (const Property* label = GroupLabel(card, tel)) {
+  if (const Property* label = GroupLabel(labels, tel)) {
     const PhoneKind kind = PhoneKindOfLabel(TextOf(*label));
     if (kind != PhoneKind::kOther) return kind;
   }
@@ -91,17 +114,26 @@ std::string NumberOf(const Property& tel) {
   return text;
 }
 
-// The birthday text; a year that X-APPLE-OMIT-YEAR names is one the writer did not know.
+// The birthday text; a year that X-APPLE-OMIT-YEAR names is one the writer did not know, and so
+// is the year 1604 without it: Apple and Nextcloud read it so, and khard keeps the year when it
+// drops the parameter.
 std::string BirthdayValue(const Property& property) {
   std::string text = TextOf(property);
   const Parameter* omitted = property.Find("x-apple-omit-year");
-  if (omitted && text.size() >= 4 && text.compare(0, 4, omitted->Value) == 0) {
+  const bool named = omitted && text.compare(0, 4, omitted->Value) == 0;
+  if ((named || text.starts_with(std::to_string(kNoYear))) && text.size() > 4) {
     text = "--" + text.substr(text.size() >= 5 && text[4] == '-' ? 5 : 4);
   }
   return text;
 }
 
 // ---- Reading ----
+
+// True for a card Apple shows as a company (X-ABSHOWAS:COMPANY).
+bool IsCompany(const Card& card) {
+  const Property* show_as = card.Find("x-abshowas");
+  return show_as && SameWord(TextOf(*show_as), "company");
+}
 
 // The last and first names: from N; a company card's whole name as the last name (without the
 // phonetic names of a person); else the last word of FN as the last name.
@@ -112,8 +144,7 @@ void ReadNames(const Card& card, Contact& contact) {
     contact[PersonField::kLastname] = Component(parts, 0);
     contact[PersonField::kFirstname] = Component(parts, 1);
   }
-  const Property* show_as = card.Find("x-abshowas");
-  const bool company = show_as && SameWord(TextOf(*show_as), "company");
+  const bool company = IsCompany(card);
   if (!contact[PersonField::kLastname].empty() || !contact[PersonField::kFirstname].empty()) {
     if (!company) return;
   }
@@ -138,13 +169,22 @@ void ReadNames(const Card& card, Contact& contact) {
   }
 }
 
-std::vector<LabelledPhone> PhonesOf(const Card& card) {
-  std::vector<LabelledPhone> phones;
-  for (const Property& p : card.Properties) {
+// The card's numbers, each with the place of its TEL among the card's properties.
+struct CardPhones {
+  std::vector<LabelledPhone> Phones;
+  std::vector<std::size_t> At;
+};
+
+CardPhones PhonesOf(const Card& card) {
+  const GroupLabels labels = LabelsOf(card);
+  CardPhones phones;
+  for (std::size_t i = 0; i < card.Properties.size(); ++i) {
+    const Property& p = card.Properties[i];
     if (!p.Is("tel")) continue;
-    phones.push_back({.Number = NumberOf(p),
-                      .Kind = KindOfTel(card, p),
-                      .Preferred = p.HasType("pref") || p.Find("pref") != nullptr});
+    phones.Phones.push_back({.Number = NumberOf(p),
+                             .Kind = KindOfTel(labels, p),
+                             .Preferred = p.HasType("pref") || p.Find("pref") != nullptr});
+    phones.At.push_back(i);
   }
   return phones;
 }
@@ -198,86 +238,288 @@ Property* Mutable(Card& card, const Property* property) {
   return nullptr;
 }
 
-void PatchNames(Card& card, const Contact& wanted, const DataItem& item) {
-  if (Property* n = card.Find("n")) {
-    std::vector<std::string> parts = Components(DecodedValue(*n));
-    parts.resize(std::max<std::size_t>(parts.size(), 5));
-    parts[0] = wanted[PersonField::kLastname];
-    parts[1] = wanted[PersonField::kFirstname];
-    Put(card, *n, JoinComponents(parts));
+// What the card gives beside what it is to give, field by field.
+struct PatchView {
+  Contact Spelled;  // the names as the card writes them, one name alone as the last name
+  Contact Now;      // what the card gives, as the book holds it (fitted)
+  Contact Wanted;   // the item's
+
+  bool Changed(PersonField field) const { return Now[field] != Wanted[field]; }
+  // The card's own spelling of a name the book left as it was, else the book's.
+  const std::string& Name(PersonField field) const {
+    return Changed(field) ? Wanted[field] : Spelled[field];
+  }
+};
+
+Contact SpelledNames(const Contact& read) {
+  Contact names = WithBothNames(read);
+  if (names[PersonField::kFirstname] == kOneNameFirstname) names[PersonField::kFirstname].clear();
+  return names;
+}
+
+// The components of a structured property as written, at least `count` of them.
+std::vector<std::string> WrittenParts(const Property& property, std::size_t count) {
+  std::vector<std::string> parts = WrittenComponents(DecodedValue(property));
+  parts.resize(std::max(parts.size(), count));
+  return parts;
+}
+
+bool NamesReadAs(const Card& card, const Contact& wanted) {
+  const Contact read = ContactOf(FitContact(ContactOfCard(card)).Item);
+  return read[PersonField::kLastname] == wanted[PersonField::kLastname] &&
+         read[PersonField::kFirstname] == wanted[PersonField::kFirstname];
+}
+
+// N's last and first names where the book changed them, its other components as they were.
+void PatchN(Card& card, const PatchView& view) {
+  const std::string last = EscapeText(view.Name(PersonField::kLastname));
+  const std::string first = EscapeText(view.Name(PersonField::kFirstname));
+  Property* n = card.Find("n");
+  if (!n) {
+    Add(card, Made("N", {}, JoinWritten({last, first, "", "", ""})));
+    return;
+  }
+  std::vector<std::string> parts = WrittenParts(*n, 5);
+  if (view.Changed(PersonField::kLastname)) parts[0] = last;
+  if (view.Changed(PersonField::kFirstname)) parts[1] = first;
+  Put(card, *n, JoinWritten(parts));
+  if (NamesReadAs(card, view.Wanted)) return;
+  // The names were not read from N's own components (one name alone, FN without N's names):
+  // N takes both.
+  parts[0] = last;
+  parts[1] = first;
+  Put(card, *n, JoinWritten(parts));
+}
+
+// A letter or digit of a name, a byte of a UTF-8 letter counted as one.
+bool IsNameByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x80 || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Where `name` stands in `full` as a word of its own (not inside a longer one) between `from`
+// and `to`: the first such place, or the last; npos when there is none.
+std::size_t FindName(std::string_view full, std::string_view name, std::size_t from, std::size_t to,
+                     bool last) {
+  std::size_t found = std::string_view::npos;
+  if (name.empty()) return found;
+  for (std::size_t at = full.find(name, from); at != std::string_view::npos && at < to;
+       at = full.find(name, at + 1)) {
+    const std::size_t end = at + name.size();
+    const bool alone = (at == 0 || !IsNameByte(full[at - 1]) || !IsNameByte(name.front())) &&
+                       (end == full.size() || !IsNameByte(full[end]) || !IsNameByte(name.back()));
+    if (!alone || end > to) continue;
+    found = at;
+    if (!last) break;
+  }
+  return found;
+}
+
+// The card's full name with each changed name in the place of the card's spelling of it (a
+// first name before the last name, or after it); "First Last" when the full name does not hold
+// that spelling.
+std::string PatchedFullName(std::string full, const PatchView& view) {
+  const std::string& old_last = view.Spelled[PersonField::kLastname];
+  const std::string& old_first = view.Spelled[PersonField::kFirstname];
+  const std::string& last = view.Name(PersonField::kLastname);
+  const std::string& first = view.Name(PersonField::kFirstname);
+  const std::size_t last_at = FindName(full, old_last, 0, full.size(), true);
+  bool whole = view.Changed(PersonField::kLastname) && last_at == std::string::npos;
+  if (view.Changed(PersonField::kLastname) && !whole) full.replace(last_at, old_last.size(), last);
+  if (view.Changed(PersonField::kFirstname) && !whole) {
+    std::size_t first_at = FindName(full, old_first, 0, last_at, false);
+    if (first_at == std::string::npos && last_at != std::string::npos) {
+      first_at = FindName(full, old_first, last_at + last.size(), full.size(), false);
+    }
+    whole = first_at == std::string::npos;
+    if (!whole) full.replace(first_at, old_first.size(), first);
+  }
+  if (!whole) return full;
+  if (first.empty() || last.empty()) return first + last;
+  return first + " " + last;
+}
+
+// A company card's name is read from its ORG, when that has one: a new last name goes there.
+void PatchNames(Card& card, const PatchView& view) {
+  Property* org = IsCompany(card) ? card.Find("org") : nullptr;
+  std::vector<std::string> parts;
+  if (org) parts = WrittenParts(*org, 1);
+  if (org && !parts[0].empty() && view.Changed(PersonField::kLastname)) {
+    parts[0] = EscapeText(view.Wanted[PersonField::kLastname]);
+    Put(card, *org, JoinWritten(parts));
   } else {
-    Add(card, Made("N", {},
-                   JoinComponents({wanted[PersonField::kLastname], wanted[PersonField::kFirstname],
-                                   "", "", ""})));
+    PatchN(card, view);
   }
   if (Property* fn = card.Find("fn")) {
-    Put(card, *fn, EscapeText(FullName(item)));
+    Put(card, *fn, EscapeText(PatchedFullName(TextOf(*fn), view)));
   } else {
-    Add(card, Made("FN", {}, EscapeText(FullName(item))));
+    Add(card, Made("FN", {}, EscapeText(PatchedFullName("", view))));
   }
 }
 
-void PatchAddress(Card& card, const Contact& wanted) {
+// The book's postcode as the card writes it: with the leading zeros of a card's postcode of more
+// digits ("01067" takes 1069 as "01069"), which the book's number cannot hold.
+std::string PostcodeWritten(std::string_view old, const std::string& number) {
+  const bool zeros =
+      old.size() > number.size() && old.size() <= 6 && old.starts_with('0') &&
+      std::all_of(old.begin(), old.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (number.empty() || !zeros) return number;
+  return std::string(old.size() - number.size(), '0') + number;
+}
+
+// The components of the address the person's came from where the book changed them, the others
+// as they were; the address goes when nothing is left in it. A card without one gains a home ADR.
+void PatchAddress(Card& card, const PatchView& view) {
+  const Contact& wanted = view.Wanted;
   Property* address = Mutable(card, ChosenAddress(card));
-  if (wanted[PersonField::kStreet].empty() && wanted[PersonField::kSuburb].empty() &&
-      wanted[PersonField::kPostcode].empty()) {
-    if (address) Remove(card, address);
-    return;
-  }
   if (!address) {
+    if (wanted[PersonField::kStreet].empty() && wanted[PersonField::kSuburb].empty() &&
+        wanted[PersonField::kPostcode].empty()) {
+      return;
+    }
     Add(card,
         Made("ADR", TypeIs("home"),
              JoinComponents({"", "", wanted[PersonField::kStreet], wanted[PersonField::kSuburb], "",
                              wanted[PersonField::kPostcode], ""})));
     return;
   }
-  std::vector<std::string> parts = Components(DecodedValue(*address));
-  parts.resize(std::max<std::size_t>(parts.size(), 7));
-  if (parts[2].empty()) parts[0].clear(), parts[1].clear();  // the street came from one of them
-  parts[2] = wanted[PersonField::kStreet];
-  parts[3] = wanted[PersonField::kSuburb];
-  parts[5] = wanted[PersonField::kPostcode];
-  Put(card, *address, JoinComponents(parts));
+  std::vector<std::string> parts = WrittenParts(*address, 7);
+  if (view.Changed(PersonField::kStreet)) {
+    parts[StreetPart(parts)].clear();
+    parts[2] = EscapeText(wanted[PersonField::kStreet]);
+  }
+  if (view.Changed(PersonField::kSuburb)) parts[3] = EscapeText(wanted[PersonField::kSuburb]);
+  if (view.Changed(PersonField::kPostcode)) {
+    parts[5] = PostcodeWritten(parts[5], wanted[PersonField::kPostcode]);
+  }
+  if (std::all_of(parts.begin(), parts.end(), [](const std::string& p) { return p.empty(); })) {
+    Remove(card, address);
+  } else {
+    Put(card, *address, JoinWritten(parts));
+  }
 }
 
-void PatchPhone(Card& card, PhoneKind kind, const std::string& number) {
-  Property* tel = nullptr;
-  for (Property& p : card.Properties) {
-    if (p.Is("tel") && KindOfTel(card, p) == kind) {
-      tel = &p;
-      break;
+// A number as a tel: URI: only a global number ("+" and digits, with RFC 3966's visual
+// separators), as the book holds it; nothing for any other (a blank, a local number, which needs
+// a context, an extension).
+std::optional<std::string> TelUri(std::string_view number) {
+  if (!number.starts_with('+')) return std::nullopt;
+  bool digit = false;
+  for (const char c : number.substr(1)) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c != '-' && c != '.' && c != '(' && c != ')') {
+      return std::nullopt;
     }
   }
-  if (number.empty()) {
-    if (tel) Remove(card, tel);
-    return;
+  if (!digit) return std::nullopt;
+  return "tel:" + std::string(number);
+}
+
+// Gives a TEL a new number, its group and parameters kept: a URI where it held one and the
+// number can be one, else a text value.
+void PutNumber(const Card& card, Property& tel, std::string_view number) {
+  const Parameter* value = tel.Find("value");
+  const bool uri = (value && SameWord(value->Value, "uri")) ||
+                   SameWord(std::string_view(tel.Value).substr(0, 4), "tel:");
+  if (uri) {
+    if (std::optional<std::string> written = TelUri(number)) {
+      Put(card, tel, std::move(*written));
+      return;
+    }
+    std::erase_if(tel.Parameters, [](const Parameter& p) { return SameWord(p.Name, "value"); });
   }
-  if (!tel) {
-    Add(card, Made("TEL", TypeIs(kind == PhoneKind::kHome ? "home" : "work"), EscapeText(number)));
-    return;
+  Put(card, tel, EscapeText(number));
+}
+
+// Removes these properties; a group left with nothing but its label loses the label too.
+void RemoveWithLabels(Card& card, const std::vector<const Property*>& gone) {
+  std::vector<std::string> groups;
+  for (const Property* p : gone) {
+    if (!p->Group.empty()) groups.push_back(p->Group);
   }
-  const Parameter* value = tel->Find("value");
-  const bool uri = value && SameWord(value->Value, "uri");
-  Put(card, *tel, uri ? "tel:" + number : EscapeText(number));
+  std::erase_if(card.Properties, [&gone](const Property& p) {
+    return std::find(gone.begin(), gone.end(), &p) != gone.end();
+  });
+  for (const std::string& group : groups) {
+    const bool used = std::any_of(
+        card.Properties.begin(), card.Properties.end(),
+        [&group](const Property& p) { return SameWord(p.Group, group) && !p.Is("x-ablabel"); });
+    if (used) continue;
+    std::erase_if(card.Properties, [&group](const Property& p) {
+      return SameWord(p.Group, group) && p.Is("x-ablabel");
+    });
+  }
+}
+
+// The TEL each changed number was read from (ChoosePhones) takes the book's number, or goes when
+// the book's is empty; a number the card did not give is a new TEL of its kind.
+void PatchPhones(Card& card, const PatchView& view) {
+  const CardPhones phones = PhonesOf(card);
+  const ChosenPhones chosen = ChoosePhones(phones.Phones);
+  struct Number {
+    PersonField Field;
+    std::optional<std::size_t> From;
+    std::string_view Type;
+  };
+  const std::array<Number, 2> numbers = {{{PersonField::kHomePhone, chosen.HomeAt, "home"},
+                                          {PersonField::kWorkPhone, chosen.WorkAt, "work"}}};
+  std::vector<const Property*> gone;
+  std::vector<Property> added;
+  for (const Number& n : numbers) {
+    if (!view.Changed(n.Field)) continue;
+    const std::string& number = view.Wanted[n.Field];
+    Property* tel = n.From ? &card.Properties[phones.At[*n.From]] : nullptr;
+    if (number.empty()) {
+      if (tel) gone.push_back(tel);
+    } else if (tel) {
+      PutNumber(card, *tel, number);
+    } else {
+      added.push_back(Made("TEL", TypeIs(n.Type), EscapeText(number)));
+    }
+  }
+  RemoveWithLabels(card, gone);
+  for (Property& tel : added) Add(card, std::move(tel));
 }
 
 // The BDAY of a date that is known: versions before 4.0 have no date without a year, and take
-// Apple's way of writing one.
-Property BirthdayProperty(const BirthDate& date, bool version4) {
+// Apple's way of writing one, which iPhones read as no year. khard keeps its year 1604 when it
+// edits the card (and reading takes 1604 as no year), while it turns a 3.0 --MMDD into the year
+// 1900 and refuses to save --MM-DD; khal shows this form on its day, only with an age from 1604.
+Property BirthdayProperty(const BirthDate& date, bool version4, DateForm form = DateForm::kBasic) {
   if (date.Year == 0 && !version4) {
     BirthDate dated = date;
-    dated.Year = 1604;
-    return Made("BDAY", {{"X-APPLE-OMIT-YEAR", "1604"}}, BirthdayText(dated, DateForm::kExtended));
+    dated.Year = kNoYear;
+    return Made("BDAY", {{.Name = "X-APPLE-OMIT-YEAR", .Value = std::to_string(kNoYear)}},
+                BirthdayText(dated, DateForm::kExtended));
   }
-  return Made("BDAY", {}, BirthdayText(date, DateForm::kBasic));
+  return Made("BDAY", {}, BirthdayText(date, form));
 }
 
+// The birthday takes the place of the card's first BDAY, with hyphens where that one had them;
+// any other BDAY goes.
 void PatchBirthday(Card& card, const DataItem& item) {
-  std::erase_if(card.Properties, [](const Property& p) { return p.Is("bday"); });
+  std::vector<Property>& properties = card.Properties;
+  const auto first = std::find_if(properties.begin(), properties.end(),
+                                  [](const Property& p) { return p.Is("bday"); });
+  const bool had = first != properties.end();
+  const auto at = first - properties.begin();
+  DateForm form = DateForm::kBasic;
+  if (had) {
+    const std::string old = TextOf(*first);
+    const std::string_view day = std::string_view(old).substr(0, old.find('T'));
+    if (day.find('-', 2) != std::string_view::npos) form = DateForm::kExtended;
+  }
+  std::erase_if(properties, [](const Property& p) { return p.Is("bday"); });
   const BirthDate date = item.GetBirthDate();
   if (date.IsUnknown()) return;
   const Property* version = card.Find("version");
-  Add(card, BirthdayProperty(date, version && version->Value == "4.0"));
+  Property bday = BirthdayProperty(date, version && version->Value == "4.0", form);
+  if (had) {
+    properties.insert(properties.begin() + at, std::move(bday));
+  } else {
+    Add(card, std::move(bday));
+  }
 }
 
 void PatchNote(Card& card, const std::string& note) {
@@ -306,15 +548,12 @@ Contact ContactOfCard(const Card& card) {
   ReadNames(card, contact);
   if (const Property* address = ChosenAddress(card)) {
     const std::vector<std::string> parts = Components(DecodedValue(*address));
-    for (const std::size_t street_part : {2, 1, 0}) {
-      contact[PersonField::kStreet] = Component(parts, street_part);
-      if (!contact[PersonField::kStreet].empty()) break;
-    }
+    contact[PersonField::kStreet] = Component(parts, StreetPart(parts));
     contact[PersonField::kSuburb] = Component(parts, 3);
     contact[PersonField::kPostcode] = Component(parts, 5);
   }
-  const std::vector<LabelledPhone> phones = PhonesOf(card);
-  ChosenPhones chosen = ChoosePhones(phones);
+  const CardPhones phones = PhonesOf(card);
+  ChosenPhones chosen = ChoosePhones(phones.Phones);
   contact[PersonField::kHomePhone] = std::move(chosen.Home);
   contact[PersonField::kWorkPhone] = std::move(chosen.Work);
   if (const Property* birthday = card.Find("bday"))
@@ -359,25 +598,22 @@ Card CardOfPerson(const DataItem& item, std::string_view uid, CardVersion versio
 }
 
 void PatchCard(Card& card, const DataItem& item) {
-  // What the card gives now, as the book would hold it, beside what the book holds.
-  const Contact now = ContactOf(FitContact(ContactOfCard(card)).Item);
-  const Contact wanted = ContactOf(item);
-  if (now[PersonField::kLastname] != wanted[PersonField::kLastname] ||
-      now[PersonField::kFirstname] != wanted[PersonField::kFirstname]) {
-    PatchNames(card, wanted, item);
+  const Contact read = ContactOfCard(card);
+  const PatchView view{.Spelled = SpelledNames(read),
+                       .Now = ContactOf(FitContact(read).Item),
+                       .Wanted = ContactOf(item)};
+  if (view.Changed(PersonField::kLastname) || view.Changed(PersonField::kFirstname)) {
+    PatchNames(card, view);
   }
-  if (now[PersonField::kStreet] != wanted[PersonField::kStreet] ||
-      now[PersonField::kSuburb] != wanted[PersonField::kSuburb] ||
-      now[PersonField::kPostcode] != wanted[PersonField::kPostcode]) {
-    PatchAddress(card, wanted);
+  if (view.Changed(PersonField::kStreet) || view.Changed(PersonField::kSuburb) ||
+      view.Changed(PersonField::kPostcode)) {
+    PatchAddress(card, view);
   }
-  if (now[PersonField::kHomePhone] != wanted[PersonField::kHomePhone])
-    PatchPhone(card, PhoneKind::kHome, wanted[PersonField::kHomePhone]);
-  if (now[PersonField::kWorkPhone] != wanted[PersonField::kWorkPhone])
-    PatchPhone(card, PhoneKind::kWork, wanted[PersonField::kWorkPhone]);
-  if (now[PersonField::kBirthDate] != wanted[PersonField::kBirthDate]) PatchBirthday(card, item);
-  if (now[PersonField::kMessage] != wanted[PersonField::kMessage])
-    PatchNote(card, wanted[PersonField::kMessage]);
+  if (view.Changed(PersonField::kHomePhone) || view.Changed(PersonField::kWorkPhone)) {
+    PatchPhones(card, view);
+  }
+  if (view.Changed(PersonField::kBirthDate)) PatchBirthday(card, item);
+  if (view.Changed(PersonField::kMessage)) PatchNote(card, view.Wanted[PersonField::kMessage]);
 }
 
 // ---- Files ----

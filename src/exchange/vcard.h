@@ -71,7 +71,8 @@ Card CardOfPerson(const DataItem& item, std::string_view uid,
                   CardVersion version = CardVersion::k40);
 
 // The person a card holds, the texts as the card has them (UTF-8). The two phone numbers are
-// chosen by ChoosePhones (exchange/phones.h). A company card (an empty N with an FN, an Apple
+// chosen by ChoosePhones (exchange/phones.h); a birthday of the year 1604, or of the year
+// X-APPLE-OMIT-YEAR names, has no year. A company card (an empty N with an FN, an Apple
 // X-ABSHOWAS:COMPANY, or an ORG alone) gives its whole name as the last name and no first name.
 // A person's phonetic names come from X-PHONETIC-LAST-NAME and X-PHONETIC-FIRST-NAME (iPhone,
 // Android, Google).
@@ -81,11 +82,16 @@ Contact ContactOfCard(const Card& card);
 std::string CardUid(const Card& card);
 
 // Makes the card hold `item`: where what the card gives (ContactOfCard, fitted into the book)
-// differs from the item, the book's properties are changed: N (its last and first names, the
-// other parts kept) and FN; the address the person's came from (street, locality and postcode,
-// the other parts kept), or a new home ADR; the home and the work voice TEL; BDAY; NOTE. A
-// field the item has empty removes its property. Every other line and parameter stays as it was
-// (EMAIL, PHOTO, ORG, a mobile TEL, other addresses, X- properties, groups), and a card that
+// differs from the item in a field, that field's value in the card changes, and nothing else.
+// N (a company card's ORG for its name) and the address the person's came from: only the
+// components of the changed fields (a card without one gains N, or a home ADR; an address left
+// with no component goes; a new postcode takes the leading zeros of the card's longer one). FN:
+// only when a name changed, that name in the place of the card's spelling of the old one. The home
+// and the work number: the TEL that ChoosePhones read it from, its group, label and parameters
+// kept, or removed with its group's label when the item's is empty (a new home or work TEL when the
+// card gave none). BDAY in the place and form of the card's, NOTE anew. A field the item has empty
+// removes its property. Every other line, component and parameter stays as it was (EMAIL, PHOTO,
+// ORG, other numbers and addresses, X- properties, groups, the byte order mark), and a card that
 // already gives the item is left byte for byte as it is.
 void PatchCard(Card& card, const DataItem& item);
 

@@ -306,4 +306,65 @@ ksync "$w/missing" "$book"
 expect "a folder that cannot be read: exit status 1 and a line" \
   eval '[ "$rc" = 1 ] && grep -qF "the folder $w/missing cannot be read" "$w/err"'
 
+# 7. Nothing the sync removes is gone for good: removed cards and removed people go to the trash,
+# from which a card brought back comes in again.
+cp -r "$w/cards255" "$w/tr"
+ksync "$w/tr" "$w/tr.dat"
+cp "$w/tr/card-004.vcf" "$w/card-004.before"
+rm "$w/tr/card-009.vcf"
+ksync "$w/tr" "$w/tr.dat"
+expect "a deleted card removes its person, who goes to the trash as a card" \
+  eval 'summary_is "0 0 1 0 0 0 0" && ls "$w/tr/.kinfolio-trash/" | grep -q "card-009.vcf$"'
+echo "remove|$("$dump_tool" "$w/tr.dat" | sed -n 's/^item \([0-9]*\) PersonAe|Given004|.*/\1/p')" |
+  "$KINFOLIO_TOOLS/kinfolio_editbook" "$w/tr.dat" >/dev/null
+ksync "$w/tr" "$w/tr.dat"
+expect "a person deleted in the book: the card goes to the trash, byte for byte" \
+  eval 'summary_is "0 0 0 0 0 1 0" && cmp -s "$w/card-004.before" "$w/tr/.kinfolio-trash/"*-card-004.vcf'
+expect "no trash file lies in the folder itself" eval '[ -z "$(find "$w/tr" -maxdepth 1 -name "*card-004*")" ]'
+mv "$w/tr/.kinfolio-trash/"*-card-004.vcf "$w/tr/card-004.vcf"
+ksync "$w/tr" "$w/tr.dat"
+expect "a card brought back from the trash comes into the book again" summary_is "1 0 0 0 0 0 0"
+
+# 7b. A folder emptied (a broken vdirsyncer, a wrong DIR) empties nothing without --force-delete.
+mkdir -p "$w/emptied"
+cp "$w/tr/.kinfolio-sync" "$w/emptied/"
+(cd "$w/tr" && find . -maxdepth 1 -name '*.vcf' -delete)
+sha1sum "$w/tr.dat" "$w/tr/.kinfolio-sync" >"$w/before"
+ksync "$w/tr" "$w/tr.dat"
+expect "an emptied folder is refused with exit status 1 and a line naming --force-delete" \
+  eval '[ "$rc" = 1 ] && grep -qF "run kinfolio --sync $w/tr --force-delete" "$w/err"'
+expect "and the book and the state are as they were" eval 'sha1sum "$w/tr.dat" "$w/tr/.kinfolio-sync" | cmp -s - "$w/before"'
+ksync "$w/tr" "$w/tr.dat" --force-delete
+expect "with --force-delete the people go, each into the trash" \
+  eval '[ "$rc" = 0 ] && [ "$(people "$w/tr.dat")" = 80 ] && [ "$(ls "$w/tr/.kinfolio-trash" | wc -l)" -ge 175 ]'
+
+# 7c. A card rewritten (as khard writes: a new file renamed over the old) while the sync is about
+# to replace it is left as that program wrote it, and the next sync takes its change.
+cp -r "$w/cards255" "$w/race"
+ksync "$w/race" "$w/race.dat"
+id=$("$dump_tool" "$w/race.dat" | sed -n 's/^item \([0-9]*\) PersonAf|Given005|.*/\1/p')
+echo "update|$id|PersonAf|Given005|6|6|1905|||0|555 1234||" |
+  "$KINFOLIO_TOOLS/kinfolio_editbook" "$w/race.dat" >/dev/null
+sh -c 'strace -qq -f -o /dev/null -e trace=renameat2 -e inject=renameat2:delay_enter=3000000:when=1 \
+  "$1" --sync "$2" "/F$2.dat" >"$2.out" 2>"$2.err"; echo $? >"$2.rc"' sh "$bin" "$w/race" &
+racer=$!
+# Waits on the sync's new file itself, or the sync's end.
+until [ -n "$(find "$w/race" -maxdepth 1 -name '.kinfolio-new-*')" ] || ! kill -0 "$racer" 2>/dev/null; do :; done
+sed 's/^EMAIL:.*/EMAIL:new@example.org\r/' "$w/race/card-005.vcf" >"$w/race/.khard-tmp"
+mv "$w/race/.khard-tmp" "$w/race/card-005.vcf"
+wait
+expect "the sync ends, its line naming the card rewritten meanwhile" \
+  eval '[ "$(cat "$w/race.rc")" = 0 ] && grep -q "card-005.vcf not written: it changed while the sync ran" "$w/race.err"'
+expect "the card is as khard left it" grep -q '^EMAIL:new@example.org' "$w/race/card-005.vcf"
+ksync "$w/race" "$w/race.dat"
+expect "the next sync writes the book's number into it, the new EMAIL kept" \
+  eval 'summary_is "0 0 0 0 1 0 0" && grep -q "555 1234" "$w/race/card-005.vcf" && grep -q "^EMAIL:new@example.org" "$w/race/card-005.vcf"'
+
+# 7d. A FIFO in a card's place is no card: it is left out at once, and the sync ends.
+mkfifo "$w/race/zz-fifo.vcf"
+timeout 20 "$bin" --sync "$w/race" "/F$w/race.dat" >"$w/out" 2>"$w/err"
+rc=$?
+expect "a FIFO named like a card is passed over without waiting" eval '[ "$rc" = 0 ]'
+rm -f "$w/race/zz-fifo.vcf"
+
 finish "sync of a folder: all checks passed"

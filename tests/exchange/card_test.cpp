@@ -161,6 +161,7 @@ TEST(Card, PatchingReplacesTheBooksPropertiesOnly) {
       "FN:Dr. Ann Marie Lee\r\n",
       "TEL;type=HOME;type=VOICE:03 9555 1234\r\n",
       "item1.TEL:03 9555 9999\r\n",
+      "item1.X-ABLabel:Office\r\n",
       "item2.ADR;type=HOME;type=pref:;Flat 2;1 Long St;Carlton;VIC;3053;Australia\r\n",
       "BDAY:1985-04-12\r\n",
       "NOTE:likes tea\\nand cake\r\n",
@@ -168,15 +169,14 @@ TEST(Card, PatchingReplacesTheBooksPropertiesOnly) {
   EXPECT_EQ(Missing(kAppleCard, out), removed);
   const std::vector<std::string> added = {
       "N:Lee-Kim;Ann;Marie;Dr.;\r\n",
-      "FN:Ann Lee-Kim\r\n",
+      "FN:Dr. Ann Marie Lee-Kim\r\n",
       "TEL;type=HOME;type=VOICE:03 9555 0000\r\n",
       "item2.ADR;type=HOME;type=pref:;Flat 2;3 New St;Carlton;VIC;3054;Australia\r\n",
+      "BDAY:1985-05-12\r\n",
       "NOTE:likes coffee\r\n",
-      "BDAY:19850512\r\n",
   };
   EXPECT_EQ(Missing(out, kAppleCard), added);
-  // The label of the work number stays behind without its number; read again, the card gives
-  // the item.
+  // The work number goes with the label of its group; read again, the card gives the item.
   const Card patched = OneCard(out);
   EXPECT_EQ(CardUid(patched), "5F2A-77,B");
   const Contact again = ContactOfCard(patched);
@@ -196,15 +196,16 @@ TEST(Card, PatchingAVersion21CardWritesItsOwnCharset) {
   const std::string out = Written(card);
   EXPECT_NE(out.find("\r\nNOTE;CHARSET=UTF-8:schön\r\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("erste Zeile"), std::string::npos);
-  EXPECT_NE(out.find("\r\nTEL;CELL:+49 170 1234567\r\n"), std::string::npos);  // the mobile kept
-  EXPECT_NE(out.find("\r\nTEL;TYPE=home:030 1234\r\n"), std::string::npos);
+  // The home number was read from the mobile: the mobile's line takes the new one.
+  EXPECT_NE(out.find("\r\nTEL;CELL:030 1234\r\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("+49 170 1234567"), std::string::npos);
   EXPECT_NE(out.find("\r\nBDAY;X-APPLE-OMIT-YEAR=1604:1604-12-24\r\n"), std::string::npos);
   EXPECT_NE(out.find("2wBDAAMCAgMCAgMDAwMEAwMEBQgFBQQEBAUKBwcGCAwKDAwLCgsLDQ4SEA0O==\r\n"),
             std::string::npos);
   const Contact again = ContactOfCard(OneCard(out));
   EXPECT_EQ(again[PersonField::kMessage], "schön");
   EXPECT_EQ(again[PersonField::kHomePhone], "030 1234");
-  EXPECT_EQ(again[PersonField::kWorkPhone], "+49 170 1234567");
+  EXPECT_EQ(again[PersonField::kWorkPhone], "");
   EXPECT_EQ(again[PersonField::kBirthDate], "--12-24");
 }
 

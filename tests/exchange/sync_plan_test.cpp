@@ -333,8 +333,8 @@ TEST(PlanSync, CountsAndTheBytesOfAPatch) {
             "folder, 1 changed in the folder, 0 removed from the folder, 0 left out, 0 put in the trash");
 }
 
-// A book change the card cannot take (a home number emptied while the card gives its mobile
-// there) writes nothing; the next state holds the book's side as it is now.
+// A book change to what the card gives already (the two sides held different numbers, and the
+// book takes the card's) writes nothing; the next state holds the book's side as it is now.
 TEST(PlanSync, APatchThatChangesNothingWritesNothing) {
   const std::string mobile_only =
       "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:m\r\nN:Bo;Al;;;\r\nFN:Al Bo\r\nTEL;TYPE=CELL:555 3\r\n"
@@ -346,15 +346,16 @@ TEST(PlanSync, APatchThatChangesNothingWritesNothing) {
   entry.Uid = "m";
   entry.Stamp = kStamp;
   entry.Digest = cards[0].Digest;
-  entry.Base = {cards[0].Fitted, cards[0].Fitted};
   DataItem al = cards[0].Fitted;
-  al.HomePhone = "";
+  al.HomePhone = "555 1";
+  entry.Base = {al, cards[0].Fitted};
+  al.HomePhone = "555 3";
   const std::vector<SyncStep> steps =
       PlanSync({entry}, {{2, al, PersonUuid(al)}}, cards, kRoom, SyncHooks{});
   ASSERT_EQ(steps.size(), 1U);
   EXPECT_EQ(steps[0].Kind, StepKind::kKeep);
   ASSERT_TRUE(steps[0].Entry);
-  EXPECT_EQ(steps[0].Entry->Base.Book.HomePhone.View(), "");
+  EXPECT_EQ(steps[0].Entry->Base.Book.HomePhone.View(), "555 3");
   EXPECT_EQ(steps[0].Entry->Base.Card.HomePhone.View(), "555 3");
   EXPECT_EQ(steps[0].Entry->Digest, entry.Digest);
 }

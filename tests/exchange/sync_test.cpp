@@ -364,16 +364,15 @@ TEST(PatchCard, NamesBirthdaysAndPropertiesTheCardLacks) {
               Fields({PersonField::kLastname, PersonField::kBirthDate, PersonField::kWorkPhone}));
   EXPECT_NE(patched.find("\r\nN:Lee-Smith;Ann;Maria;Dr.;\r\n"), std::string::npos) << patched;
   EXPECT_NE(patched.find("\r\nFN:Ann Lee-Smith\r\n"), std::string::npos);
-  // The birthday is written anew, in the basic form; the work number the card lacked is added
-  // after the card's own lines, before END:VCARD.
+  // The birthday takes the old one's place and form; the work number was read from the mobile,
+  // whose line takes the new one, its group and label kept.
   EXPECT_EQ(patched.find("BDAY:1980-04-05"), std::string::npos);
-  EXPECT_NE(patched.find("\r\nBDAY:19800406\r\n"), std::string::npos);
-  const std::size_t work = patched.find("\r\nTEL;TYPE=work:555 0200\r\n");
-  ASSERT_NE(work, std::string::npos);
-  EXPECT_GT(work, patched.find("X-SOCIAL"));
+  EXPECT_NE(patched.find("\r\nBDAY:1980-04-06\r\nNOTE:hello\r\n"), std::string::npos);
+  EXPECT_NE(patched.find("\r\nitem1.TEL;TYPE=CELL:555 0200\r\nitem1.X-ABLabel:mobile\r\n"),
+            std::string::npos);
   EXPECT_TRUE(patched.ends_with("\r\nEND:VCARD\r\n"));
   for (const std::string_view kept :
-       {"EMAIL;TYPE=INTERNET:ann@example.org\r\n", "item1.TEL;TYPE=CELL:+1 555 0101\r\n",
+       {"EMAIL;TYPE=INTERNET:ann@example.org\r\n",
         " SEw8UHRofHh0aHBwgJC4nICIsIxwcKDcpLDAxNDQ0Hyc5PTgyPC4zNDL/wAALCAABAAEBAREA\r\n",
         "ORG:Acme;Sales\r\n", "X-SOCIAL:ann\\, online\r\n", "ADR;TYPE=WORK:;;9 Works Rd"}) {
     EXPECT_NE(patched.find(kept), std::string::npos) << kept;
@@ -381,22 +380,21 @@ TEST(PatchCard, NamesBirthdaysAndPropertiesTheCardLacks) {
   const FolderCard again = Read(patched);
   EXPECT_TRUE(SameFields(again.Fitted, person));
 
-  // A card with only a mobile: the book's home phone is added beside it, the mobile stays.
-  const std::string mobile_only =
-      "BEGIN:VCARD\nVERSION:4.0\nUID:m\nFN:Al Bo\nN:Bo;Al;;;\nTEL;TYPE=cell:tel:+1-555-3\n"
-      "END:VCARD\n";
+  // A card without a number gains the book's as a home TEL after its own lines, before
+  // END:VCARD, with the card's line ends.
+  const std::string no_tel =
+      "BEGIN:VCARD\nVERSION:4.0\nUID:m\nFN:Al Bo\nN:Bo;Al;;;\nEMAIL:al@example.org\nEND:VCARD\n";
   DataItem al = PersonItem("Bo", "Al");
   al.HomePhone = "555 1";
-  const std::string added = Patched(mobile_only, al, Fields({PersonField::kHomePhone}));
+  const std::string added = Patched(no_tel, al, Fields({PersonField::kHomePhone}));
   EXPECT_EQ(added,
-            "BEGIN:VCARD\nVERSION:4.0\nUID:m\nFN:Al Bo\nN:Bo;Al;;;\nTEL;TYPE=cell:tel:+1-555-3\n"
+            "BEGIN:VCARD\nVERSION:4.0\nUID:m\nFN:Al Bo\nN:Bo;Al;;;\nEMAIL:al@example.org\n"
             "TEL;TYPE=home:555 1\nEND:VCARD\n");
   EXPECT_EQ(Read(added).Fitted.HomePhone.View(), "555 1");
 }
 
 // The book's two numbers are the ones reading chooses: a home fax listed first and a mobile are
-// never the home number's line, a number labelled Office is the work number's line; a number
-// emptied in the book that the card still gives from its mobile leaves the card as it is.
+// never the home number's line, a number labelled Office is the work number's line.
 TEST(PatchCard, ChangesThePhoneLinesReadingChose) {
   const std::string card =
       "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:p\r\nN:Lee;Ann;;;\r\nFN:Ann Lee\r\n"
@@ -415,14 +413,138 @@ TEST(PatchCard, ChangesThePhoneLinesReadingChose) {
   expected.replace(expected.find("item1.TEL:555 0200"), 18, "item1.TEL:555 2222");
   EXPECT_EQ(Patched(card, person, Fields({PersonField::kHomePhone, PersonField::kWorkPhone})),
             expected);
+}
 
-  const std::string mobile_only =
-      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Bo;Al;;;\r\nFN:Al Bo\r\nTEL;TYPE=CELL:555 3\r\n"
-      "END:VCARD\r\n";
-  DataItem al = Read(mobile_only).Fitted;
-  ASSERT_EQ(al.HomePhone.View(), "555 3");
-  al.HomePhone = "";
-  EXPECT_EQ(Patched(mobile_only, al, Fields({PersonField::kHomePhone})), mobile_only);
+// A book change writes only the components of N and ADR whose field changed: the others keep
+// their bytes, the letters code page 437 lacks, the parts the book cut and the postcode's zeros
+// among them; FN changes only with a name, and keeps the card's spelling of the other one.
+TEST(PatchCard, WritesOnlyTheChangedComponents) {
+  using Change = void (*)(DataItem&);
+  struct Case {
+    const char* name;
+    std::string_view lines;  // the card's own lines, after its UID and NOTE
+    PersonField field;
+    Change change;
+    std::string_view patched;  // the lines as the patch leaves them
+  };
+  const Case cases[] = {
+      {"a new last name keeps the first name's letters", "FN:Łukasz Nowak\r\nN:Nowak;Łukasz;;;\r\n",
+       PersonField::kLastname, [](DataItem& p) { p.Lastname = "Kowalski"; },
+       "FN:Łukasz Kowalski\r\nN:Kowalski;Łukasz;;;\r\n"},
+      {"a new last name keeps the first name the book cut",
+       "FN:Maximilianusjohannes Schmidt\r\nN:Schmidt;Maximilianusjohannes;;Dr.;\r\n",
+       PersonField::kLastname, [](DataItem& p) { p.Lastname = "Schulz"; },
+       "FN:Maximilianusjohannes Schulz\r\nN:Schulz;Maximilianusjohannes;;Dr.;\r\n"},
+      {"a new first name keeps the rest of FN", "FN:Dr. Łukasz Nowak\r\nN:Nowak;Łukasz;;Dr.;\r\n",
+       PersonField::kFirstname, [](DataItem& p) { p.Firstname = "Jan"; },
+       "FN:Dr. Jan Nowak\r\nN:Nowak;Jan;;Dr.;\r\n"},
+      {"a name inside another word is not the name", "FN:Annabel Ann Lee\r\nN:Lee;Ann;;;\r\n",
+       PersonField::kFirstname, [](DataItem& p) { p.Firstname = "Anne"; },
+       "FN:Annabel Anne Lee\r\nN:Lee;Anne;;;\r\n"},
+      {"FN without the old name is made of both", "FN:Lukey\r\nN:Nowak;Łukasz;;;\r\n",
+       PersonField::kLastname, [](DataItem& p) { p.Lastname = "Kowalski"; },
+       "FN:Łukasz Kowalski\r\nN:Kowalski;Łukasz;;;\r\n"},
+      {"one name alone stays the last name", "FN:Cher\r\nN:;Cher;;;\r\n", PersonField::kLastname,
+       [](DataItem& p) { p.Lastname = "Cherilyn"; }, "FN:Cherilyn\r\nN:Cherilyn;;;;\r\n"},
+      {"a company's name is its ORG",
+       "FN:Pizza Roma\r\nN:;;;;\r\nORG:Pizza Roma;Kitchen\r\nX-ABSHOWAS:COMPANY\r\n",
+       PersonField::kLastname, [](DataItem& p) { p.Lastname = "Pizza Napoli"; },
+       "FN:Pizza Napoli\r\nN:;;;;\r\nORG:Pizza Napoli;Kitchen\r\nX-ABSHOWAS:COMPANY\r\n"},
+      {"a card without N gains one", "FN:Ann Lee\r\n", PersonField::kFirstname,
+       [](DataItem& p) { p.Firstname = "Anne"; }, "FN:Anne Lee\r\nN:Lee;Anne;;;\r\n"},
+      {"a new suburb keeps the cut street and the postcode's zeros",
+       "ADR;TYPE=HOME:;;Flat 4\\, 15 Long Windy Crescent;Roma;;00184;Italia\r\n",
+       PersonField::kSuburb, [](DataItem& p) { p.Suburb = "Trastevere"; },
+       "ADR;TYPE=HOME:;;Flat 4\\, 15 Long Windy Crescent;Trastevere;;00184;Italia\r\n"},
+      {"a new street keeps a postcode that is no number",
+       "ADR;TYPE=HOME:;;1 Downing St;London;;SW1A 1AA;UK\r\n", PersonField::kStreet,
+       [](DataItem& p) { p.Street = "10 Downing St"; },
+       "ADR;TYPE=HOME:;;10 Downing St;London;;SW1A 1AA;UK\r\n"},
+      {"a new postcode keeps the street and the card's zeros",
+       "ADR;TYPE=HOME:;;Flat 4\\, 15 Long Windy Crescent;Roma;;00184\r\n", PersonField::kPostcode,
+       [](DataItem& p) { p.Postcode = 185; },
+       "ADR;TYPE=HOME:;;Flat 4\\, 15 Long Windy Crescent;Roma;;00185;\r\n"},
+      {"a street read from the extended address replaces it", "ADR:;Flat 2;;Springfield;;;\r\n",
+       PersonField::kStreet, [](DataItem& p) { p.Street = "3 Elm St"; },
+       "ADR:;;3 Elm St;Springfield;;;\r\n"},
+      {"an emptied street leaves the rest", "ADR;TYPE=HOME:;;1 Downing St;London;;SW1A 1AA;UK\r\n",
+       PersonField::kStreet, [](DataItem& p) { p.Street = ""; },
+       "ADR;TYPE=HOME:;;;London;;SW1A 1AA;UK\r\n"},
+      {"an address left empty goes", "ADR:;;1 Main St;;;;\r\n", PersonField::kStreet,
+       [](DataItem& p) { p.Street = ""; }, ""},
+      {"a birthday keeps its place and form", "BDAY:19800405\r\nTEL:555 1\r\n",
+       PersonField::kBirthDate, [](DataItem& p) { p.DayOfBirth = 6; },
+       "BDAY:19800406\r\nTEL:555 1\r\n"},
+      {"a birthday without a year in 3.0", "BDAY:--0305\r\nTEL:555 1\r\n", PersonField::kBirthDate,
+       [](DataItem& p) { p.DayOfBirth = 6; },
+       "BDAY;X-APPLE-OMIT-YEAR=1604:1604-03-06\r\nTEL:555 1\r\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string head = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:u\r\nNOTE:kept\r\n";
+    const std::string card = head + std::string(c.lines) + "END:VCARD\r\n";
+    const FolderCard read = Read(card);
+    ASSERT_TRUE(read.Readable()) << c.name;
+    DataItem person = read.Fitted;
+    c.change(person);
+    const std::string patched = Patched(card, person, Fields({c.field}));
+    EXPECT_EQ(patched, head + std::string(c.patched) + "END:VCARD\r\n") << c.name;
+    const DataItem again = Read(patched).Fitted;
+    EXPECT_TRUE(SameFields(again, person)) << c.name << ": " << again.Lastname.View() << "|"
+                                           << again.Firstname.View() << "|" << again.Street.View();
+  }
+}
+
+// A number changed or emptied in the book changes or removes the TEL it was read from (an
+// Apple mobile of a group with its label), its group and parameters kept, quotes included; a
+// 4.0 tel: URI stays one only for a number that can be one, else the number is a text value.
+TEST(PatchCard, ChangesOrRemovesTheTelTheNumberCameFrom) {
+  struct Case {
+    const char* name;
+    std::string_view version, lines;
+    std::string_view home;  // the book's new home number
+    std::string_view patched;
+  };
+  constexpr std::string_view kApple =
+      "item1.TEL;type=pref:+1 555 0101\r\nitem1.X-ABLabel:_$!<Mobile>!$_\r\n"
+      "TEL;TYPE=WORK:555 0200\r\n";
+  const Case cases[] = {
+      {"the preferred mobile read as home", "3.0", kApple, "555 4444",
+       "item1.TEL;type=pref:555 4444\r\nitem1.X-ABLabel:_$!<Mobile>!$_\r\n"
+       "TEL;TYPE=WORK:555 0200\r\n"},
+      {"emptied: the mobile and its label go", "3.0", kApple, "", "TEL;TYPE=WORK:555 0200\r\n"},
+      {"quoted types keep their quotes", "3.0", "TEL;TYPE=\"home,voice\":555 0102\r\n", "555 9",
+       "TEL;TYPE=\"home,voice\":555 9\r\n"},
+      {"a number with blanks is no URI", "4.0", "TEL;VALUE=uri;TYPE=cell:tel:+61-412-555-999\r\n",
+       "0412 555 999", "TEL;TYPE=cell:0412 555 999\r\n"},
+      {"a global number stays a URI", "4.0", "TEL;VALUE=uri;TYPE=cell:tel:+61-412-555-999\r\n",
+       "+61-412-555-000", "TEL;VALUE=uri;TYPE=cell:tel:+61-412-555-000\r\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string head = "BEGIN:VCARD\r\nVERSION:" + std::string(c.version) +
+                             "\r\nUID:u\r\nFN:Ann Lee\r\nN:Lee;Ann;;;\r\n";
+    const std::string card = head + std::string(c.lines) + "END:VCARD\r\n";
+    const FolderCard read = Read(card);
+    ASSERT_TRUE(read.Readable()) << c.name;
+    DataItem person = read.Fitted;
+    person.HomePhone = c.home;
+    const std::string patched = Patched(card, person, Fields({PersonField::kHomePhone}));
+    EXPECT_EQ(patched, head + std::string(c.patched) + "END:VCARD\r\n") << c.name;
+    if (!c.home.empty()) {
+      EXPECT_EQ(Read(patched).Fitted.HomePhone.View(), c.home) << c.name;
+    }
+  }
+}
+
+// A card read with a UTF-8 byte order mark keeps it when it is patched.
+TEST(PatchCard, KeepsTheByteOrderMark) {
+  const std::string card =
+      "\xEF\xBB\xBF"
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:u\r\nN:Lee;Ann;;;\r\nNOTE:a\r\nEND:VCARD\r\n";
+  DataItem person = Read(card).Fitted;
+  person.Message = "b";
+  std::string expected = card;
+  expected.replace(expected.find("NOTE:a"), 6, "NOTE:b");
+  EXPECT_EQ(Patched(card, person, Fields({PersonField::kMessage})), expected);
 }
 
 TEST(NewCard, IsVersion3AndReadsBackAsThePerson) {

@@ -233,6 +233,30 @@ TEST(VCardRead, VersionFourValues) {
   EXPECT_EQ(read.Contacts.at(0)[PersonField::kBirthDate], "--0412");
 }
 
+// A year not known: the year X-APPLE-OMIT-YEAR names, and 1604 without it, which khard writes
+// back when it drops the parameter and Apple and Nextcloud take as no year.
+TEST(VCardRead, TheYear1604IsNoYear) {
+  struct Case {
+    const char* bday;
+    const char* read;
+  };
+  const Case cases[] = {
+      {"BDAY;X-APPLE-OMIT-YEAR=1604:1604-03-05", "--03-05"},
+      {"BDAY:1604-03-05", "--03-05"},
+      {"BDAY:16040305", "--0305"},
+      {"BDAY;X-APPLE-OMIT-YEAR=1900:1900-03-05", "--03-05"},
+      {"BDAY:1900-03-05", "1900-03-05"},
+      {"BDAY:1605-03-05", "1605-03-05"},
+      {"BDAY:1604", "1604"},
+  };
+  for (const Case& c : cases) {
+    const ReadResult read = ReadVCards("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann;;;\r\n" +
+                                       std::string(c.bday) + "\r\nEND:VCARD\r\n");
+    ASSERT_TRUE(read.Ok()) << read.Error;
+    EXPECT_EQ(read.Contacts.at(0)[PersonField::kBirthDate], c.read) << c.bday;
+  }
+}
+
 TEST(VCardRead, RefusesAFileThatIsNotCardsAsAWhole) {
   const std::string good = "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Lee;Ann;;;\r\nEND:VCARD\r\n";
   struct Case {
