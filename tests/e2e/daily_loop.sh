@@ -75,6 +75,9 @@ run_unit() {
   while IFS= read -r line; do
     line=${line//%h/$HOME}
     line=${line//%u/ann}
+    # A program built with AddressSanitizer and started by a bare name under libfaketime hangs
+    # before main (both hook the clock as it starts); the real build is found along the path.
+    if sanitized; then line=${line//kinfolio /$bin }; fi
     # shellcheck disable=SC2086 # the Environment= words
     at_time 30 "$date 12:00:00" env PATH="${search//%h/$HOME}" ${environment//%h/$HOME} \
       sh -c "exec $line" >>"$w/unit-out" 2>>"$w/unit-err"
