@@ -8,6 +8,7 @@
 
 #include "app/settings.h"
 #include "app/start.h"
+#include "exchange/sync_plan.h"
 #include "platform/command_options.h"
 #include "store/book_file.h"
 #include "text/key_code.h"
@@ -32,6 +33,10 @@ constexpr std::string_view kOneCommand = "Kinfolio: give one --export, --import 
 constexpr std::string_view kDryRunGoesWith = "Kinfolio: --dry-run goes with --import or --sync.";
 constexpr std::string_view kQuietGoesWith = "Kinfolio: --quiet goes with the reminder or --sync.";
 constexpr std::string_view kForceDeleteGoesWith = "Kinfolio: --force-delete goes with --sync.";
+constexpr std::string_view kNeedsFollow =
+    "Kinfolio: --follow needs all, birthdays, group:NAME or both, as in "
+    "--follow=birthdays,group:Family.";
+constexpr std::string_view kFollowGoesWith = "Kinfolio: --follow goes with --sync.";
 
 // Why the command line is refused: the message and the words it is about; no message when it
 // is not.
@@ -50,6 +55,7 @@ struct Reading {
   std::string_view DryRunWord = {};
   std::string_view QuietWord = {};
   std::string_view ForceDeleteWord = {};
+  std::string_view FollowWord = {};
 };
 
 // The words an option's item came from: its own word, and its value's when that is the next.
@@ -128,6 +134,13 @@ Refusal TakeForceDelete(const OptionWord& item, Reading& reading) {
   return {};
 }
 
+Refusal TakeFollow(const OptionWord& item, Reading& reading) {
+  if (!exchange::ParseFollow(item.Value)) return {kNeedsFollow, Typed(item)};
+  reading.Made.Sync.Follow = std::string(item.Value);
+  reading.FollowWord = item.Source;
+  return {};
+}
+
 // One long option: its name and value, what it does, and the message when its value is missing.
 struct OptionRow {
   platform::LongOption Option;
@@ -144,6 +157,7 @@ constexpr std::array kOptionRows = {
     OptionRow{{"dry-run"}, TakeDryRun, ""},
     OptionRow{{"quiet"}, TakeQuiet, ""},
     OptionRow{{"force-delete"}, TakeForceDelete, ""},
+    OptionRow{{"follow", OptionValue::kValue}, TakeFollow, kNeedsFollow},
 };
 
 constexpr auto kLongOptions = [] {
@@ -223,6 +237,9 @@ Refusal CheckTogether(const Reading& reading) {
   }
   if (!reading.ForceDeleteWord.empty() && mode != Mode::kSync) {
     return {kForceDeleteGoesWith, std::string(reading.ForceDeleteWord)};
+  }
+  if (!reading.FollowWord.empty() && mode != Mode::kSync) {
+    return {kFollowGoesWith, std::string(reading.FollowWord)};
   }
   return {};
 }

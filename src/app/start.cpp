@@ -53,7 +53,7 @@ constexpr std::array<std::string_view, 19> kUsageBody = {
 
 // What --help adds after the examples: the long options of the export, import and sync, and the
 // settings read from the environment.
-constexpr std::array<std::string_view, 23> kHelpSettings = {
+constexpr std::array<std::string_view, 26> kHelpSettings = {
     "  Exchange:",
     "    --export=vcard      ; Write the book on standard output as vCard 4.0,",
     "    --export=csv          as CSV, or its birthdays as iCalendar events.",
@@ -66,6 +66,9 @@ constexpr std::array<std::string_view, 23> kHelpSettings = {
     "                          or the sync changes nothing.",
     "    --force-delete      ; With --sync: remove from the book the people of",
     "                          a folder that was emptied (it is refused else).",
+    "    --follow=WHO        ; With --sync: whom the book follows: all (the",
+    "                          default), birthdays, group:NAME, or both joined",
+    "                          by a comma; later syncs keep it.",
     "    --help, -h          ; This text. --version: the program's version.",
     "  A long option takes its value as --sync=DIR or --sync DIR, and may be",
     "  cut short while it stays unique (--exp csv). The word after",

@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <utility>
 
+#include "exchange/card_group.h"
 #include "exchange/person.h"
 #include "exchange/person_uid.h"
+#include "exchange/sync_pair.h"
 #include "exchange/vcard.h"
 
 namespace kinfolio::exchange {
@@ -20,16 +22,25 @@ DataItem FittedOf(const Card& card) {
 void Understand(FolderCard& card, std::vector<Card>& cards) {
   if (cards.size() != 1) {
     card.Error = "it holds " + std::to_string(cards.size()) + " cards";
+    card.Unparsable = true;
     return;
   }
   card.Held = std::move(cards.front());
+  card.Uid = CardUid(*card.Held);
+  if (IsGroupCard(*card.Held)) {
+    card.Group = true;
+    card.GroupName = GroupNameOf(*card.Held);
+    for (const std::string& uid : GroupMembers(*card.Held)) card.Members.push_back(PlainUid(uid));
+    return;
+  }
+  card.Categories = CategoriesOf(*card.Held);
   const Contact contact = ContactOfCard(*card.Held);
   if (std::all_of(contact.Values.begin(), contact.Values.end(),
                   [](const std::string& text) { return text.empty(); })) {
     card.Error = "it holds nothing the book keeps";
+    card.Unparsable = true;
     return;
   }
-  card.Uid = CardUid(*card.Held);
   FittedPerson fitted = FitContact(contact);
   if (fitted.Unwritten) {
     // Its names would be "?" now and Latin letters in a run that can write them: not a change.
@@ -50,6 +61,7 @@ FolderCard KnownCard(std::string file, const FileStamp& stamp, const SyncStateEn
   card.Digest = known.Digest;
   card.Uid = known.Uid;
   card.Fitted = known.Base.Card;
+  card.Categories = known.Categories;
   return card;
 }
 
@@ -73,6 +85,7 @@ bool ParseCard(FolderCard& card, std::optional<std::string> bytes) {
   Result<std::vector<Card>> cards = ReadCards(*card.Bytes);
   if (!cards) {
     card.Error = cards.Why();
+    card.Unparsable = true;
     return false;
   }
   Understand(card, *cards);
@@ -89,15 +102,39 @@ CardBytes PatchedCard(const FolderCard& card, const DataItem& person, const Fiel
   CardBytes out;
   AppendCard(out.Bytes, patched);
   out.Fitted = FittedOf(patched);
+  out.Categories = CategoriesOf(patched);
   return out;
 }
 
-CardBytes NewCard(const DataItem& person, std::string_view uid) {
-  const Card card = CardOfPerson(person, uid, CardVersion::k30);
+CardBytes NewCard(const DataItem& person, std::string_view uid, std::string_view category) {
+  Card card = CardOfPerson(person, uid, CardVersion::k30);
+  if (!category.empty()) AddCategory(card, category);
   CardBytes out;
   AppendCard(out.Bytes, card);
   out.Fitted = FittedOf(card);
+  out.Categories = CategoriesOf(card);
   return out;
+}
+
+std::optional<std::string> WithCategory(const FolderCard& card, std::string_view name, bool in) {
+  Card changed = *card.Held;
+  if (!(in ? AddCategory(changed, name) : RemoveCategory(changed, name))) return std::nullopt;
+  std::string bytes;
+  AppendCard(bytes, changed);
+  return bytes;
+}
+
+std::optional<std::string> WithMembers(const FolderCard& group,
+                                       const std::vector<std::string>& joining,
+                                       const std::vector<std::string>& leaving) {
+  Card changed = *group.Held;
+  bool any = false;
+  for (const std::string& uid : joining) any = AddMember(changed, uid) || any;
+  for (const std::string& uid : leaving) any = RemoveMember(changed, uid) || any;
+  if (!any) return std::nullopt;
+  std::string bytes;
+  AppendCard(bytes, changed);
+  return bytes;
 }
 
 std::string RandomUuid(std::array<std::uint8_t, 16> bytes) {

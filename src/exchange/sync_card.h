@@ -27,9 +27,15 @@ struct FolderCard {
   DataItem Fitted{};                  // what it gives the book (ContactOfCard, fitted)
   std::vector<std::string> Problems;  // what did not fit, when its bytes were parsed now
   std::string Error;                  // why it is left out; "" when the book can read it
+  bool Unparsable = false;            // its Error comes from its bytes alone
   bool HasName = true;
-  std::optional<std::string> Bytes;  // its bytes, once read
-  std::optional<Card> Held;          // its properties, each keeping its lines, once parsed
+  // A group card (card_group.h): never a person; its name and its members' UIDs (PlainUid).
+  bool Group = false;
+  std::string GroupName;
+  std::vector<std::string> Members;
+  std::vector<std::string> Categories;  // its CATEGORIES values
+  std::optional<std::string> Bytes;     // its bytes, once read
+  std::optional<Card> Held;             // its properties, each keeping its lines, once parsed
 
   bool Readable() const { return Error.empty(); }
 };
@@ -51,6 +57,7 @@ bool ParseCard(FolderCard& card, std::optional<std::string> bytes = std::nullopt
 struct CardBytes {
   std::string Bytes;
   DataItem Fitted{};
+  std::vector<std::string> Categories;
 };
 
 // The card once the fields in `fields` take their values from `person` (PatchCard of
@@ -59,8 +66,19 @@ struct CardBytes {
 // parsed card.
 CardBytes PatchedCard(const FolderCard& card, const DataItem& person, const FieldSet& fields);
 
-// A new vCard 3.0 of the person with the UID `uid`, with CRLF line ends.
-CardBytes NewCard(const DataItem& person, std::string_view uid);
+// A new vCard 3.0 of the person with the UID `uid`, with CRLF line ends; in the group `category`
+// of CATEGORIES when that is not empty.
+CardBytes NewCard(const DataItem& person, std::string_view uid, std::string_view category = {});
+
+// The card's bytes with the group `name` among its CATEGORIES values (`in`) or not; nothing when
+// they would not change. Requires a parsed card.
+std::optional<std::string> WithCategory(const FolderCard& card, std::string_view name, bool in);
+
+// The group card's bytes with the members of the UIDs `joining` added and of `leaving` taken
+// out; nothing when they would not change. Requires a parsed card.
+std::optional<std::string> WithMembers(const FolderCard& group,
+                                       const std::vector<std::string>& joining,
+                                       const std::vector<std::string>& leaving);
 
 // A random UUID (RFC 9562 version 4) of 16 random bytes, in lower-case hexadecimal with hyphens.
 std::string RandomUuid(std::array<std::uint8_t, 16> bytes);

@@ -34,7 +34,7 @@ class Pairer {
         card_taken_(cards.size(), false) {
     for (std::size_t i = 0; i < book.size(); ++i) by_slot_.emplace(book[i].Slot, i);
     for (std::size_t i = 0; i < cards.size(); ++i) {
-      if (!cards[i].Readable()) {
+      if (!cards[i].Readable() || cards[i].Group) {
         card_taken_[i] = true;
         continue;
       }

@@ -37,8 +37,8 @@ struct Pairing {
 // Pairs every state entry with the person now in its slot (when SamePerson says it is still that
 // person) and with the card of its UID (else its file); then each book person and card left
 // over by the UID an export would give the person, else by PersonKey. Every book person and
-// readable card is in exactly one pairing, a card that is not Readable() in none; state entries
-// whose both sides are gone make pairings of their own.
+// readable card of a person is in exactly one pairing, a card that is not Readable() and a group
+// card in none; state entries whose both sides are gone make pairings of their own.
 std::vector<Pairing> PairUp(const std::vector<SyncStateEntry>& state,
                             const std::vector<BookPerson>& book,
                             const std::vector<FolderCard>& cards);

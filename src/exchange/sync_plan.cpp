@@ -1,9 +1,12 @@
 #include "exchange/sync_plan.h"
 
+#include <algorithm>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
+#include "exchange/card_group.h"
 #include "exchange/person.h"
 #include "exchange/person_uid.h"
 #include "exchange/sync_decide.h"
@@ -35,6 +38,10 @@ SyncStep StepOf(StepKind kind, StepReason reason = StepReason::kNone) {
   return step;
 }
 
+bool HasBirthday(const DataItem& item) {
+  return item.DayOfBirth != 0 && item.MonthOfBirth != 0;
+}
+
 // The name a line gives a person.
 std::string Who(const DataItem& person, std::string_view file) {
   std::string name = FullName(person);
@@ -62,23 +69,27 @@ class Planner {
  public:
   Planner(const std::vector<SyncStateEntry>& last, const std::vector<BookPerson>& book,
           std::vector<FolderCard>& cards, const SyncLimits& limits, const SyncHooks& hooks,
-          const std::vector<std::string>& told)
+          const std::vector<std::string>& told, const SyncFollow& follow)
       : last_(last),
         book_(book),
         cards_(cards),
         limits_(limits),
         hooks_(hooks),
-        told_(told.begin(), told.end()) {}
+        told_(told.begin(), told.end()),
+        follow_(follow) {}
 
   std::vector<SyncStep> Run() {
     MarkRepeatedCards();
     LeaveOutUnreadable();
+    CollectGroup();
     Pair();
+    for (PairWork& pair : pairs_) PlanOutside(pair);
     for (PairWork& pair : pairs_) PlanRemovalFromBook(pair);
     for (PairWork& pair : pairs_) PlanChangeInBook(pair);
-    for (PairWork& pair : pairs_) PlanAdditionToBook(pair);
+    for (PairWork* pair : InOrderOfRoom()) PlanAdditionToBook(*pair);
     for (PairWork& pair : pairs_) PlanCardWrite(pair);
     for (PairWork& pair : pairs_) PlanCardRemoval(pair);
+    PlanGroupCard();
     for (PairWork& pair : pairs_) FinishEntry(pair);
     for (SyncStep& step : steps_) MarkTold(step);
     return std::move(steps_);
@@ -94,6 +105,11 @@ class Planner {
                        (step.Kind == StepKind::kKeep && (step.Reason == StepReason::kNoFreeSlot ||
                                                          step.Reason == StepReason::kRefused));
     if (step.Lines.empty() || !stays) return;
+    step.ToldKey = ToldKeyOf(step);
+    step.Told = told_.contains(step.ToldKey);
+  }
+
+  std::string ToldKeyOf(const SyncStep& step) const {
     std::string about = std::to_string(static_cast<int>(step.Kind)) + '\x1f' + step.File;
     for (const FolderCard& card : cards_) {
       if (card.File == step.File) about += '\x1f' + card.Digest;
@@ -103,8 +119,7 @@ class Planner {
       for (const std::string& value : ContactOf(person.Person).Values) about += '\x1f' + value;
     }
     for (const std::string& line : step.Lines) about += '\n' + line;
-    step.ToldKey = DigestOf(about);
-    step.Told = told_.contains(step.ToldKey);
+    return DigestOf(about);
   }
 
   std::size_t Add(PairWork* pair, SyncStep step) {
@@ -119,7 +134,7 @@ class Planner {
     std::unordered_map<std::string, const FolderCard*> by_uid;
     std::unordered_map<std::uint64_t, const FolderCard*> by_inode;
     for (FolderCard& card : cards_) {
-      if (!card.Readable()) continue;
+      if (!card.Readable() || card.Group) continue;
       const FolderCard* first = nullptr;
       if (card.Stamp.Inode != 0) {
         first = by_inode.emplace(card.Stamp.Inode, &card).first->second;
@@ -143,6 +158,7 @@ class Planner {
       SyncStep step = StepOf(StepKind::kLeaveOut, StepReason::kUnreadable);
       step.File = card.File;
       step.Lines.push_back(card.File + " left out: " + card.Error);
+      if (card.Unparsable) step.Unread = UnreadCard{card.File, card.Stamp, card.Digest, card.Error};
       if (const auto it = known.find(card.File); it != known.end()) {
         step.Entry = *it->second;
         kept_slots_.insert(it->second->Slot);
@@ -189,6 +205,141 @@ class Planner {
     return DecidePair(base, person, fitted, rewritten);
   }
 
+  static std::string BookFullLine(const std::string& who) {
+    return who + " left out: the book is full at " + std::to_string(kMaxItems) + " people";
+  }
+
+  // The group followed: its group cards' members, and whether its people's cards carry it.
+  void CollectGroup() {
+    if (!follow_.Changed) unfollowed_.insert(follow_.Unfollowed.begin(), follow_.Unfollowed.end());
+    if (follow_.Now.Group.empty()) return;
+    group_key_ = GroupKey(follow_.Now.Group);
+    for (const FolderCard& card : cards_) {
+      if (!card.Readable()) continue;
+      if (card.Group && GroupKey(card.GroupName) == group_key_) {
+        if (group_card_ == nullptr) group_card_ = &card;
+        members_.insert(card.Members.begin(), card.Members.end());
+      }
+      for (const std::string& name : card.Categories) {
+        if (category_.empty() && GroupKey(name) == group_key_) category_ = name;
+      }
+    }
+  }
+
+  // True when the card is among those the book follows.
+  bool Followed(const std::string& file, const std::string& uid, const DataItem& fitted,
+                const std::vector<std::string>& categories) const {
+    if (unfollowed_.contains(file)) return false;
+    if (follow_.Now.Birthdays && !HasBirthday(fitted)) return false;
+    if (group_key_.empty()) return true;
+    if (!uid.empty() && members_.contains(PlainUid(uid))) return true;
+    return std::any_of(categories.begin(), categories.end(),
+                       [this](const std::string& name) { return GroupKey(name) == group_key_; });
+  }
+
+  // A card outside the selection is never touched: its person, when the book has one, leaves the
+  // book; unless the book made or changed it so under the same selection, which keeps it
+  // followed.
+  void PlanOutside(PairWork& pair) {
+    if (!pair.Card || (follow_.Now.All() && unfollowed_.empty())) return;
+    const FolderCard& card = *pair.Card;
+    if (Followed(card.File, card.Uid, card.Fitted, card.Categories)) return;
+    const bool same = pair.Last && !follow_.Changed;
+    if (same && (pair.Last->Outside ||
+                 (pair.Person && !SameFields(pair.Person->Person, pair.Last->Base.Book)))) {
+      return;
+    }
+    pair.Settled = true;
+    if (unfollowed_.contains(card.File)) {
+      SyncStep step = StepOf(StepKind::kKeep, StepReason::kUnfollowed);
+      step.File = card.File;
+      Add(&pair, std::move(step));
+    }
+    if (!pair.Person) return;
+    const std::string who = Who(pair.Person->Person, card.File) + " (" + card.File + ")";
+    if (free_slots_ <= 0) {
+      Keep(pair, StepReason::kNoFreeSlot,
+           who + " not removed from the book: it has no room for another free slot");
+      return;
+    }
+    --free_slots_;
+    ++room_;
+    SyncStep step = StepOf(StepKind::kRemoveFromBook, StepReason::kOutside);
+    step.Slot = pair.Person->Slot;
+    step.File = card.File;
+    step.Lines.push_back(who + " left the book: the book does not follow its card (--follow=" +
+                         FollowText(follow_.Now) + "), which stays as it is");
+    Add(&pair, std::move(step));
+  }
+
+  // The additions in the order the book's room takes them: the cards with a birthday first, then
+  // by name, then by file.
+  std::vector<PairWork*> InOrderOfRoom() {
+    std::vector<PairWork*> adding;
+    for (PairWork& pair : pairs_) {
+      if (!pair.Settled && pair.Decision.Action == PairAction::kAddToBook) adding.push_back(&pair);
+    }
+    const auto order = [](const PairWork* pair) {
+      const DataItem& item = pair->Decision.Merged;
+      return std::tuple(!HasBirthday(item), PersonKey(item), std::string_view(pair->Card->File));
+    };
+    std::stable_sort(adding.begin(), adding.end(), [&order](const PairWork* a, const PairWork* b) {
+      return order(a) < order(b);
+    });
+    return adding;
+  }
+
+  // A person deleted in the book under a selection stops following the card, which stays: under
+  // a group it leaves the group in each form, else the state remembers it as not followed.
+  void PlanUnfollow(PairWork& pair) {
+    FolderCard& card = *pair.Card;
+    const std::string who = Who(pair.Last ? pair.Last->Base.Book : card.Fitted, card.File) + " (" +
+                            card.File + ") no longer followed";
+    pair.Settled = true;
+    if (group_key_.empty()) {
+      SyncStep step = StepOf(StepKind::kKeep, StepReason::kUnfollowed);
+      step.File = card.File;
+      step.Lines.push_back(who + ": its card stays in the folder");
+      Add(&pair, std::move(step));
+      return;
+    }
+    if (!card.Uid.empty() && members_.contains(PlainUid(card.Uid))) leaving_.push_back(card.Uid);
+    const std::string line = who + ": its card stays in the folder, out of " + follow_.Now.Group;
+    const bool carried =
+        std::any_of(card.Categories.begin(), card.Categories.end(),
+                    [this](const std::string& name) { return GroupKey(name) == group_key_; });
+    std::optional<std::string> bytes;
+    if (carried) {
+      pair.Settled = false;  // CardParsed keeps the pair when the card cannot be read now
+      if (!CardParsed(pair)) return;
+      pair.Settled = true;
+      bytes = WithCategory(card, follow_.Now.Group, false);
+    }
+    SyncStep step = StepOf(bytes ? StepKind::kPatchCard : StepKind::kKeep, StepReason::kUnfollowed);
+    step.File = card.File;
+    step.Stamp = card.Stamp;
+    if (bytes) step.Bytes = std::move(*bytes);
+    if (bytes && pair.Last) step.Kept = *pair.Last;
+    step.Lines.push_back(line);
+    Add(&pair, std::move(step));
+  }
+
+  // The group card takes the members who joined and loses those who left: the only change a
+  // sync makes to a group card.
+  void PlanGroupCard() {
+    if (group_card_ == nullptr || (joining_.empty() && leaving_.empty())) return;
+    std::optional<std::string> bytes = WithMembers(*group_card_, joining_, leaving_);
+    if (!bytes) return;
+    SyncStep step = StepOf(StepKind::kPatchCard, StepReason::kGroup);
+    step.File = group_card_->File;
+    step.Stamp = group_card_->Stamp;
+    step.Bytes = std::move(*bytes);
+    step.Lines.push_back(group_card_->File + " (the group " + group_card_->GroupName +
+                         "): " + std::to_string(joining_.size()) + " joined, " +
+                         std::to_string(leaving_.size()) + " left");
+    Add(nullptr, std::move(step));
+  }
+
   // Kept as the last sync left it: its entry stays.
   void Keep(PairWork& pair, StepReason reason, std::string line) {
     SyncStep step = StepOf(StepKind::kKeep, reason);
@@ -201,7 +352,7 @@ class Planner {
   }
 
   void PlanRemovalFromBook(PairWork& pair) {
-    if (pair.Decision.Action != PairAction::kRemoveFromBook) return;
+    if (pair.Settled || pair.Decision.Action != PairAction::kRemoveFromBook) return;
     const std::string file = pair.Last ? pair.Last->File : std::string();
     if (free_slots_ <= 0) {
       Keep(pair, StepReason::kNoFreeSlot,
@@ -242,7 +393,9 @@ class Planner {
 
   void PlanChangeInBook(PairWork& pair) {
     PairDecision& decision = pair.Decision;
-    if (decision.Action != PairAction::kUpdate || !AnyField(decision.ToBook)) return;
+    if (pair.Settled || decision.Action != PairAction::kUpdate || !AnyField(decision.ToBook)) {
+      return;
+    }
     const DataItem& person = pair.Person->Person;
     const std::string who = Who(person, pair.Card->File);
     std::vector<std::string> refused;
@@ -288,13 +441,19 @@ class Planner {
       step.Lines.push_back(who + " left out: " + std::string(check.Message));
     } else if (room_ <= 0) {
       step.Reason = StepReason::kBookFull;
-      step.Lines.push_back(who + " left out: the book is full at " + std::to_string(kMaxItems) +
-                           " people");
+      step.Lines.push_back(BookFullLine(who));
     } else {
       --room_;
       step = StepOf(StepKind::kAddToBook);
       step.Person = merged;
       step.Lines = ProblemsAbout(card.Problems, nullptr);
+      // A card the book had no room for is told when it comes in.
+      SyncStep full = StepOf(StepKind::kLeaveOut, StepReason::kBookFull);
+      full.File = card.File;
+      full.Lines.push_back(BookFullLine(who));
+      if (told_.contains(ToldKeyOf(full))) {
+        step.Lines.insert(step.Lines.begin(), who + " added to the book: it has room for it now");
+      }
     }
     pair.Settled = step.Kind == StepKind::kLeaveOut;
     Add(&pair, std::move(step));
@@ -339,7 +498,16 @@ class Planner {
     } else if (decision.Action == PairAction::kRecreateCard) {
       pair.NewUid = hooks_.NewUid();
       pair.NewFile = pair.NewUid + std::string(kCardSuffix);
-      pair.Written = NewCard(decision.Merged, pair.NewUid);
+      // Under a group, a card made here joins it in each form the folder gives it.
+      const bool by_category =
+          !group_key_.empty() && (!category_.empty() || group_card_ == nullptr);
+      pair.Written =
+          NewCard(decision.Merged, pair.NewUid,
+                  by_category ? (category_.empty() ? follow_.Now.Group : category_) : "");
+      if (!group_key_.empty() && group_card_ != nullptr) {
+        joining_.push_back(pair.NewUid);
+        members_.insert(PlainUid(pair.NewUid));
+      }
       SyncStep step = StepOf(StepKind::kWriteCard);
       step.File = pair.NewFile;
       step.Bytes = pair.Written->Bytes;
@@ -349,6 +517,10 @@ class Planner {
 
   void PlanCardRemoval(PairWork& pair) {
     if (pair.Settled || pair.Decision.Action != PairAction::kRemoveCard) return;
+    if (!follow_.Now.All()) {
+      PlanUnfollow(pair);
+      return;
+    }
     SyncStep step = StepOf(StepKind::kRemoveCard);
     step.File = pair.Card->File;
     step.Stamp = pair.Card->Stamp;
@@ -371,13 +543,16 @@ class Planner {
       entry.Uid = pair.NewFile.empty() ? pair.Card->Uid : pair.NewUid;
       entry.Digest = DigestOf(pair.Written->Bytes);
       entry.Base.Card = pair.Written->Fitted;
+      entry.Categories = pair.Written->Categories;
     } else {
       entry.File = pair.Card->File;
       entry.Uid = pair.Card->Uid;
       entry.Stamp = pair.Card->Stamp;
       entry.Digest = pair.Card->Digest;
       entry.Base.Card = pair.Card->Fitted;
+      entry.Categories = pair.Card->Categories;
     }
+    entry.Outside = !Followed(entry.File, entry.Uid, entry.Base.Card, entry.Categories);
     if (!pair.LastStep) {
       SyncStep step = StepOf(StepKind::kKeep, StepReason::kInStep);
       step.Slot = entry.Slot;
@@ -402,6 +577,13 @@ class Planner {
   const SyncLimits& limits_;
   const SyncHooks& hooks_;
   const std::unordered_set<std::string> told_;
+  const SyncFollow& follow_;
+  std::string group_key_;                       // GroupKey of the group followed
+  std::string category_;                        // its CATEGORIES value as the folder spells it
+  std::unordered_set<std::string> members_;     // the PlainUid of its group cards' members
+  const FolderCard* group_card_ = nullptr;      // the first of its group cards
+  std::vector<std::string> joining_, leaving_;  // the UIDs its group card takes and loses
+  std::unordered_set<std::string> unfollowed_;
   int room_ = limits_.Room;
   int free_slots_ = limits_.FreeSlots;
   std::unordered_set<SlotNo> kept_slots_;
@@ -420,7 +602,7 @@ SyncCounts CountsOf(const std::vector<SyncStep>& steps) {
     switch (step.Kind) {
       case StepKind::kRemoveFromBook:
         ++n.RemovedFromBook;
-        ++n.PutInTrash;
+        if (step.Reason != StepReason::kOutside) ++n.PutInTrash;
         break;
       case StepKind::kChangeInBook:
         ++n.ChangedInBook;
@@ -462,8 +644,34 @@ std::string SummaryLine(const SyncCounts& n) {
 std::vector<SyncStep> PlanSync(const std::vector<SyncStateEntry>& last,
                                const std::vector<BookPerson>& book, std::vector<FolderCard>& cards,
                                const SyncLimits& limits, const SyncHooks& hooks,
-                               const std::vector<std::string>& told) {
-  return Planner(last, book, cards, limits, hooks, told).Run();
+                               const std::vector<std::string>& told, const SyncFollow& follow) {
+  return Planner(last, book, cards, limits, hooks, told, follow).Run();
+}
+
+std::optional<Follow> ParseFollow(std::string_view text) {
+  constexpr std::string_view kGroup = "group:";
+  Follow follow;
+  const std::vector<std::string_view> parts = SplitText(text, ',');
+  if (parts.size() == 1 && parts.front() == "all") return follow;
+  if (parts.size() > 2) return std::nullopt;
+  for (const std::string_view part : parts) {
+    if (part == "birthdays" && !follow.Birthdays) {
+      follow.Birthdays = true;
+    } else if (part.starts_with(kGroup) && follow.Group.empty() &&
+               !TrimBlanks(part.substr(kGroup.size())).empty()) {
+      follow.Group = TrimBlanks(part.substr(kGroup.size()));
+    } else {
+      return std::nullopt;
+    }
+  }
+  return follow;
+}
+
+std::string FollowText(const Follow& follow) {
+  if (follow.All()) return "all";
+  std::string text = follow.Birthdays ? "birthdays" : "";
+  if (!follow.Group.empty()) text += (text.empty() ? "group:" : ",group:") + follow.Group;
+  return text;
 }
 
 std::string TrashName(const BirthDate& today, std::string_view file) {

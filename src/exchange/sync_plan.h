@@ -41,6 +41,9 @@ enum class StepReason : std::uint8_t {
   kChangedMeanwhile,  // the card's bytes are not those the plan was made from
   kNoName,
   kBookFull,
+  kOutside,     // its card is not among those the book follows (kRemoveFromBook: not trashed)
+  kUnfollowed,  // a person deleted in the book whose card is no longer followed (kKeep)
+  kGroup,       // a group card's members: those who joined and left (kPatchCard)
 };
 
 struct SyncStep {
@@ -50,7 +53,8 @@ struct SyncStep {
   DataItem Person{};
   std::string File;
   FileStamp Stamp;  // the card's as it was read (kPatchCard, kRemoveCard)
-  std::string Bytes;  // the card's new bytes; a person removed from the book as a card, for the trash
+  std::string
+      Bytes;  // the card's new bytes; a person removed from the book as a card, for the trash
   std::vector<std::string> Lines;       // for standard error, each without "Kinfolio: "
   std::optional<SyncStateEntry> Entry;  // the pair's entry in the next state, on its last step
   std::optional<SyncStateEntry> Kept;   // the last sync's entry, for a patch that cannot be put
@@ -58,6 +62,7 @@ struct SyncStep {
   // run by a timer says them once: Told when an earlier sync said them already.
   std::string ToldKey;
   bool Told = false;
+  std::optional<UnreadCard> Unread;  // a card left out as unreadable, for the next state
 };
 
 struct SyncCounts {
@@ -78,6 +83,29 @@ struct SyncLimits {
   BirthDate Today;                // for the check of a person
 };
 
+// Whom the book follows: the cards with a birthday, the cards of one group (a CATEGORIES value,
+// or a member of the group card of that name, names compared by GroupKey), or both; all of them
+// when neither.
+struct Follow {
+  bool Birthdays = false;
+  std::string Group;
+  bool All() const { return !Birthdays && Group.empty(); }
+  friend bool operator==(const Follow&, const Follow&) = default;
+};
+
+// "all", "birthdays", "group:NAME", or "birthdays,group:NAME" (either order); nothing for any
+// other text.
+std::optional<Follow> ParseFollow(std::string_view text);
+// The text ParseFollow reads: "all", "birthdays", "group:Family", "birthdays,group:Family".
+std::string FollowText(const Follow& follow);
+
+// The selection of this sync against the last one's.
+struct SyncFollow {
+  Follow Now;
+  bool Changed = false;  // it is not the last sync's: the book becomes the new selection
+  std::vector<std::string> Unfollowed;  // the last sync's, with the same selection
+};
+
 // What the planner asks of the world: a card's bytes (read when the last sync's stamp spared the
 // read and the card is to be patched), and a new card's UID.
 struct SyncHooks {
@@ -90,11 +118,16 @@ struct SyncHooks {
 // the additions), the cards patched and written, the cards removed, the pairs kept as they are.
 // `last` holds the entries of the last sync, for this book only (IsThisBooksState). `cards` is
 // every card of the folder; a card to patch is parsed now if it was not. `told` holds the keys
-// of the lines the last sync said (SyncState::Told).
+// of the lines the last sync said (SyncState::Told). Under a selection (`follow`) a card outside
+// it is never touched: its person leaves the book, a person deleted in the book only stops
+// following the card, and a person added joins the group followed; group cards are no people.
+// When the book has less room than the cards to add, those with a birthday come first, then by
+// name.
 std::vector<SyncStep> PlanSync(const std::vector<SyncStateEntry>& last,
                                const std::vector<BookPerson>& book, std::vector<FolderCard>& cards,
                                const SyncLimits& limits, const SyncHooks& hooks,
-                               const std::vector<std::string>& told = {});
+                               const std::vector<std::string>& told = {},
+                               const SyncFollow& follow = {});
 
 // The trash of a folder: a dot folder in it, which vdirsyncer and khard do not read (each reads
 // the *.vcf files of the folder itself). A card there is named by the day it was put there and

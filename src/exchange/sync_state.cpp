@@ -18,6 +18,17 @@ namespace {
 constexpr std::string_view kSignature = "kinfolio sync state ";
 // The oldest version still read.
 constexpr int kOldestVersion = 1;
+// Between the values of a list in one column (written as %1F).
+constexpr char kListSeparator = '\x1f';
+
+std::string JoinText(const std::vector<std::string>& values) {
+  std::string out;
+  for (const std::string& value : values) {
+    if (!out.empty()) out += kListSeparator;
+    out += value;
+  }
+  return out;
+}
 
 bool NeedsEscape(char c) {
   const auto byte = static_cast<std::uint8_t>(c);
@@ -204,6 +215,8 @@ void AppendPair(std::string& out, const SyncStateEntry& entry) {
   AppendColumn(out, "uid", entry.Uid);
   AppendColumn(out, "stamp", StampText(entry.Stamp));
   AppendColumn(out, "digest", entry.Digest);
+  if (!entry.Categories.empty()) AppendColumn(out, "categories", JoinText(entry.Categories));
+  if (entry.Outside) out += "\toutside=1";
   for (const auto& [side, item] :
        {std::pair{"book.", &entry.Base.Book}, std::pair{"card.", &entry.Base.Card}}) {
     for (const PersonFieldInfo& info : kPersonFieldTable) {
@@ -265,6 +278,12 @@ std::optional<SyncStateEntry> PairOf(const StateLine& line) {
     if (!TakePairColumn(entry, found->second, value)) return std::nullopt;
   }
   if (std::find(seen.begin(), seen.end(), false) != seen.end()) return std::nullopt;
+  if (const std::optional<std::string> categories = line.Text("categories")) {
+    for (const std::string_view name : SplitText(*categories, kListSeparator)) {
+      entry.Categories.emplace_back(name);
+    }
+  }
+  entry.Outside = line.Raw("outside") == std::optional<std::string_view>("1");
   return entry;
 }
 
@@ -285,6 +304,43 @@ std::optional<std::vector<std::string_view>> LinesOf(std::string_view text) {
   return lines;
 }
 
+std::optional<UnreadCard> UnreadOf(const StateLine& line) {
+  UnreadCard card;
+  std::optional<std::string> file = line.Text("file");
+  std::optional<std::string> digest = line.Text("digest");
+  std::optional<std::string> why = line.Text("why");
+  const std::optional<std::string_view> stamp = line.Raw("stamp");
+  const std::optional<FileStamp> read = stamp ? StampFrom(*stamp) : std::nullopt;
+  if (!file || file->empty() || !digest || !why || !read) return std::nullopt;
+  return UnreadCard{std::move(*file), *read, std::move(*digest), std::move(*why)};
+}
+
+// Takes one line of a version 2 state other than its "end"; false when it is damaged. A kind of a
+// later version is passed over.
+bool TakeLine(SyncState& state, const StateLine& line) {
+  const auto text = [&line](std::string_view key, std::string& to) {
+    std::optional<std::string> value = line.Text(key);
+    if (value) to = std::move(*value);
+    return value.has_value();
+  };
+  if (line.Kind == "book") return text("path", state.Book);
+  if (line.Kind == "letters") return text("mapping", state.Letters);
+  if (line.Kind == "follow") return text("who", state.Follow);
+  if (line.Kind == "told") return text("key", state.Told.emplace_back());
+  if (line.Kind == "unfollowed") return text("file", state.Unfollowed.emplace_back());
+  if (line.Kind == "pair") {
+    std::optional<SyncStateEntry> entry = PairOf(line);
+    if (entry) state.Entries.push_back(std::move(*entry));
+    return entry.has_value();
+  }
+  if (line.Kind == "unread") {
+    std::optional<UnreadCard> card = UnreadOf(line);
+    if (card) state.Unread.push_back(std::move(*card));
+    return card.has_value();
+  }
+  return true;
+}
+
 Result<SyncState, StateProblem> ReadVersion2(const std::vector<std::string_view>& lines) {
   SyncState state;
   state.ReadVersion = 2;
@@ -293,28 +349,14 @@ Result<SyncState, StateProblem> ReadVersion2(const std::vector<std::string_view>
     const int number = static_cast<int>(i) + 2;
     const std::optional<StateLine> line = SplitLine(lines[i]);
     if (!line || ended || (i == 0) != (line->Kind == "book")) return DamagedAt(number);
-    if (line->Kind == "book") {
-      std::optional<std::string> path = line->Text("path");
-      if (!path) return DamagedAt(number);
-      state.Book = std::move(*path);
-    } else if (line->Kind == "pair") {
-      std::optional<SyncStateEntry> entry = PairOf(*line);
-      if (!entry) return DamagedAt(number);
-      state.Entries.push_back(std::move(*entry));
-    } else if (line->Kind == "letters") {
-      std::optional<std::string> mapping = line->Text("mapping");
-      if (!mapping) return DamagedAt(number);
-      state.Letters = std::move(*mapping);
-    } else if (line->Kind == "told") {
-      std::optional<std::string> key = line->Text("key");
-      if (!key) return DamagedAt(number);
-      state.Told.push_back(std::move(*key));
-    } else if (line->Kind == "end") {
+    if (line->Kind == "end") {
       const std::optional<std::string_view> pairs = line->Raw("pairs");
       if (!pairs || NumberIn<std::size_t>(*pairs) != state.Entries.size()) {
         return DamagedAt(number);
       }
       ended = true;
+    } else if (!TakeLine(state, *line)) {
+      return DamagedAt(number);
     }
   }
   if (!ended) return DamagedAt(static_cast<int>(lines.size()) + 2);
@@ -359,12 +401,13 @@ Result<SyncState, StateProblem> ReadVersion1(const std::vector<std::string_view>
 bool operator==(const SyncStateEntry& a, const SyncStateEntry& b) {
   return a.Slot == b.Slot && a.File == b.File && a.Uid == b.Uid && a.Stamp == b.Stamp &&
          a.Digest == b.Digest && SameFields(a.Base.Book, b.Base.Book) &&
-         SameFields(a.Base.Card, b.Base.Card);
+         SameFields(a.Base.Card, b.Base.Card) && a.Categories == b.Categories &&
+         a.Outside == b.Outside;
 }
 
 bool operator==(const SyncState& a, const SyncState& b) {
-  return a.Book == b.Book && a.Letters == b.Letters && a.Entries == b.Entries &&
-         a.Told == b.Told;
+  return a.Book == b.Book && a.Letters == b.Letters && a.Entries == b.Entries && a.Told == b.Told &&
+         a.Follow == b.Follow && a.Unread == b.Unread && a.Unfollowed == b.Unfollowed;
 }
 
 std::string WriteSyncState(const SyncState& state) {
@@ -378,7 +421,25 @@ std::string WriteSyncState(const SyncState& state) {
     out += '\n';
   }
   out.reserve(out.size() + state.Entries.size() * 500);
+  if (!state.Follow.empty()) {
+    out += "follow";
+    AppendColumn(out, "who", state.Follow);
+    out += '\n';
+  }
   for (const SyncStateEntry& entry : state.Entries) AppendPair(out, entry);
+  for (const UnreadCard& card : state.Unread) {
+    out += "unread";
+    AppendColumn(out, "file", card.File);
+    AppendColumn(out, "stamp", StampText(card.Stamp));
+    AppendColumn(out, "digest", card.Digest);
+    AppendColumn(out, "why", card.Why);
+    out += '\n';
+  }
+  for (const std::string& file : state.Unfollowed) {
+    out += "unfollowed";
+    AppendColumn(out, "file", file);
+    out += '\n';
+  }
   for (const std::string& key : state.Told) {
     out += "told";
     AppendColumn(out, "key", key);

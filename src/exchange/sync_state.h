@@ -10,6 +10,9 @@
 //   letters<TAB>mapping=1 (ICU 72.1, Unicode 15.0)
 //   pair<TAB>slot=3<TAB>file=x.vcf<TAB>uid=...<TAB>stamp=I:S:M:C<TAB>digest=...<TAB>
 //       book.last-name=Lee<TAB>...<TAB>card.last-name=Lee<TAB>...
+//   follow<TAB>who=birthdays,group:Family
+//   unread<TAB>file=y.vcf<TAB>stamp=I:S:M:C<TAB>digest=...<TAB>why=it holds 2 cards
+//   unfollowed<TAB>file=z.vcf
 //   told<TAB>key=...
 //   end<TAB>pairs=1
 //
@@ -37,7 +40,20 @@ struct SyncStateEntry {
   FileStamp Stamp;     // the file's metadata when the sync last saw it
   std::string Digest;  // SHA-1 of its bytes then, in hexadecimal
   PairBase Base;
+  std::vector<std::string> Categories;  // the card's CATEGORIES values then
+  // Followed while its card is outside the selection: the book made or changed it so.
+  bool Outside = false;
   friend bool operator==(const SyncStateEntry&, const SyncStateEntry&);
+};
+
+// A card left out because its bytes hold no card the book can read: not read again while its
+// stamp is the same.
+struct UnreadCard {
+  std::string File;
+  FileStamp Stamp;
+  std::string Digest;
+  std::string Why;
+  friend bool operator==(const UnreadCard&, const UnreadCard&) = default;
 };
 
 struct SyncState {
@@ -47,7 +63,10 @@ struct SyncState {
   // The mapping of other programs' texts into the book's letters that fitted the cards
   // (BookLettersMapping); when it changes, every card is fitted again.
   std::string Letters;
-  int ReadVersion = 0;            // the version its text had (0 for a state made now)
+  std::string Follow;                   // whom the book follows (FollowText); "" for all
+  std::vector<UnreadCard> Unread;       // by file
+  std::vector<std::string> Unfollowed;  // the files of cards no longer followed, by name
+  int ReadVersion = 0;                  // the version its text had (0 for a state made now)
   // The same book and entries (the version read aside).
   friend bool operator==(const SyncState&, const SyncState&);
 };

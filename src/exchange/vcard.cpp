@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "exchange/card_group.h"
 #include "exchange/content_line.h"
 #include "exchange/person_uid.h"
 #include "exchange/phones.h"
@@ -632,6 +633,10 @@ VCardReader::VCardReader(ContactSink each)
     : each_(std::move(each)), cards_({}, [this](Card&& card) { Take(card); }) {}
 
 void VCardReader::Take(const Card& card) {
+  if (IsGroupCard(card)) {
+    ++groups_;
+    return;
+  }
   const bool mapped = std::any_of(card.Properties.begin(), card.Properties.end(), IsMapped);
   Contact contact;
   if (mapped) contact = ContactOfCard(card);
@@ -657,6 +662,11 @@ ReadResult VCardReader::Finish() {
     return refused;
   }
   result_.Notes = cards_.Lines();
+  if (groups_ > 0) {
+    result_.Notes.push_back(std::to_string(groups_) +
+                            (groups_ == 1 ? " group card" : " group cards") +
+                            " passed over: a group is not a person");
+  }
   if (empty_ == 1) {
     result_.Notes.push_back("the card of line " + std::to_string(first_empty_) +
                             " holds nothing the book keeps: left out");

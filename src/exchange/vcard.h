@@ -23,7 +23,8 @@ std::string WriteVCards(const std::vector<DataItem>& items);
 // folded; 2.1 values may be quoted-printable and name their CHARSET. The file is refused as a
 // whole when it holds anything but cards, or a card without its END:VCARD. A file without a card
 // gives nobody. A card larger than 16 MiB, and cards that hold nothing the book keeps, are left
-// out with a line among the notes about the file.
+// out with a line among the notes about the file; group cards (card_group.h) are passed over,
+// counted in one line.
 class VCardReader {
  public:
   // Each person is handed to `each` as soon as the card is read; without it, they are kept in
@@ -41,6 +42,7 @@ class VCardReader {
   ContactSink each_;
   ReadResult result_;
   CardReader cards_;
+  int groups_ = 0;       // group cards, passed over
   int empty_ = 0;        // cards that hold nothing the book keeps
   int first_empty_ = 0;  // the line of the first of them
 };

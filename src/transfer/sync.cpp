@@ -122,12 +122,32 @@ std::vector<exchange::BookPerson> BookPeople(const BookView& book) {
   return people;
 }
 
+// The card the last sync could not read, while its stamp is the same.
+const exchange::UnreadCard* Unread(const exchange::SyncState& last,
+                                   const platform::FolderEntry& entry) {
+  const auto it =
+      std::find_if(last.Unread.begin(), last.Unread.end(), [&entry](const exchange::UnreadCard& u) {
+        return u.File == entry.Name && u.Stamp == entry.Stamp;
+      });
+  return it == last.Unread.end() ? nullptr : &*it;
+}
+
+exchange::FolderCard UnreadAgain(const exchange::UnreadCard& unread) {
+  exchange::FolderCard card;
+  card.File = unread.File;
+  card.Stamp = unread.Stamp;
+  card.Digest = unread.Digest;
+  card.Error = unread.Why;
+  card.Unparsable = true;
+  return card;
+}
+
 // Each card of the folder: known from the last sync while its stamp is the one seen then, else
 // read (regular files only) and parsed once. Where the last sync fitted the cards into the book's
 // letters by another mapping, every card is read and fitted again.
 std::vector<exchange::FolderCard> ReadCards(const std::string& folder,
-                                            const exchange::SyncState& last) {
-  const bool refit = last.Letters != exchange::BookLettersMapping();
+                                            const exchange::SyncState& last, bool refit) {
+  refit = refit || last.Letters != exchange::BookLettersMapping();
   auto entries = platform::ListFolder(folder, kCardSuffix);
   if (!entries) Fail("the folder " + folder + " cannot be read.");
   std::unordered_map<std::string_view, const exchange::SyncStateEntry*> known;
@@ -141,6 +161,10 @@ std::vector<exchange::FolderCard> ReadCards(const std::string& folder,
     const exchange::SyncStateEntry* seen = it == known.end() ? nullptr : it->second;
     if (seen && seen->Stamp == entry.Stamp) {
       cards.push_back(exchange::KnownCard(std::move(entry.Name), entry.Stamp, *seen));
+      continue;
+    }
+    if (const exchange::UnreadCard* unread = Unread(last, entry); unread && !refit) {
+      cards.push_back(UnreadAgain(*unread));
       continue;
     }
     auto bytes = platform::ReadWholeFile(PathIn(folder, entry.Name), kMaxCardBytes,
@@ -238,14 +262,16 @@ bool TrashCards(const std::string& folder, std::vector<SyncStep>& steps, const B
   bool refused = false;
   for (SyncStep& step : steps) {
     if (step.Kind != StepKind::kRemoveCard) continue;
-    const platform::FolderPut moved = platform::MoveToSubfolder(
-        folder, step.File, step.Stamp, exchange::kTrashFolder, exchange::TrashName(today, step.File));
+    const platform::FolderPut moved =
+        platform::MoveToSubfolder(folder, step.File, step.Stamp, exchange::kTrashFolder,
+                                  exchange::TrashName(today, step.File));
     if (!moved) refused = NotDone(step, moved, "removed") || refused;
   }
   const std::string trash = PathIn(folder, exchange::kTrashFolder);
   if (auto old = platform::ListFolder(trash, kCardSuffix)) {
     for (const platform::FolderEntry& entry : *old) {
-      if (exchange::TrashExpired(entry.Name, today)) (void)platform::RemoveFolderFile(trash, entry.Name);
+      if (exchange::TrashExpired(entry.Name, today))
+        (void)platform::RemoveFolderFile(trash, entry.Name);
     }
   }
   return refused;
@@ -256,22 +282,32 @@ void TrashPeople(const std::string& folder, const std::vector<SyncStep>& steps,
                  const BirthDate& today) {
   const std::string trash = PathIn(folder, exchange::kTrashFolder);
   for (const SyncStep& step : steps) {
-    if (step.Kind != StepKind::kRemoveFromBook) continue;
+    if (step.Kind != StepKind::kRemoveFromBook || step.Reason == exchange::StepReason::kOutside) {
+      continue;
+    }
     Done made = platform::MakeSubfolder(folder, exchange::kTrashFolder);
-    if (made) made = platform::ReplaceFolderFile(trash, exchange::TrashName(today, step.File), step.Bytes);
+    if (made)
+      made = platform::ReplaceFolderFile(trash, exchange::TrashName(today, step.File), step.Bytes);
     if (!made) Fail("the trash " + trash + " cannot be written: " + made.Why() + ".");
   }
 }
 
 void WriteState(const std::string& folder, const std::string& book_path,
-                const std::vector<SyncStep>& steps, const exchange::SyncState& last) {
+                const std::vector<SyncStep>& steps, const exchange::SyncState& last,
+                const exchange::Follow& follow) {
   exchange::SyncState state;
   state.Book = book_path;
   state.Letters = exchange::BookLettersMapping();
+  if (!follow.All()) state.Follow = exchange::FollowText(follow);
   for (const SyncStep& step : steps) {
     if (step.Entry) state.Entries.push_back(*step.Entry);
     if (!step.ToldKey.empty()) state.Told.push_back(step.ToldKey);
+    if (step.Unread) state.Unread.push_back(*step.Unread);
+    if (step.Kind == StepKind::kKeep && step.Reason == exchange::StepReason::kUnfollowed) {
+      state.Unfollowed.push_back(step.File);
+    }
   }
+  std::sort(state.Unfollowed.begin(), state.Unfollowed.end());
   std::sort(state.Told.begin(), state.Told.end());
   state.Told.erase(std::unique(state.Told.begin(), state.Told.end()), state.Told.end());
   std::sort(state.Entries.begin(), state.Entries.end(),
@@ -300,13 +336,14 @@ void RefuseEmptiedFolder(const SyncCommand& command, const std::vector<exchange:
   if (command.ForceDelete || !cards.empty() || removals == 0) return;
   Fail("the folder " + command.Folder + " holds no cards, but " + std::to_string(removals) +
        " people of the book had theirs there: nothing was changed. If they are to go, run "
-       "kinfolio --sync " + command.Folder + " --force-delete.");
+       "kinfolio --sync " +
+       command.Folder + " --force-delete.");
 }
 
 // Applies the steps: the book's, the people removed to the trash, the book saved, the cards
 // written and trashed, the state. True when the folder refused a card.
 bool Apply(const SyncCommand& command, const std::string& book_path, std::vector<SyncStep>& steps,
-           const exchange::SyncState& last) {
+           const exchange::SyncState& last, const exchange::Follow& follow) {
   BookView& book = TheBook();
   const bool changes_book = std::any_of(steps.begin(), steps.end(), [](const SyncStep& step) {
     return step.Kind == StepKind::kRemoveFromBook || step.Kind == StepKind::kChangeInBook ||
@@ -325,13 +362,29 @@ bool Apply(const SyncCommand& command, const std::string& book_path, std::vector
   if (book_changed) FatalExitOnError(WriteBook());
   bool refused = WriteCards(command.Folder, steps);
   refused = TrashCards(command.Folder, steps, today) || refused;
-  WriteState(command.Folder, book_path, steps, last);
+  WriteState(command.Folder, book_path, steps, last, follow);
   if (book_changed) {
     CloseBook();
   } else {
     CloseAndEraseIfEmptied();
   }
   return refused;
+}
+
+// Whom the book follows: the command's selection, else the last sync's. A selection the last
+// sync did not have makes the book the new one (also at a first sync of a selection).
+exchange::SyncFollow FollowOf(const SyncCommand& command, const exchange::SyncState& last) {
+  const std::string& text = command.Follow.empty() ? last.Follow : command.Follow;
+  const std::optional<exchange::Follow> now = exchange::ParseFollow(text.empty() ? "all" : text);
+  if (!now)
+    Fail("--follow takes all, birthdays, group:NAME or birthdays,group:NAME, not " + text + ".");
+  const std::optional<exchange::Follow> then =
+      exchange::ParseFollow(last.Follow.empty() ? "all" : last.Follow);
+  exchange::SyncFollow follow;
+  follow.Now = *now;
+  follow.Changed = !then || *then != *now;
+  if (!follow.Changed) follow.Unfollowed = last.Unfollowed;
+  return follow;
 }
 
 }  // namespace
@@ -355,15 +408,17 @@ void RunSync(const SyncCommand& command) {
   }
   const std::vector<exchange::BookPerson> people = BookPeople(TheBook());
   const bool ours = exchange::IsThisBooksState(last, book_path, people);
-  std::vector<exchange::FolderCard> cards = ReadCards(folder, ours ? last : exchange::SyncState{});
+  const exchange::SyncFollow follow = FollowOf(command, ours ? last : exchange::SyncState{});
+  std::vector<exchange::FolderCard> cards =
+      ReadCards(folder, ours ? last : exchange::SyncState{}, follow.Changed);
   const BookView& book = TheBook();
   const exchange::SyncLimits limits{kMaxItems - book.Count(), book.RemovalRoom(),
                                     TodayAsBirthDate()};
   std::vector<SyncStep> steps = exchange::PlanSync(
       ours ? last.Entries : std::vector<exchange::SyncStateEntry>{}, people, cards, limits,
-      HooksFor(folder), ours ? last.Told : std::vector<std::string>{});
+      HooksFor(folder), ours ? last.Told : std::vector<std::string>{}, follow);
   RefuseEmptiedFolder(command, cards, steps);
-  const bool refused = !command.DryRun && Apply(command, book_path, steps, last);
+  const bool refused = !command.DryRun && Apply(command, book_path, steps, last, follow.Now);
   if (command.DryRun) CloseBook();
   // A dry run says every line, also those said before.
   WriteReport(steps, command.DryRun, command.Quiet);

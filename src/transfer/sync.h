@@ -12,6 +12,8 @@ struct SyncCommand {
   bool Quiet = false;   // no summary when nothing is added, changed or removed
   // Remove from the book the people whose cards all went, when the folder holds no card now.
   bool ForceDelete = false;
+  // Whom the book follows (exchange::ParseFollow's text); empty for the last sync's, else all.
+  std::string Follow;
 };
 
 // Runs the sync on DataFileName and the folder; its summary on standard output, a line on

@@ -60,6 +60,9 @@ help_text() { # the answer to --help: no error line, export and import, the envi
     "                          or the sync changes nothing." \
     "    --force-delete      ; With --sync: remove from the book the people of" \
     "                          a folder that was emptied (it is refused else)." \
+    "    --follow=WHO        ; With --sync: whom the book follows: all (the" \
+    "                          default), birthdays, group:NAME, or both joined" \
+    "                          by a comma; later syncs keep it." \
     "    --help, -h          ; This text. --version: the program's version." \
     "  A long option takes its value as --sync=DIR or --sync DIR, and may be" \
     "  cut short while it stays unique (--exp csv). The word after" \

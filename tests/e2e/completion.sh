@@ -46,10 +46,13 @@ while IFS='|' read -r line want; do
   got=$(offered "$line")
   check "'$line' offers '$want', not '$got'" [ "$got" = "$want" ]
 done <<'EOF'
-kinfolio |--dry-run --export= --force-delete --help --import= --quiet --sync= --version /B /D /F /I
-kinfolio --|--dry-run --export= --force-delete --help --import= --quiet --sync= --version
+kinfolio |--dry-run --export= --follow= --force-delete --help --import= --quiet --sync= --version /B /D /F /I
+kinfolio --|--dry-run --export= --follow= --force-delete --help --import= --quiet --sync= --version
 kinfolio --q|--quiet
-kinfolio --f|--force-delete
+kinfolio --f|--follow= --force-delete
+kinfolio --fo|--follow= --force-delete
+kinfolio --follow=|all birthdays group:
+kinfolio --sync=sub --follow |all birthdays group:
 kinfolio /|/B /D /F /I
 kinfolio /F|/Fa.vcf /Fb.csv /Fsub
 kinfolio /D3 /fs|/fsub
@@ -58,7 +61,7 @@ kinfolio --exp |csv ics vcard
 kinfolio --import |csv vcard
 kinfolio --import=csv |a.vcf b.csv sub/
 kinfolio --imp vcard |a.vcf b.csv sub/
-kinfolio --import=vcard a.vcf --|--dry-run --export= --force-delete --help --import= --quiet --sync= --version
+kinfolio --import=vcard a.vcf --|--dry-run --export= --follow= --force-delete --help --import= --quiet --sync= --version
 kinfolio --sync=|sub/
 kinfolio --sync |sub/
 kinfolio /D7 -- |
