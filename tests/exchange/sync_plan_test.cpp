@@ -328,9 +328,10 @@ TEST(PlanSync, CountsAndTheBytesOfAPatch) {
   expected.replace(expected.find("555 0102"), 8, "555 9999");
   EXPECT_EQ(steps[0].Bytes, expected);
   EXPECT_EQ(steps[0].Entry->Digest, DigestOf(expected));
-  EXPECT_EQ(SummaryLine(CountsOf(steps)),
-            "0 added to the book, 0 changed in the book, 0 removed from the book, 0 added to the "
-            "folder, 1 changed in the folder, 0 removed from the folder, 0 left out, 0 put in the trash");
+  EXPECT_EQ(
+      SummaryLine(CountsOf(steps)),
+      "0 added to the book, 0 changed in the book, 0 removed from the book, 0 added to the "
+      "folder, 1 changed in the folder, 0 removed from the folder, 0 left out, 0 put in the trash");
 }
 
 // A book change to what the card gives already (the two sides held different numbers, and the
@@ -458,6 +459,288 @@ TEST(PlanSync, RemovalsMakeRoomForAdditions) {
   std::vector<StepKind> kinds;
   for (const SyncStep& step : steps) kinds.push_back(step.Kind);
   EXPECT_EQ(kinds, (std::vector<StepKind>{K::kRemoveFromBook, K::kAddToBook}));
+}
+
+// ---- Whom the book follows ----
+
+constexpr std::string_view kFamilyCard =
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:g-fam\r\nN:Family\r\nFN:Family\r\n"
+    "X-ADDRESSBOOKSERVER-KIND:group\r\nX-ADDRESSBOOKSERVER-MEMBER:urn:uuid:U-MIA\r\nEND:VCARD\r\n";
+constexpr std::string_view kFriendsCard =
+    "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:g-fr\r\nKIND:group\r\nFN:Friends\r\n"
+    "MEMBER:urn:uuid:u-bob\r\nEND:VCARD\r\n";
+
+std::string CardOf(const DataItem& person, std::string_view uid, std::string_view category = {}) {
+  return NewCard(person, uid, category).Bytes;
+}
+
+// A folder of two group cards and four people: Bob (a birthday, in Friends), Cat (a birthday,
+// CATEGORIES "family"), Mia (a member of the group card Family) and Ned.
+std::vector<FolderCard> GroupFolder() {
+  return {CardOfBytes("b.vcf", FileStamp{22, 1, 1, 1},
+                      CardOf(PersonItem("Kim", "Bob", 1, 2, 1970), "u-bob")),
+          CardOfBytes("c.vcf", FileStamp{23, 1, 1, 1},
+                      CardOf(PersonItem("Day", "Cat", 3, 4, 1990), "u-cat", "family")),
+          CardOfBytes("g.vcf", FileStamp{24, 1, 1, 1}, std::string(kFamilyCard)),
+          CardOfBytes("k.vcf", FileStamp{25, 1, 1, 1}, std::string(kFriendsCard)),
+          CardOfBytes("m.vcf", FileStamp{26, 1, 1, 1},
+                      CardOf(PersonItem("Roe", "Mia", 0, 0, 0), "u-mia")),
+          CardOfBytes("n.vcf", FileStamp{27, 1, 1, 1},
+                      CardOf(PersonItem("Poe", "Ned", 0, 0, 0), "u-ned"))};
+}
+
+SyncFollow Following(std::string_view text, bool changed = true) {
+  return {*ParseFollow(text), changed, {}};
+}
+
+// A first sync takes the people of the selection, those with a birthday first, then by last
+// name; a group card is nobody, and not left out.
+TEST(PlanSync, TheSelectionChoosesThePeopleAndGroupsAreNobody) {
+  const struct {
+    std::string_view follow;
+    std::vector<std::string> added;
+  } rows[] = {
+      {"all", {"Cat", "Bob", "Ned", "Mia"}},
+      {"birthdays", {"Cat", "Bob"}},
+      {"group:Family", {"Cat", "Mia"}},
+      {"group: FAMILY ", {"Cat", "Mia"}},
+      {"group:Friends", {"Bob"}},
+      {"birthdays,group:family", {"Cat"}},
+      {"group:Family,birthdays", {"Cat"}},
+      {"group:nobody", {}},
+  };
+  for (const auto& row : rows) {
+    std::vector<FolderCard> cards = GroupFolder();
+    const std::vector<SyncStep> steps =
+        PlanSync({}, {}, cards, kRoom, SyncHooks{}, {}, Following(row.follow));
+    std::vector<std::string> added;
+    for (const SyncStep& step : steps) {
+      if (step.Kind == K::kAddToBook) added.emplace_back(step.Person.Firstname.View());
+      EXPECT_NE(step.File, "g.vcf") << row.follow;
+      EXPECT_NE(step.File, "k.vcf") << row.follow;
+    }
+    EXPECT_EQ(added, row.added) << row.follow;
+    EXPECT_EQ(CountsOf(steps).LeftOut, 0) << row.follow;
+  }
+  for (const std::string_view bad : {"", "none", "group:", "birthdays,birthdays", "all,birthdays",
+                                     "birthdays,group:a,group:b"}) {
+    EXPECT_FALSE(ParseFollow(bad)) << bad;
+  }
+  EXPECT_EQ(FollowText(*ParseFollow("group:Family,birthdays")), "birthdays,group:Family");
+  EXPECT_EQ(FollowText(*ParseFollow("all")), "all");
+}
+
+// One pair of the last sync (Cat, in c.vcf and slot 1, in Family by CATEGORIES, or Mia in m.vcf
+// by the group card) under a selection, against what the book and the folder hold now.
+struct FollowRow {
+  const char* name;
+  std::string_view follow;
+  bool changed;               // the selection is not the last sync's
+  std::string person;         // "Cat" or "Mia"
+  bool in_book = true;        // deleted in the book when false
+  std::string card_now;       // the card's bytes now; "" for those of the last sync
+  bool outside_then = false;  // the entry: followed while outside
+  std::vector<StepKind> kinds;
+  std::vector<StepReason> reasons;
+  std::vector<std::string> lines;
+};
+
+std::vector<SyncStep> PlanFollow(const FollowRow& row, std::vector<FolderCard>& cards) {
+  const bool cat = row.person == "Cat";
+  const DataItem person =
+      cat ? PersonItem("Day", "Cat", 3, 4, 1990) : PersonItem("Roe", "Mia", 0, 0, 0);
+  const std::string file = cat ? "c.vcf" : "m.vcf";
+  cards = GroupFolder();
+  FolderCard* then = nullptr;
+  for (FolderCard& card : cards) {
+    if (card.File == file) then = &card;
+  }
+  SyncStateEntry entry = EntryOf(*then, person);
+  entry.Categories = then->Categories;
+  entry.Outside = row.outside_then;
+  if (!row.card_now.empty()) *then = CardOfBytes(file, {9, 9, 9, 9}, row.card_now, &entry);
+  std::vector<BookPerson> book;
+  if (row.in_book) book.push_back({1, FieldsOf(person), PersonUuid(person)});
+  SyncHooks hooks;
+  hooks.NewUid = [] { return std::string("u-new"); };
+  return PlanSync({entry}, book, cards, kRoom, hooks, {}, Following(row.follow, row.changed));
+}
+
+// A card outside the selection is never touched: its person leaves the book when the phone
+// takes it out or the selection changes; a person deleted in the book only stops following.
+TEST(PlanSync, OutsideTheSelectionNothingIsTouched) {
+  const std::string cat_no_birthday = CardOf(PersonItem("Day", "Cat", 0, 0, 0), "u-cat", "family");
+  const std::string cat_no_group = CardOf(PersonItem("Day", "Cat", 3, 4, 1990), "u-cat");
+  const std::string left = "Cat Day (c.vcf) left the book: the book does not follow its card ";
+  const FollowRow rows[] = {
+      {"in step", "group:Family", false, "Cat", true, "", false, {K::kKeep}, {R::kInStep}, {}},
+      {"birthday removed on the phone",
+       "birthdays",
+       false,
+       "Cat",
+       true,
+       cat_no_birthday,
+       false,
+       {K::kRemoveFromBook},
+       {R::kOutside},
+       {left + "(--follow=birthdays), which stays as it is"}},
+      {"taken out of the group on the phone",
+       "group:Family",
+       false,
+       "Cat",
+       true,
+       cat_no_group,
+       false,
+       {K::kRemoveFromBook},
+       {R::kOutside},
+       {left + "(--follow=group:Family), which stays as it is"}},
+      {"the selection changed",
+       "group:Friends",
+       true,
+       "Cat",
+       true,
+       "",
+       false,
+       {K::kRemoveFromBook},
+       {R::kOutside},
+       {left + "(--follow=group:Friends), which stays as it is"}},
+      {"made outside by the book, the same selection",
+       "group:Friends",
+       false,
+       "Cat",
+       true,
+       "",
+       true,
+       {K::kKeep},
+       {R::kInStep},
+       {}},
+      {"deleted in the book under birthdays",
+       "birthdays",
+       false,
+       "Cat",
+       false,
+       "",
+       false,
+       {K::kKeep},
+       {R::kUnfollowed},
+       {"Cat Day (c.vcf) no longer followed: its card stays in the folder"}},
+      {"deleted in the book under a group of CATEGORIES",
+       "group:Family",
+       false,
+       "Cat",
+       false,
+       "",
+       false,
+       {K::kPatchCard},
+       {R::kUnfollowed},
+       {"Cat Day (c.vcf) no longer followed: its card stays in the folder, out of Family"}},
+      {"deleted in the book under a group card",
+       "group:Family",
+       false,
+       "Mia",
+       false,
+       "",
+       false,
+       {K::kKeep, K::kPatchCard},
+       {R::kUnfollowed, R::kGroup},
+       {"Mia Roe (m.vcf) no longer followed: its card stays in the folder, out of Family",
+        "g.vcf (the group Family): 0 joined, 1 left"}},
+      {"deleted in the book under all",
+       "all",
+       false,
+       "Cat",
+       false,
+       "",
+       false,
+       {K::kRemoveCard},
+       {R::kNone},
+       {}},
+  };
+  for (const FollowRow& row : rows) {
+    std::vector<FolderCard> cards;
+    std::vector<SyncStep> steps = PlanFollow(row, cards);
+    // The people of the folder the last sync did not pair come in; only this pair's steps count.
+    std::erase_if(steps, [](const SyncStep& step) { return step.Kind == K::kAddToBook; });
+    std::vector<StepReason> reasons;
+    std::vector<std::string> lines;
+    for (const SyncStep& step : steps) {
+      reasons.push_back(step.Reason);
+      lines.insert(lines.end(), step.Lines.begin(), step.Lines.end());
+      EXPECT_FALSE(step.Kind == K::kPatchCard && step.Entry) << row.name;
+    }
+    EXPECT_EQ(KindsOf(steps), row.kinds) << row.name;
+    EXPECT_EQ(reasons, row.reasons) << row.name;
+    EXPECT_EQ(lines, row.lines) << row.name;
+    for (const SyncStep& step : steps) {
+      if (step.Kind != K::kPatchCard) continue;
+      // Out of the group in every form, and nothing else changed.
+      const FolderCard& card = step.File == "c.vcf" ? cards[1] : cards[2];
+      std::string want = *card.Bytes;
+      if (step.File == "c.vcf") want.erase(want.find("CATEGORIES:family\r\n"), 19);
+      if (step.File == "g.vcf") want.erase(want.find("X-ADDRESSBOOKSERVER-MEMBER"), 43);
+      EXPECT_EQ(step.Bytes, want) << row.name;
+    }
+  }
+}
+
+// A person added in the book under a group joins it in each form the folder uses: its
+// CATEGORIES value and the group card's members.
+TEST(PlanSync, APersonAddedUnderAGroupJoinsIt) {
+  const DataItem eve = PersonItem("Fox", "Eve", 0, 0, 0);
+  std::vector<FolderCard> cards = GroupFolder();
+  SyncHooks hooks;
+  hooks.NewUid = [] { return std::string("u-eve"); };
+  const std::vector<SyncStep> steps = PlanSync({}, {{1, FieldsOf(eve), PersonUuid(eve)}}, cards,
+                                               kRoom, hooks, {}, Following("group:Family"));
+  std::vector<StepKind> folder;
+  for (const SyncStep& step : steps) {
+    if (step.Kind == K::kWriteCard) {
+      EXPECT_NE(step.Bytes.find("\r\nCATEGORIES:family\r\n"), std::string::npos) << step.Bytes;
+      ASSERT_TRUE(step.Entry);
+      EXPECT_FALSE(step.Entry->Outside);
+    }
+    if (step.Kind == K::kPatchCard) {
+      EXPECT_EQ(step.File, "g.vcf");
+      EXPECT_NE(step.Bytes.find("X-ADDRESSBOOKSERVER-MEMBER:urn:uuid:U-MIA\r\n"
+                                "X-ADDRESSBOOKSERVER-MEMBER:urn:uuid:u-eve\r\nEND:VCARD"),
+                std::string::npos)
+          << step.Bytes;
+    }
+    if (step.Kind == K::kWriteCard || step.Kind == K::kPatchCard) folder.push_back(step.Kind);
+  }
+  EXPECT_EQ(folder, (std::vector<StepKind>{K::kWriteCard, K::kPatchCard}));
+  // Under birthdays a person without one keeps the card made and stays followed.
+  cards = GroupFolder();
+  for (const SyncStep& step : PlanSync({}, {{1, FieldsOf(eve), PersonUuid(eve)}}, cards, kRoom,
+                                       hooks, {}, Following("birthdays"))) {
+    if (step.Kind == K::kWriteCard) {
+      EXPECT_TRUE(step.Entry && step.Entry->Outside);
+    }
+  }
+}
+
+// More cards than room: those with a birthday first, then by name; the rest left out, told once,
+// and let in in the same order when room is made, each told.
+TEST(PlanSync, TheRoomTakesBirthdaysFirstThenNames) {
+  std::vector<FolderCard> cards = GroupFolder();
+  const SyncLimits room{3, 10, {1, 1, 2027}};
+  std::vector<SyncStep> steps = PlanSync({}, {}, cards, room, SyncHooks{});
+  std::vector<std::string> added, out, told;
+  for (const SyncStep& step : steps) {
+    if (step.Kind == K::kAddToBook) added.emplace_back(step.Person.Firstname.View());
+    if (step.Kind == K::kLeaveOut) out.insert(out.end(), step.Lines.begin(), step.Lines.end());
+    if (!step.ToldKey.empty()) told.push_back(step.ToldKey);
+  }
+  EXPECT_EQ(added, (std::vector<std::string>{"Cat", "Bob", "Ned"}));
+  EXPECT_EQ(out,
+            std::vector<std::string>{"Mia Roe (m.vcf) left out: the book is full at 255 people"});
+  cards = GroupFolder();
+  steps = PlanSync({}, {}, cards, room, SyncHooks{}, told);
+  EXPECT_TRUE(steps.back().Told);
+  cards = GroupFolder();
+  steps = PlanSync({}, {}, cards, SyncLimits{4, 10, {1, 1, 2027}}, SyncHooks{}, told);
+  EXPECT_EQ(steps.back().Lines,
+            std::vector<std::string>{"Mia Roe (m.vcf) added to the book: it has room for it now"});
 }
 
 }  // namespace

@@ -719,8 +719,13 @@ SyncState SampleState() {
     entry.Stamp = {std::uint64_t{1} << 63, 2, -3, 4000000000000000000};
     entry.Digest = DigestOf(entry.File);
     entry.Base = {FieldsOf(people[i]), FieldsOf(people[people.size() - 1 - i])};
+    if (i == 0) entry.Categories = {"Family", "a,b\tc %"};
+    entry.Outside = i == 1;
     state.Entries.push_back(entry);
   }
+  state.Follow = "birthdays,group:My family";
+  state.Unread = {{"bad\t.vcf", {1, 2, 3, 4}, "d1", "it holds 2 cards"}};
+  state.Unfollowed = {"gone %.vcf"};
   return state;
 }
 

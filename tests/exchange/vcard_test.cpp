@@ -293,5 +293,20 @@ TEST(VCardRead, AFileWithoutCardsGivesNobody) {
   }
 }
 
+// Group cards are no people: an import passes over them in one line; a company card is read.
+TEST(VCardRead, GroupCardsArePassedOver) {
+  const std::string file =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Family\r\nN:Family\r\n"
+      "X-ADDRESSBOOKSERVER-KIND:group\r\nX-ADDRESSBOOKSERVER-MEMBER:urn:uuid:1\r\nEND:VCARD\r\n"
+      "BEGIN:VCARD\r\nVERSION:4.0\r\nKIND:group\r\nFN:Friends\r\nEND:VCARD\r\n"
+      "BEGIN:VCARD\r\nVERSION:4.0\r\nKIND:org\r\nFN:Acme\r\nORG:Acme\r\nEND:VCARD\r\n"
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann\r\nEND:VCARD\r\n";
+  const ReadResult read = ReadVCards(file);
+  ASSERT_EQ(read.Contacts.size(), 2U);
+  EXPECT_EQ(read.Contacts[0][PersonField::kLastname], "Acme");
+  EXPECT_EQ(read.Notes,
+            std::vector<std::string>{"2 group cards passed over: a group is not a person"});
+}
+
 }  // namespace
 }  // namespace kinfolio::exchange
