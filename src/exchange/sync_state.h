@@ -63,7 +63,7 @@ struct SyncState {
   // The mapping of other programs' texts into the book's letters that fitted the cards
   // (BookLettersMapping); when it changes, every card is fitted again.
   std::string Letters;
-  std::string Follow;                   // whom the book follows (FollowText); "" for all
+  std::string Follow;                   // whom the book follows (FollowText); "" in an older state
   std::vector<UnreadCard> Unread;       // by file
   std::vector<std::string> Unfollowed;  // the files of cards no longer followed, by name
   int ReadVersion = 0;                  // the version its text had (0 for a state made now)

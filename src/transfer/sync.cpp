@@ -142,9 +142,10 @@ exchange::FolderCard UnreadAgain(const exchange::UnreadCard& unread) {
   return card;
 }
 
-// Each card of the folder: known from the last sync while its stamp is the one seen then, else
-// read (regular files only) and parsed once. Where the last sync fitted the cards into the book's
-// letters by another mapping, every card is read and fitted again.
+// Each card of the folder: known from the last sync while its stamp is the one seen then (a card
+// it could not read, as unreadable again), else read (regular files only) and parsed once. Where
+// the last sync fitted the cards into the book's letters by another mapping, or `refit` says so
+// (another selection), every card is read and fitted again.
 std::vector<exchange::FolderCard> ReadCards(const std::string& folder,
                                             const exchange::SyncState& last, bool refit) {
   refit = refit || last.Letters != exchange::BookLettersMapping();
@@ -298,7 +299,7 @@ void WriteState(const std::string& folder, const std::string& book_path,
   exchange::SyncState state;
   state.Book = book_path;
   state.Letters = exchange::BookLettersMapping();
-  if (!follow.All()) state.Follow = exchange::FollowText(follow);
+  state.Follow = exchange::FollowText(follow);
   for (const SyncStep& step : steps) {
     if (step.Entry) state.Entries.push_back(*step.Entry);
     if (!step.ToldKey.empty()) state.Told.push_back(step.ToldKey);
@@ -409,8 +410,10 @@ void RunSync(const SyncCommand& command) {
   const std::vector<exchange::BookPerson> people = BookPeople(TheBook());
   const bool ours = exchange::IsThisBooksState(last, book_path, people);
   const exchange::SyncFollow follow = FollowOf(command, ours ? last : exchange::SyncState{});
-  std::vector<exchange::FolderCard> cards =
-      ReadCards(folder, ours ? last : exchange::SyncState{}, follow.Changed);
+  // A state without its selection was made before group cards were told from people: every card
+  // is read again once.
+  std::vector<exchange::FolderCard> cards = ReadCards(
+      folder, ours ? last : exchange::SyncState{}, follow.Changed || last.Follow.empty());
   const BookView& book = TheBook();
   const exchange::SyncLimits limits{kMaxItems - book.Count(), book.RemovalRoom(),
                                     TodayAsBirthDate()};
