@@ -7,20 +7,8 @@
 # script's own configuration.
 set -uo pipefail
 . "$(dirname "$0")/lib/common.sh"
-bin=${KINFOLIO_BIN:?}
-dump_tool=${KINFOLIO_TOOLS:?}/kinfolio_dumpbook
-for tool in khard khal; do
-  command -v "$tool" >/dev/null || {
-    echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
-    exit 0
-  }
-done
-make_work_dir
-w=$WORK
-unset KINFOLIO NO_COLOR
-export HOME=$w/home XDG_CONFIG_HOME=$w/home/.config XDG_DATA_HOME=$w/home/.local/share
-mkdir -p "$HOME"
-book=$w/book.dat
+. "$(dirname "$0")/lib/sync.sh"
+sync_work khard khal
 dir=$w/contacts
 mkdir -p "$dir"
 

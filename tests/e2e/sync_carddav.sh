@@ -5,24 +5,8 @@
 # tmux. Every server, editor and session is the script's own and ends with it.
 set -uo pipefail
 . "$(dirname "$0")/lib/common.sh"
-bin=${KINFOLIO_BIN:?}
-dump_tool=${KINFOLIO_TOOLS:?}/kinfolio_dumpbook
-for tool in radicale vdirsyncer khard curl tmux python3; do
-  command -v "$tool" >/dev/null || {
-    echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
-    exit 0
-  }
-done
-. "$(dirname "$0")/lib/carddav.sh"
-make_work_dir
-w=$WORK
-unset KINFOLIO NO_COLOR
-export HOME=$w/home XDG_CONFIG_HOME=$w/home/.config XDG_DATA_HOME=$w/home/.local/share
-mkdir -p "$HOME"
-book=$w/book.dat
-dir=$w/contacts/phone
-mkdir -p "$dir"
-start_carddav
+. "$(dirname "$0")/lib/sync.sh"
+carddav_setup radicale vdirsyncer khard curl tmux python3
 
 cat >"$w/khard.conf" <<EOF
 [addressbooks]
@@ -43,7 +27,6 @@ tmux_server sync
 # --- The phone.
 # phone_card UID LAST FIRST HOME MOBILE STREET SUBURB POSTCODE BDAY NOTE: a vCard 3.0 card with
 # EMAIL, PHOTO, ORG, a mobile and a home TEL, ADR, BDAY and NOTE in $w/cards/UID.vcf.
-mkdir -p "$w/cards" "$w/server"
 phone_card() {
   python3 - "$w/cards/$1.vcf" "$@" <<'PY'
 import base64, sys
@@ -182,15 +165,7 @@ expect "the server no longer has Dee's card" no_card dee-4
 # 8. A deleted person whose slot ADD reuses never gets the old card.
 slot_of() { "$dump_tool" "$book" | sed -n "s/^item \([0-9]*\) $1.*/\1/p"; }
 ed_slot=$(slot_of 'Eaton|Ed|')
-reuse() {
-  delete_person Eaton || return 1
-  keys a
-  wait_for_text -v "$S" "F2-Add Record" 23 >/dev/null || return 1
-  keys Fox Tab Fay Tab Tab Tab 12345 Tab "555 0600" Tab Tab 6 Tab 7 Tab 1999 F2
-  wait_for_text -v "$S" "Records" 2 >/dev/null || return 1
-  keys Escape
-  wait_for_text -v "$S" "ADD - Add a new record" 24 >/dev/null
-}
+reuse() { delete_person Eaton && add_person Fox Fay "555 0600"; }
 expect "Ed is deleted and Fay added in /I" in_book reuse
 expect "Fay has Ed's slot" [ "$(slot_of 'Fox|Fay|')" = "$ed_slot" ]
 ksync

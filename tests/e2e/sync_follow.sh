@@ -5,23 +5,8 @@
 # vdirsyncer. The book is changed in /I in tmux. Every server and session is the script's own.
 set -uo pipefail
 . "$(dirname "$0")/lib/common.sh"
-bin=${KINFOLIO_BIN:?}
-dump_tool=${KINFOLIO_TOOLS:?}/kinfolio_dumpbook
-for tool in radicale vdirsyncer curl tmux python3; do
-  command -v "$tool" >/dev/null || {
-    echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
-    exit 0
-  }
-done
-. "$(dirname "$0")/lib/carddav.sh"
-make_work_dir
-w=$WORK
-unset KINFOLIO NO_COLOR
-export HOME=$w/home XDG_CONFIG_HOME=$w/home/.config XDG_DATA_HOME=$w/home/.local/share
-mkdir -p "$HOME" "$w/cards" "$w/server"
-dir=$w/contacts/phone
-mkdir -p "$dir"
-start_carddav
+. "$(dirname "$0")/lib/sync.sh"
+carddav_setup radicale vdirsyncer curl tmux python3
 tmux_server follow
 
 # --- The phone: p001..p400, the birthday on every fourth up to p360; p001..p012 in the group
@@ -145,15 +130,7 @@ vsync
 expect "after both: nothing on the server or in the folder changed" untouched_except
 
 # 5. A person added in /I under group:Family is in Family on the server, in both forms.
-add_person() {
-  keys a
-  wait_for_text -v "$S" "F2-Add Record" 23 >/dev/null || return 1
-  keys Zed Tab Zoe Tab Tab Tab 12345 Tab "555 0999" Tab Tab 6 Tab 7 Tab 1999 F2
-  wait_for_text -v "$S" "Records" 2 >/dev/null || return 1
-  keys Escape
-  wait_for_text -v "$S" "ADD - Add a new record" 24 >/dev/null
-}
-expect "Zoe Zed is added in /I" in_book add_person
+expect "Zoe Zed is added in /I" in_book add_person Zed Zoe "555 0999"
 ksync
 expect "her card is written, the group card takes her" summary_is "0 0 0 1 1 0 0"
 vsync

@@ -9,19 +9,8 @@
 # tel: URI; a card with a UTF-8 byte order mark (which khard cannot read: it is skipped there).
 set -uo pipefail
 . "$(dirname "$0")/lib/common.sh"
-bin=${KINFOLIO_BIN:?}
-for tool in khard python3; do
-  command -v "$tool" >/dev/null || {
-    echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
-    exit 0
-  }
-done
-make_work_dir
-w=$WORK
-unset KINFOLIO NO_COLOR
-export HOME=$w/home XDG_CONFIG_HOME=$w/home/.config XDG_DATA_HOME=$w/home/.local/share
-mkdir -p "$HOME"
-book=$w/book.dat
+. "$(dirname "$0")/lib/sync.sh"
+sync_work khard python3
 phone=$w/phone
 other=$w/other
 mkdir -p "$phone" "$other"

@@ -1,7 +1,37 @@
-# The CardDAV side of the sync's tests: a Radicale server on 127.0.0.1 with one address book, and
-# vdirsyncer pairing it with the folder $dir, both in the work folder $w and ended with the script;
-# the phone played by plain HTTP; Kinfolio's sync of $dir with the book $book; /I in tmux.
-# Sourced after lib/common.sh.
+# What the sync's tests share: their work folder; a Radicale server on 127.0.0.1 with one address
+# book and vdirsyncer pairing it with the folder $dir, in the work folder $w and ended with the
+# script; the phone played by plain HTTP; Kinfolio's sync of $dir with the book $book; /I in
+# tmux. Sourced after lib/common.sh.
+
+# sync_work TOOL...: skips the script unless each TOOL is installed; the work folder $w with its
+# own HOME, the book $w/book.dat; $bin and $dump_tool.
+sync_work() {
+  bin=${KINFOLIO_BIN:?}
+  dump_tool=${KINFOLIO_TOOLS:?}/kinfolio_dumpbook
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || {
+      echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
+      exit 0
+    }
+  done
+  make_work_dir
+  w=$WORK
+  unset KINFOLIO NO_COLOR
+  export HOME=$w/home XDG_CONFIG_HOME=$w/home/.config XDG_DATA_HOME=$w/home/.local/share
+  mkdir -p "$HOME"
+  book=$w/book.dat
+}
+
+# carddav_setup TOOL...: sync_work, the phone's cards and the server's copies, the folder $dir,
+# the server and vdirsyncer.
+carddav_setup() {
+  sync_work "$@"
+  mkdir -p "$w/cards" "$w/server"
+  dir=$w/contacts/phone
+  mkdir -p "$dir"
+  start_carddav
+}
 
 # start_carddav: Radicale with the address book $url, vdirsyncer configured for it (vsync).
 start_carddav() {
@@ -147,6 +177,15 @@ in_book() {
     return 1
   }
   quit_book
+}
+# add_person LAST FIRST PHONE: ADD in /I of a person with that home phone, born 6/7/1999.
+add_person() {
+  keys a
+  wait_for_text -v "$S" "F2-Add Record" 23 >/dev/null || return 1
+  keys "$1" Tab "$2" Tab Tab Tab 12345 Tab "$3" Tab Tab 6 Tab 7 Tab 1999 F2
+  wait_for_text -v "$S" "Records" 2 >/dev/null || return 1
+  keys Escape
+  wait_for_text -v "$S" "ADD - Add a new record" 24 >/dev/null
 }
 # delete_person LAST: DELETE of LAST in /I.
 delete_person() {
