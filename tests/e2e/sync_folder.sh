@@ -210,6 +210,18 @@ expect "the next sync too, and the person of the broken card stays in the book" 
   eval 'summary_is "0 0 0 0 0 0 2" && [ "$(people "$w/bad.dat")" = 255 ]'
 (cd "$w/bad" && sha1sum -- card-007.vcf notes.vcf other.txt) >"$w/after"
 expect "the files are as they were" cmp -s "$w/before" "$w/after"
+# 3c. A file that is no card is remembered with its stamp and why: it is not read again while its
+# stamp is the same (the reason the state gives is the one said), and read again once it changes.
+expect "the state remembers the file that is no card" \
+  grep -q $'^unread\tfile=notes.vcf\tstamp=[0-9:]*\tdigest=[0-9a-f]*\twhy=' "$w/bad/.kinfolio-sync"
+sed -i $'s/^\\(unread\tfile=notes.vcf\t.*\twhy=\\).*/\\1as the state says/' "$w/bad/.kinfolio-sync"
+ksync "$w/bad" "$w/bad.dat" --dry-run
+expect "while its stamp is the same it is not read again" \
+  grep -qx 'Kinfolio: notes.vcf left out: as the state says' "$w/err"
+touch -d '2020-01-01 00:00' "$w/bad/notes.vcf"
+ksync "$w/bad" "$w/bad.dat" --dry-run
+expect "once its stamp changes it is read again" \
+  eval 'summary_is "0 0 0 0 0 0 2" && ! grep -q "as the state says" "$w/err" && grep -q "^Kinfolio: notes.vcf left out: " "$w/err"'
 
 # 4. A sync while /I holds the book waits for it up to 5 seconds: held on, 907 and exit status 75
 # (try later) with nothing changed; /I ending within them lets the sync go on. A refusal while
