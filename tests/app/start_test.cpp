@@ -237,6 +237,7 @@ std::string Described(const Command& command) {
       text = "sync " + command.Sync.Folder;
       if (command.Sync.DryRun) text += " dry-run";
       if (command.Sync.Quiet) text += " quiet";
+      if (!command.Sync.Follow.empty()) text += " follow " + command.Sync.Follow;
       break;
   }
   if (!DataFileName.empty()) text += " /F" + DataFileName;
@@ -253,6 +254,9 @@ struct LineCase {
 // POSIXLY_CORRECT too.
 TEST_F(ParseTest, LongOptionsInEachFormAndTheirRefusals) {
   const std::string_view needs_folder = "Kinfolio: --sync needs the name of a folder.";
+  const std::string_view needs_follow =
+      "Kinfolio: --follow needs all, birthdays, group:NAME or both, as in "
+      "--follow=birthdays,group:Family.";
   const std::string_view unknown = "Kinfolio: [804] - Option unknown.";
   const auto refused = [](std::string_view message, std::string_view words) {
     return std::string(message) + " {" + std::string(words) + "}";
@@ -263,6 +267,17 @@ TEST_F(ParseTest, LongOptionsInEachFormAndTheirRefusals) {
       {{"--sync", "phone"}, CommandLine::kRun, "sync phone"},
       {{"--sy", "phone", "--dry"}, CommandLine::kRun, "sync phone dry-run"},
       {{"--sync", "-phone"}, CommandLine::kRun, "sync -phone"},
+      {{"--sync=p", "--follow=birthdays,group:My family"},
+       CommandLine::kRun,
+       "sync p follow birthdays,group:My family"},
+      {{"--fol", "group:Family", "--sync=p"}, CommandLine::kRun, "sync p follow group:Family"},
+      {{"--sync=p", "--follow=birthday"},
+       CommandLine::kRefused,
+       refused(needs_follow, "--follow=birthday")},
+      {{"--sync=p", "--follow"}, CommandLine::kRefused, refused(needs_follow, "--follow")},
+      {{"--follow=all", "/D3"},
+       CommandLine::kRefused,
+       refused("Kinfolio: --follow goes with --sync.", "--follow=all")},
       {{"/Fa.dat", "--sync=/D3", "/Fb.dat", "--quiet"},
        CommandLine::kRun,
        "sync /D3 quiet /Fb.dat"},
