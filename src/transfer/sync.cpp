@@ -412,8 +412,8 @@ void RunSync(const SyncCommand& command) {
   const exchange::SyncFollow follow = FollowOf(command, ours ? last : exchange::SyncState{});
   // A state without its selection was made before group cards were told from people: every card
   // is read again once.
-  std::vector<exchange::FolderCard> cards = ReadCards(
-      folder, ours ? last : exchange::SyncState{}, follow.Changed || last.Follow.empty());
+  std::vector<exchange::FolderCard> cards =
+      ReadCards(folder, ours ? last : exchange::SyncState{}, follow.Changed || last.Follow.empty());
   const BookView& book = TheBook();
   const exchange::SyncLimits limits{kMaxItems - book.Count(), book.RemovalRoom(),
                                     TodayAsBirthDate()};
