@@ -674,24 +674,25 @@ ReadResult ReadVCards(std::string_view file) {
   return reader.Finish();
 }
 
-std::string ReadVCardPieces(const NextPiece& next, const ContactSink& each,
-                            std::vector<std::string>& notes) {
+Done ReadVCardPieces(const NextPiece& next, const ContactSink& each,
+                     std::vector<std::string>& notes) {
   // Without `each`, the people are read and let go, never kept.
   ContactSink sink = each;
   if (!sink) sink = [](Contact&&, std::vector<std::string>&&) {};
   VCardReader reader(std::move(sink));
   while (true) {
     const std::optional<std::string_view> piece = next();
-    if (!piece) return "it cannot be read";
+    if (!piece) return Failure<>{"it cannot be read"};
     if (piece->empty() || !reader.Feed(*piece)) break;
   }
   ReadResult read = reader.Finish();
   notes = std::move(read.Notes);
-  return read.Error;
+  if (!read.Ok()) return Failure<>{read.Error};
+  return {};
 }
 
-std::string ReadVCardText(std::string_view file, const ContactSink& each,
-                          std::vector<std::string>& notes) {
+Done ReadVCardText(std::string_view file, const ContactSink& each,
+                   std::vector<std::string>& notes) {
   bool given = false;
   return ReadVCardPieces(
       [&]() -> std::optional<std::string_view> {

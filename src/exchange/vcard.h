@@ -12,6 +12,7 @@
 #include "exchange/card.h"
 #include "exchange/person.h"
 #include "store/book.h"
+#include "text/result.h"
 
 namespace kinfolio::exchange {
 
@@ -53,15 +54,14 @@ ReadResult ReadVCards(std::string_view file);
 using NextPiece = std::function<std::optional<std::string_view>()>;
 
 // Reads a file piece by piece with a VCardReader that hands each person to `each` (with no
-// `each`, only checks the file), puts the lines about the file as a whole in `notes`, and returns
-// why the file cannot be read ("it cannot be read" when a read fails), or "" when all of it was
-// read. Stops reading once the file is refused.
-std::string ReadVCardPieces(const NextPiece& next, const ContactSink& each,
-                            std::vector<std::string>& notes);
+// `each`, only checks the file), puts the lines about the file as a whole in `notes`; done when
+// all of it was read, else a failure saying why ("it cannot be read" when a read fails). Stops
+// reading once the file is refused.
+Done ReadVCardPieces(const NextPiece& next, const ContactSink& each,
+                     std::vector<std::string>& notes);
 
 // The same for a file given whole.
-std::string ReadVCardText(std::string_view file, const ContactSink& each,
-                          std::vector<std::string>& notes);
+Done ReadVCardText(std::string_view file, const ContactSink& each, std::vector<std::string>& notes);
 
 enum class CardVersion : std::uint8_t { k30, k40 };
 
