@@ -30,6 +30,7 @@ void Understand(FolderCard& card, std::vector<Card>& cards) {
     return;
   }
   card.Uid = CardUid(*card.Held);
+  card.StandIns = StandInPhones(*card.Held);
   FittedPerson fitted = FitContact(contact);
   if (fitted.Unwritten) {
     // Its names would be "?" now and Latin letters in a run that can write them: not a change.
@@ -79,13 +80,14 @@ bool ParseCard(FolderCard& card, std::optional<std::string> bytes) {
   return card.Readable();
 }
 
-CardBytes PatchedCard(const FolderCard& card, const DataItem& person, const FieldSet& fields) {
+CardBytes PatchedCard(const FolderCard& card, const DataItem& person, const FieldSet& fields,
+                      const FieldSet& beside) {
   DataItem wanted = card.Fitted;
   for (const PersonField field : kPersonFields) {
     if (fields[field]) CopyValue(wanted, person, field);
   }
   Card patched = *card.Held;
-  PatchCard(patched, wanted);
+  PatchCard(patched, wanted, beside);
   CardBytes out;
   AppendCard(out.Bytes, patched);
   out.Fitted = FittedOf(patched);

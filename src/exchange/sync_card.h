@@ -28,6 +28,7 @@ struct FolderCard {
   std::vector<std::string> Problems;  // what did not fit, when its bytes were parsed now
   std::string Error;                  // why it is left out; "" when the book can read it
   bool HasName = true;
+  FieldSet StandIns{};               // numbers it gives from a TEL of another kind (StandInPhones)
   std::optional<std::string> Bytes;  // its bytes, once read
   std::optional<Card> Held;          // its properties, each keeping its lines, once parsed
 
@@ -57,7 +58,8 @@ struct CardBytes {
 // exchange/vcard.h: only the book's properties for those fields change, every other line stays
 // byte for byte). The card's other fields are left as its fitted view gives them. Requires a
 // parsed card.
-CardBytes PatchedCard(const FolderCard& card, const DataItem& person, const FieldSet& fields);
+CardBytes PatchedCard(const FolderCard& card, const DataItem& person, const FieldSet& fields,
+                      const FieldSet& beside = {});
 
 // A new vCard 3.0 of the person with the UID `uid`, with CRLF line ends.
 CardBytes NewCard(const DataItem& person, std::string_view uid);

@@ -186,7 +186,8 @@ class Planner {
       // A card renamed with its bytes as they were is no change.
       rewritten = !pair.Last || pair.Last->Digest != pair.Card->Digest;
     }
-    return DecidePair(base, person, fitted, rewritten);
+    return DecidePair(base, person, fitted, rewritten,
+                      pair.Card ? pair.Card->StandIns : FieldSet{});
   }
 
   // Kept as the last sync left it: its entry stays.
@@ -325,7 +326,8 @@ class Planner {
     if (pair.Settled) return;
     if (decision.Action == PairAction::kUpdate && AnyField(decision.ToCard)) {
       if (!CardParsed(pair)) return;
-      CardBytes patched = PatchedCard(*pair.Card, decision.Merged, decision.ToCard);
+      CardBytes patched =
+          PatchedCard(*pair.Card, decision.Merged, decision.ToCard, decision.Beside);
       // A field the card cannot take from the book (a home number emptied while the card gives
       // its mobile there) leaves its bytes as they are: nothing is written.
       if (patched.Bytes == *pair.Card->Bytes) return;

@@ -50,7 +50,8 @@ struct SyncStep {
   DataItem Person{};
   std::string File;
   FileStamp Stamp;  // the card's as it was read (kPatchCard, kRemoveCard)
-  std::string Bytes;  // the card's new bytes; a person removed from the book as a card, for the trash
+  std::string
+      Bytes;  // the card's new bytes; a person removed from the book as a card, for the trash
   std::vector<std::string> Lines;       // for standard error, each without "Kinfolio: "
   std::optional<SyncStateEntry> Entry;  // the pair's entry in the next state, on its last step
   std::optional<SyncStateEntry> Kept;   // the last sync's entry, for a patch that cannot be put

@@ -363,8 +363,7 @@ bool operator==(const SyncStateEntry& a, const SyncStateEntry& b) {
 }
 
 bool operator==(const SyncState& a, const SyncState& b) {
-  return a.Book == b.Book && a.Letters == b.Letters && a.Entries == b.Entries &&
-         a.Told == b.Told;
+  return a.Book == b.Book && a.Letters == b.Letters && a.Entries == b.Entries && a.Told == b.Told;
 }
 
 std::string WriteSyncState(const SyncState& state) {

@@ -47,7 +47,7 @@ struct SyncState {
   // The mapping of other programs' texts into the book's letters that fitted the cards
   // (BookLettersMapping); when it changes, every card is fitted again.
   std::string Letters;
-  int ReadVersion = 0;            // the version its text had (0 for a state made now)
+  int ReadVersion = 0;  // the version its text had (0 for a state made now)
   // The same book and entries (the version read aside).
   friend bool operator==(const SyncState&, const SyncState&);
 };

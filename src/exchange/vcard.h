@@ -92,7 +92,13 @@ std::string CardUid(const Card& card);
 // card gave none). BDAY in the place and form of the card's, NOTE anew. A field the item has empty
 // removes its property. Every other line, component and parameter stays as it was (EMAIL, PHOTO,
 // ORG, other numbers and addresses, X- properties, groups, the byte order mark), and a card that
-// already gives the item is left byte for byte as it is.
-void PatchCard(Card& card, const DataItem& item);
+// already gives the item is left byte for byte as it is. A number in `beside` goes into a new TEL
+// of its kind, the one it was read from staying as it is (a pair made now, whose card gave a
+// mobile as the home number: the mobile stays beside the book's home number).
+void PatchCard(Card& card, const DataItem& item, const PerField<bool>& beside = {});
+
+// The book's numbers that the card gives from a TEL of another kind (a mobile or another number
+// as the home one, a mobile as the work one): stand-ins, not the card's own home or work number.
+PerField<bool> StandInPhones(const Card& card);
 
 }  // namespace kinfolio::exchange

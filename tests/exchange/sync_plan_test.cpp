@@ -328,9 +328,10 @@ TEST(PlanSync, CountsAndTheBytesOfAPatch) {
   expected.replace(expected.find("555 0102"), 8, "555 9999");
   EXPECT_EQ(steps[0].Bytes, expected);
   EXPECT_EQ(steps[0].Entry->Digest, DigestOf(expected));
-  EXPECT_EQ(SummaryLine(CountsOf(steps)),
-            "0 added to the book, 0 changed in the book, 0 removed from the book, 0 added to the "
-            "folder, 1 changed in the folder, 0 removed from the folder, 0 left out, 0 put in the trash");
+  EXPECT_EQ(
+      SummaryLine(CountsOf(steps)),
+      "0 added to the book, 0 changed in the book, 0 removed from the book, 0 added to the "
+      "folder, 1 changed in the folder, 0 removed from the folder, 0 left out, 0 put in the trash");
 }
 
 // A book change to what the card gives already (the two sides held different numbers, and the
@@ -441,6 +442,27 @@ TEST(PlanSync, LinesOfWhatStaysAreSaidOnce) {
   EXPECT_FALSE(PlanSync({}, {}, changed, kRoom, SyncHooks{}, told)[0].Told);
   std::vector<FolderCard> added{CardOfBytes("a.vcf", kStamp, CardText(Ann()))};
   EXPECT_TRUE(PlanSync({}, {}, added, kRoom, SyncHooks{})[0].ToldKey.empty());
+}
+
+// A card that gives a mobile as the home number, paired now with a person whose home number
+// differs: the card gains the book's number as a home TEL, the mobile stays.
+TEST(PlanSync, AFirstPairingKeepsTheCardsMobile) {
+  const std::string mobile =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:m\r\nN:Lee;Ann;;;\r\nFN:Ann Lee\r\n"
+      "item1.TEL;type=pref:0412 555 999\r\nitem1.X-ABLabel:mobile\r\nBDAY:1980-04-05\r\n"
+      "END:VCARD\r\n";
+  std::vector<FolderCard> cards{CardOfBytes("m.vcf", kStamp, mobile)};
+  ASSERT_EQ(cards[0].Fitted.HomePhone.View(), "0412 555 999");
+  const DataItem ann = Ann();  // home 555 0102
+  const std::vector<SyncStep> steps =
+      PlanSync({}, {{1, FieldsOf(ann), PersonUuid(ann)}}, cards, kRoom, SyncHooks{});
+  ASSERT_EQ(KindsOf(steps), std::vector<StepKind>{K::kPatchCard});
+  std::string expected = mobile;
+  expected.insert(expected.find("END:VCARD"), "TEL;TYPE=home:555 0102\r\n");
+  EXPECT_EQ(steps[0].Bytes, expected);
+  ASSERT_TRUE(steps[0].Entry);
+  EXPECT_EQ(steps[0].Entry->Base.Card.HomePhone.View(), "555 0102");
+  EXPECT_EQ(steps[0].Entry->Base.Book.HomePhone.View(), "555 0102");
 }
 
 // Removals come first, so the room they make serves the additions.
