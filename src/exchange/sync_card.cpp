@@ -77,6 +77,8 @@ bool ParseCard(FolderCard& card, std::optional<std::string> bytes) {
     return false;
   }
   Understand(card, *cards);
+  // The parsed card keeps every line as read: the bytes are not needed again.
+  card.Bytes.reset();
   return card.Readable();
 }
 

@@ -29,7 +29,7 @@ struct FolderCard {
   std::string Error;                  // why it is left out; "" when the book can read it
   bool HasName = true;
   FieldSet StandIns{};               // numbers it gives from a TEL of another kind (StandInPhones)
-  std::optional<std::string> Bytes;  // its bytes, once read
+  std::optional<std::string> Bytes;  // its bytes, read and not yet parsed
   std::optional<Card> Held;          // its properties, each keeping its lines, once parsed
 
   bool Readable() const { return Error.empty(); }

@@ -85,6 +85,10 @@ bool SameName(std::string_view a, std::string_view b) {
 }  // namespace
 
 bool SamePerson(const DataItem& then, const DataItem& now) {
+  // Most people are as they were.
+  if (SameFields(then, now)) {
+    return Filled(now, PersonField::kLastname) || Filled(now, PersonField::kFirstname);
+  }
   int agree = 0;
   int differ = 0;
   bool name_agrees = false;
