@@ -315,8 +315,15 @@ FolderLock::~FolderLock() {
 
 Result<void, FolderLock::Problem> FolderLock::Take(std::string_view folder, std::string_view name) {
   Release();
-  fd_ = ::open(PathIn(folder, name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const std::string path = PathIn(folder, name);
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  // A lock file another user made (root, syncing this user's folder) locks as well read-only.
+  if (fd_ < 0 && errno == EACCES) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd_ < 0) return Failure<Problem>{std::strerror(errno), Problem::kFailed};
+  // Made by root in a user's folder, it is the folder owner's, as the cards and the state are.
+  if (struct stat owner{}; ::geteuid() == 0 && ::stat(PathIn(folder, "").c_str(), &owner) == 0) {
+    (void)::fchown(fd_, owner.st_uid, owner.st_gid);
+  }
   if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return {};
   const int error = errno;
   Release();
