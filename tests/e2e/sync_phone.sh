@@ -63,8 +63,11 @@ code=$(curl -s -o /dev/null -w '%{http_code}' -u phone:phone -X MKCOL "$url" \
 </prop></set></mkcol>')
 require "the address book is made on the server" [ "$code" = 201 ]
 
-# --- vdirsyncer, set as the README says (conflict_resolution = "a wins"), and khard, whose
-# editor changes the note of the card it is given, as a user editing in khard would.
+# --- vdirsyncer, with the conflict_resolution the README sets, and khard, whose editor changes
+# the note of the card it is given, as a user editing in khard would.
+readme=${KINFOLIO_SOURCE:?}/README.md
+resolution=$(sed -n 's/^conflict_resolution = //p' "$readme")
+require "the README sets vdirsyncer's conflict_resolution" [ -n "$resolution" ]
 export VDIRSYNCER_CONFIG=$w/vdirsyncer.conf
 cat >"$VDIRSYNCER_CONFIG" <<EOF
 [general]
@@ -74,7 +77,7 @@ status_path = "$w/vdirsyncer-status/"
 a = "phone_local"
 b = "phone_remote"
 collections = null
-conflict_resolution = "a wins"
+conflict_resolution = $resolution
 
 [storage phone_local]
 type = "filesystem"
@@ -328,7 +331,7 @@ tracer=$!
 # Waits on the sync's new file itself, or the sync's end.
 until [ -n "$(find "$dir" -maxdepth 1 -name '.kinfolio-new-*')" ] || ! kill -0 "$tracer" 2>/dev/null; do :; done
 expect "khard writes its note while the sync waits to replace the card" khard_edit "Dee Dunn"
-kill -KILL "$tracer"
+kill -KILL "$tracer" 2>/dev/null
 wait "$tracer" 2>/dev/null
 until [ -s "$w/race.rc" ]; do sleep 0.05; done
 expect "the sync ends, naming the card that changed meanwhile" \
@@ -370,9 +373,22 @@ expect "vdirsyncer uploads it: the server has Eve's card again, with its EMAIL a
 # only the phone changed, and vdirsyncer goes on even without a conflict_resolution (null, which
 # stops at a card changed on both sides). The line it replaces leaves the sync's change in the
 # folder until the next run, and there the same phone edit stops vdirsyncer.
+# The line is run as the README gives it, on the script's folder and book, with the program under
+# test as `kinfolio`; the man page gives the same line.
+line=$(sed -n 's/^\(vdirsyncer sync && kinfolio --sync .*\)$/\1/p' "$readme")
+require "the README gives the line with two vdirsyncer runs" \
+  [ "$line" = "vdirsyncer sync && kinfolio --sync ~/.contacts/phone && vdirsyncer sync" ]
+man_line=${line//--/'\-\-'}
+expect "the man page gives the same line, in SYNC and in its examples" \
+  eval '[ "$(grep -cxF -- "$man_line" "$KINFOLIO_SOURCE/man/kinfolio.1")" = 2 ]'
+mkdir -p "$w/bin"
+ln -s "$bin" "$w/bin/kinfolio"
 sed '/^conflict_resolution/d' "$VDIRSYNCER_CONFIG" >"$w/vdirsyncer-null.conf"
 null_vsync() { VDIRSYNCER_CONFIG=$w/vdirsyncer-null.conf vdirsyncer sync >>"$w/vdirsyncer.log" 2>&1; }
-readme_line() { null_vsync && "$bin" --sync "$dir" "/F$book" >"$w/out" 2>"$w/err" && null_vsync; }
+readme_line() {
+  PATH=$w/bin:$PATH VDIRSYNCER_CONFIG=$w/vdirsyncer-null.conf \
+    sh -c "${line/"~/.contacts/phone"/"$dir /F$book"}" >>"$w/vdirsyncer.log" 2>&1
+}
 book_edit "Dunn|Dee|" message="book says"
 expect "the line runs with a change in the book" readme_line
 require "the phone changes Dee's home number" phone_edit dee-4 \
@@ -392,9 +408,9 @@ expect "with the old line, the next run's vdirsyncer stops at the card changed o
   eval '! null_vsync && grep -q "One item changed on both sides" "$w/vdirsyncer.log"'
 
 # 10. That conflict, or a phone edit in the seconds between the sync and the second vdirsyncer
-# run, is settled by "a wins": the folder's card, the sync's merge, goes up, and the book's edit
-# is not undone.
-expect "vdirsyncer with a wins settles the conflict and goes on" vsync
+# run, is settled by the README's setting ("a wins"): the folder's card, the sync's merge, goes
+# up, and the book's edit is not undone.
+expect "vdirsyncer as the README sets it settles the conflict and goes on" vsync
 get dee-4
 expect "the server has the sync's card, with the book's note" server_is dee-4 NOTE "NOTE:old line"
 ksync
