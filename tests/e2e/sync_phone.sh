@@ -186,8 +186,8 @@ server_cards() {
 }
 
 # --- Kinfolio and its book.
-ksync() { # ksync [ARGS]: the sync, its output in $w/out and $w/err, its status in rc
-  "$bin" --sync "$dir" "/F$book" "$@" >"$w/out" 2>"$w/err"
+ksync() { # the sync, its output in $w/out and $w/err, its status in rc
+  "$bin" --sync "$dir" "/F$book" >"$w/out" 2>"$w/err"
   rc=$?
 }
 summary_is() { # summary_is "a b c d e f g [h]": the counts of the summary line, rc 0
@@ -366,7 +366,7 @@ expect "moved back, the card comes into the book" \
   eval 'summary_is "1 0 0 0 0 0 0" && has_person "Eaton|Eve|" "|555 0500||4/3/1970|"'
 vsync
 expect "vdirsyncer uploads it: the server has Eve's card again, with its EMAIL and PHOTO" \
-  eval 'get eve-5 && kept eve-5 UID EMAIL PHOTO'
+  eval 'get eve-5 && kept eve-5 UID EMAIL PHOTO && [ "$(server_cards)" = 5 ]'
 
 # 9. The README's line: vdirsyncer sync && kinfolio --sync DIR && vdirsyncer sync. The book's
 # change reaches the server in the same run, so a phone edit before the next run changes a card
