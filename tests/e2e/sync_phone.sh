@@ -253,7 +253,8 @@ expect "the book's Bob keeps his home number and his note" \
 expect "the two notes are told, naming Bob" grep -q 'Bob Kim.*"book note" in the book and "phone note"' "$w/err"
 vsync
 get bob-2
-expect "the server's card gains the book's number as a home TEL" server_is bob-2 "TEL;TYPE=HOME" "TEL;TYPE=HOME:555 0900"
+expect "the server's card gains the book's number as a home TEL" server_is bob-2 "TEL;TYPE=home" "TEL;TYPE=home:555 0900"
+expect "and keeps its mobile" server_is bob-2 "TEL;TYPE=CELL" "TEL;TYPE=CELL:+1 555 0901"
 expect "and keeps its mobile, EMAIL, UID and note" kept bob-2 "TEL;TYPE=CELL" EMAIL UID NOTE
 ksync
 expect "the next sync tells the notes no more" \
