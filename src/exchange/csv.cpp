@@ -11,12 +11,11 @@
 
 namespace kinfolio::exchange {
 
-std::string ReadCsv(std::string_view file, const ContactSink& each,
-                    std::vector<std::string>& notes) {
+Done ReadCsv(std::string_view file, const ContactSink& each, std::vector<std::string>& notes) {
   const csv::FileText decoded = csv::DecodeFile(file);
   const std::string_view text = decoded.Text();
   const std::optional<ByteCharset> bytes = decoded.Bytes;
-  if (std::string why = csv::NotText(file, text); !why.empty()) return why;
+  if (std::string why = csv::NotText(file, text); !why.empty()) return Failure<>{std::move(why)};
   bool sep_line = false;
   const char separator = csv::FindSeparator(text, sep_line);
   csv::FieldReader reader(text, separator);
@@ -24,9 +23,9 @@ std::string ReadCsv(std::string_view file, const ContactSink& each,
   if (csv::Field field; sep_line) reader.Next(field, error);  // Excel's "sep=" line
   while (reader.SkipLineEnd()) {
   }
-  if (reader.AtEnd()) return "";  // an empty file holds no people, as a header row alone
+  if (reader.AtEnd()) return {};  // an empty file holds no people, as a header row alone
   std::optional<csv::Layout> layout = csv::ReadHeader(reader, bytes, error);
-  if (!layout) return error;
+  if (!layout) return Failure<>{error};
 
   csv::RowValues row(*layout);
   csv::RowRead read;
@@ -34,11 +33,11 @@ std::string ReadCsv(std::string_view file, const ContactSink& each,
     if (reader.SkipLineEnd()) continue;  // an empty line
     const int line = reader.Line();
     row.Clear();
-    if (!csv::ReadRow(reader, bytes, *layout, row, read, error)) return error;
+    if (!csv::ReadRow(reader, bytes, *layout, row, read, error)) return Failure<>{error};
     if (!read.AnyValue) continue;  // a row of empty fields
     if (read.Fields != layout->Columns) {
-      return "line " + std::to_string(line) + " has " + std::to_string(read.Fields) +
-             " fields, the header row " + std::to_string(layout->Columns);
+      return Failure<>{"line " + std::to_string(line) + " has " + std::to_string(read.Fields) +
+                       " fields, the header row " + std::to_string(layout->Columns)};
     }
     if (each) {
       std::vector<std::string> left_out;
@@ -49,17 +48,18 @@ std::string ReadCsv(std::string_view file, const ContactSink& each,
   if (std::string line = csv::IgnoredColumnsLine(text, separator, *layout, bytes); !line.empty()) {
     notes.push_back(std::move(line));
   }
-  return "";
+  return {};
 }
 
 ReadResult ReadCsv(std::string_view file) {
   ReadResult result;
-  result.Error = ReadCsv(
+  const Done read = ReadCsv(
       file,
       [&result](Contact&& contact, std::vector<std::string>&& /*left_out*/) {
         result.Contacts.push_back(std::move(contact));
       },
       result.Notes);
+  if (!read) result.Error = read.Why();
   if (!result.Ok()) {
     result.Contacts.clear();
     result.Notes.clear();

@@ -9,6 +9,7 @@
 
 #include "exchange/person.h"
 #include "store/book.h"
+#include "text/result.h"
 
 namespace kinfolio::exchange {
 
@@ -18,8 +19,8 @@ std::string WriteCsv(const std::vector<DataItem>& items);
 // Reads the rows of a file after its header one at a time, handing each person to `each` as soon
 // as the row is read: besides the text of the file (and its UTF-8 copy when it is UTF-16), the
 // memory needed is a few times the longest row, whatever the number of rows or columns. With no
-// `each`, the file is only checked. Returns why the file cannot be read, or "" when all of it was
-// read (people handed over before a fault are not to be used then).
+// `each`, the file is only checked. Done when all of it was read, else a failure saying why
+// (people handed over before a fault are not to be used then).
 //
 // The file may be UTF-8 (with or without a byte order mark) or UTF-16 with a byte order mark;
 // one that is not valid UTF-8 is Windows-1252, or Mac OS Roman when its lines end in CR alone.
@@ -31,8 +32,7 @@ std::string WriteCsv(const std::vector<DataItem>& items);
 // over; a file of blank lines or none, like a header row alone, holds nobody. The file is refused
 // when a row has another number of fields than the header, a quoted field never ends, or the
 // header names no column a name is read from.
-std::string ReadCsv(std::string_view file, const ContactSink& each,
-                    std::vector<std::string>& notes);
+Done ReadCsv(std::string_view file, const ContactSink& each, std::vector<std::string>& notes);
 
 // Every row of a file at once, for files known to be small; the values left out are not kept.
 ReadResult ReadCsv(std::string_view file);

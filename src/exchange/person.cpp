@@ -41,7 +41,6 @@ std::string_view ExportedFirstname(const DataItem& item) {
   return first == kOneNameFirstname ? std::string_view() : first;
 }
 
-
 // The phonetic name of a name field; "" for the other fields.
 std::string_view PhoneticOf(const Contact& contact, PersonField field) {
   if (field == PersonField::kLastname) return contact.PhoneticLastname;

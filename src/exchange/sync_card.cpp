@@ -41,6 +41,7 @@ void Understand(FolderCard& card, std::vector<Card>& cards) {
     card.Unparsable = true;
     return;
   }
+  card.StandIns = StandInPhones(*card.Held);
   FittedPerson fitted = FitContact(contact);
   if (fitted.Unwritten) {
     // Its names would be "?" now and Latin letters in a run that can write them: not a change.
@@ -89,16 +90,19 @@ bool ParseCard(FolderCard& card, std::optional<std::string> bytes) {
     return false;
   }
   Understand(card, *cards);
+  // The parsed card keeps every line as read: the bytes are not needed again.
+  card.Bytes.reset();
   return card.Readable();
 }
 
-CardBytes PatchedCard(const FolderCard& card, const DataItem& person, const FieldSet& fields) {
+CardBytes PatchedCard(const FolderCard& card, const DataItem& person, const FieldSet& fields,
+                      const FieldSet& beside) {
   DataItem wanted = card.Fitted;
   for (const PersonField field : kPersonFields) {
     if (fields[field]) CopyValue(wanted, person, field);
   }
   Card patched = *card.Held;
-  PatchCard(patched, wanted);
+  PatchCard(patched, wanted, beside);
   CardBytes out;
   AppendCard(out.Bytes, patched);
   out.Fitted = FittedOf(patched);

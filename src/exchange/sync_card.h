@@ -34,7 +34,8 @@ struct FolderCard {
   std::string GroupName;
   std::vector<std::string> Members;
   std::vector<std::string> Categories;  // its CATEGORIES values
-  std::optional<std::string> Bytes;     // its bytes, once read
+  FieldSet StandIns{};                  // numbers it gives from a TEL of another kind (StandInPhones)
+  std::optional<std::string> Bytes;     // its bytes, read and not yet parsed
   std::optional<Card> Held;             // its properties, each keeping its lines, once parsed
 
   bool Readable() const { return Error.empty(); }
@@ -64,7 +65,8 @@ struct CardBytes {
 // exchange/vcard.h: only the book's properties for those fields change, every other line stays
 // byte for byte). The card's other fields are left as its fitted view gives them. Requires a
 // parsed card.
-CardBytes PatchedCard(const FolderCard& card, const DataItem& person, const FieldSet& fields);
+CardBytes PatchedCard(const FolderCard& card, const DataItem& person, const FieldSet& fields,
+                      const FieldSet& beside = {});
 
 // A new vCard 3.0 of the person with the UID `uid`, with CRLF line ends; in the group `category`
 // of CATEGORIES when that is not empty.

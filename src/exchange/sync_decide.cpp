@@ -85,6 +85,10 @@ bool SameName(std::string_view a, std::string_view b) {
 }  // namespace
 
 bool SamePerson(const DataItem& then, const DataItem& now) {
+  // Most people are as they were.
+  if (SameFields(then, now)) {
+    return Filled(now, PersonField::kLastname) || Filled(now, PersonField::kFirstname);
+  }
   int agree = 0;
   int differ = 0;
   bool name_agrees = false;
@@ -123,7 +127,7 @@ namespace {
 
 // Nothing either side holds is lost when a pair is first made: a field empty on one side takes
 // the other's value, and one filled differently on both sides stays as it is on each.
-PairDecision FirstPairing(const DataItem& book, const DataItem& card) {
+PairDecision FirstPairing(const DataItem& book, const DataItem& card, const FieldSet& stand_ins) {
   PairDecision decision;
   decision.Merged = FieldsOf(book);
   for (const PersonField field : kPersonFields) {
@@ -131,8 +135,9 @@ PairDecision FirstPairing(const DataItem& book, const DataItem& card) {
     if (!Filled(book, field)) {
       decision.ToBook[field] = true;
       CopyValue(decision.Merged, card, field);
-    } else if (!Filled(card, field)) {
+    } else if (!Filled(card, field) || stand_ins[field]) {
       decision.ToCard[field] = true;
+      decision.Beside[field] = stand_ins[field];
     } else {
       decision.Differing[field] = true;
     }
@@ -145,13 +150,14 @@ PairDecision FirstPairing(const DataItem& book, const DataItem& card) {
 }  // namespace
 
 PairDecision DecidePair(const std::optional<PairBase>& base, const std::optional<DataItem>& book,
-                        const std::optional<DataItem>& card, bool card_rewritten) {
+                        const std::optional<DataItem>& card, bool card_rewritten,
+                        const FieldSet& card_stand_ins) {
   PairDecision decision;
   if (!book && !card) {
     decision.Action = PairAction::kForget;
     return decision;
   }
-  if (book && card && !base) return FirstPairing(*book, *card);
+  if (book && card && !base) return FirstPairing(*book, *card, card_stand_ins);
   if (book && card) {
     const DataItem& book_then = base->Book;
     const DataItem& card_then = base->Card;

@@ -54,6 +54,7 @@ struct PairDecision {
   FieldSet ToCard{};     // fields the card takes from the book
   FieldSet Conflicts{};  // changed on both sides to different values: the card's won
   FieldSet Differing{};  // at a first pairing, filled differently on both sides: each keeps its own
+  FieldSet Beside{};  // ToCard fields whose card value is a stand-in, which stays beside the book's
 };
 
 // The last sync's view of a pair: the book person's fields and the card's fitted fields then.
@@ -67,7 +68,10 @@ struct PairBase {
 // (Differing). `book` and `card` are empty when that side was deleted; `card` is the
 // card's fitted view, and `card_rewritten` says the card's bytes differ from the last sync's
 // (a change outside the book's fields is still a change for a deletion on the other side).
+// `card_stand_ins` are the numbers the card gives from a TEL of another kind (StandInPhones): at
+// a first pairing the book's own number goes beside such a one.
 PairDecision DecidePair(const std::optional<PairBase>& base, const std::optional<DataItem>& book,
-                        const std::optional<DataItem>& card, bool card_rewritten);
+                        const std::optional<DataItem>& card, bool card_rewritten,
+                        const FieldSet& card_stand_ins = {});
 
 }  // namespace kinfolio::exchange

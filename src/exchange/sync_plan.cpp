@@ -202,7 +202,8 @@ class Planner {
       // A card renamed with its bytes as they were is no change.
       rewritten = !pair.Last || pair.Last->Digest != pair.Card->Digest;
     }
-    return DecidePair(base, person, fitted, rewritten);
+    return DecidePair(base, person, fitted, rewritten,
+                      pair.Card ? pair.Card->StandIns : FieldSet{});
   }
 
   static std::string BookFullLine(const std::string& who) {
@@ -484,10 +485,11 @@ class Planner {
     if (pair.Settled) return;
     if (decision.Action == PairAction::kUpdate && AnyField(decision.ToCard)) {
       if (!CardParsed(pair)) return;
-      CardBytes patched = PatchedCard(*pair.Card, decision.Merged, decision.ToCard);
+      CardBytes patched =
+          PatchedCard(*pair.Card, decision.Merged, decision.ToCard, decision.Beside);
       // A field the card cannot take from the book (a home number emptied while the card gives
       // its mobile there) leaves its bytes as they are: nothing is written.
-      if (patched.Bytes == *pair.Card->Bytes) return;
+      if (DigestOf(patched.Bytes) == pair.Card->Digest) return;
       SyncStep step = StepOf(StepKind::kPatchCard);
       step.File = pair.Card->File;
       step.Stamp = pair.Card->Stamp;
@@ -695,8 +697,9 @@ bool IsThisBooksState(const SyncState& state, std::string_view book_path,
   for (const SyncStateEntry& entry : state.Entries) {
     const auto it = by_slot.find(entry.Slot);
     if (it != by_slot.end() && SamePerson(entry.Base.Book, *it->second)) ++found;
+    if (2 * found >= state.Entries.size()) return true;
   }
-  return 2 * found >= state.Entries.size();
+  return state.Entries.empty();
 }
 
 }  // namespace kinfolio::exchange

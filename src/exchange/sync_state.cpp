@@ -217,12 +217,15 @@ void AppendPair(std::string& out, const SyncStateEntry& entry) {
   AppendColumn(out, "digest", entry.Digest);
   if (!entry.Categories.empty()) AppendColumn(out, "categories", JoinText(entry.Categories));
   if (entry.Outside) out += "\toutside=1";
-  for (const auto& [side, item] :
-       {std::pair{"book.", &entry.Base.Book}, std::pair{"card.", &entry.Base.Card}}) {
-    for (const PersonFieldInfo& info : kPersonFieldTable) {
-      out += '\t' + FieldKey(side, info) + '=';
-      AppendFieldValue(out, *item, info);
-    }
+  // The card's side only where it differs from the book's: most cards give what the book holds.
+  for (std::size_t i = 0; i < FieldKeys().size(); ++i) {
+    const PersonFieldInfo& info = kPersonFieldTable[i % kPersonFieldCount];
+    const bool card = i >= kPersonFieldCount;
+    if (card && SameValue(entry.Base.Book, entry.Base.Card, info.Field)) continue;
+    out += '\t';
+    out += FieldKeys()[i];
+    out += '=';
+    AppendFieldValue(out, card ? entry.Base.Card : entry.Base.Book, info);
   }
   out += '\n';
 }
@@ -271,11 +274,18 @@ bool TakePairColumn(SyncStateEntry& entry, std::size_t at, std::string_view valu
 std::optional<SyncStateEntry> PairOf(const StateLine& line) {
   SyncStateEntry entry;
   std::array<bool, kPairKeys> seen{};
+  const std::unordered_map<std::string_view, std::size_t>& keys = PairKeys();
   for (const auto& [key, value] : line.Columns) {
-    const auto found = PairKeys().find(key);
-    if (found == PairKeys().end()) continue;  // a key of a later version
+    const auto found = keys.find(key);
+    if (found == keys.end()) continue;  // a key of a later version
     seen[found->second] = true;
     if (!TakePairColumn(entry, found->second, value)) return std::nullopt;
+  }
+  // A card field not written is the book's.
+  for (std::size_t i = 0; i < kPersonFieldCount; ++i) {
+    if (seen[5 + kPersonFieldCount + i]) continue;
+    CopyValue(entry.Base.Card, entry.Base.Book, kPersonFieldTable[i].Field);
+    seen[5 + kPersonFieldCount + i] = true;
   }
   if (std::find(seen.begin(), seen.end(), false) != seen.end()) return std::nullopt;
   if (const std::optional<std::string> categories = line.Text("categories")) {

@@ -19,6 +19,7 @@
 // Each line is a kind and its key=value columns; values have bytes outside printable ASCII and
 // "%" as %XX. A reader passes over kinds and keys it does not know, so later versions can add
 // them; a state of a newer version, or a damaged or cut one, is refused, never taken as empty.
+// A pair's card.* fields are written only where they differ from its book.* fields.
 // Version 1 (tab-separated columns in the order of the field table) is still read and is
 // written again as version 2.
 

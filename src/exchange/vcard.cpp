@@ -455,7 +455,7 @@ void RemoveWithLabels(Card& card, const std::vector<const Property*>& gone) {
 
 // The TEL each changed number was read from (ChoosePhones) takes the book's number, or goes when
 // the book's is empty; a number the card did not give is a new TEL of its kind.
-void PatchPhones(Card& card, const PatchView& view) {
+void PatchPhones(Card& card, const PatchView& view, const PerField<bool>& beside) {
   const CardPhones phones = PhonesOf(card);
   const ChosenPhones chosen = ChoosePhones(phones.Phones);
   struct Number {
@@ -470,7 +470,7 @@ void PatchPhones(Card& card, const PatchView& view) {
   for (const Number& n : numbers) {
     if (!view.Changed(n.Field)) continue;
     const std::string& number = view.Wanted[n.Field];
-    Property* tel = n.From ? &card.Properties[phones.At[*n.From]] : nullptr;
+    Property* tel = n.From && !beside[n.Field] ? &card.Properties[phones.At[*n.From]] : nullptr;
     if (number.empty()) {
       if (tel) gone.push_back(tel);
     } else if (tel) {
@@ -598,7 +598,20 @@ Card CardOfPerson(const DataItem& item, std::string_view uid, CardVersion versio
   return card;
 }
 
-void PatchCard(Card& card, const DataItem& item) {
+PerField<bool> StandInPhones(const Card& card) {
+  const CardPhones phones = PhonesOf(card);
+  const ChosenPhones chosen = ChoosePhones(phones.Phones);
+  PerField<bool> stand_ins;
+  if (chosen.HomeAt) {
+    stand_ins[PersonField::kHomePhone] = phones.Phones[*chosen.HomeAt].Kind != PhoneKind::kHome;
+  }
+  if (chosen.WorkAt) {
+    stand_ins[PersonField::kWorkPhone] = phones.Phones[*chosen.WorkAt].Kind != PhoneKind::kWork;
+  }
+  return stand_ins;
+}
+
+void PatchCard(Card& card, const DataItem& item, const PerField<bool>& beside) {
   const Contact read = ContactOfCard(card);
   const PatchView view{.Spelled = SpelledNames(read),
                        .Now = ContactOf(FitContact(read).Item),
@@ -611,7 +624,7 @@ void PatchCard(Card& card, const DataItem& item) {
     PatchAddress(card, view);
   }
   if (view.Changed(PersonField::kHomePhone) || view.Changed(PersonField::kWorkPhone)) {
-    PatchPhones(card, view);
+    PatchPhones(card, view, beside);
   }
   if (view.Changed(PersonField::kBirthDate)) PatchBirthday(card, item);
   if (view.Changed(PersonField::kMessage)) PatchNote(card, view.Wanted[PersonField::kMessage]);
@@ -684,24 +697,25 @@ ReadResult ReadVCards(std::string_view file) {
   return reader.Finish();
 }
 
-std::string ReadVCardPieces(const NextPiece& next, const ContactSink& each,
-                            std::vector<std::string>& notes) {
+Done ReadVCardPieces(const NextPiece& next, const ContactSink& each,
+                     std::vector<std::string>& notes) {
   // Without `each`, the people are read and let go, never kept.
   ContactSink sink = each;
   if (!sink) sink = [](Contact&&, std::vector<std::string>&&) {};
   VCardReader reader(std::move(sink));
   while (true) {
     const std::optional<std::string_view> piece = next();
-    if (!piece) return "it cannot be read";
+    if (!piece) return Failure<>{"it cannot be read"};
     if (piece->empty() || !reader.Feed(*piece)) break;
   }
   ReadResult read = reader.Finish();
   notes = std::move(read.Notes);
-  return read.Error;
+  if (!read.Ok()) return Failure<>{read.Error};
+  return {};
 }
 
-std::string ReadVCardText(std::string_view file, const ContactSink& each,
-                          std::vector<std::string>& notes) {
+Done ReadVCardText(std::string_view file, const ContactSink& each,
+                   std::vector<std::string>& notes) {
   bool given = false;
   return ReadVCardPieces(
       [&]() -> std::optional<std::string_view> {

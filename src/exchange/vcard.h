@@ -12,6 +12,7 @@
 #include "exchange/card.h"
 #include "exchange/person.h"
 #include "store/book.h"
+#include "text/result.h"
 
 namespace kinfolio::exchange {
 
@@ -55,15 +56,14 @@ ReadResult ReadVCards(std::string_view file);
 using NextPiece = std::function<std::optional<std::string_view>()>;
 
 // Reads a file piece by piece with a VCardReader that hands each person to `each` (with no
-// `each`, only checks the file), puts the lines about the file as a whole in `notes`, and returns
-// why the file cannot be read ("it cannot be read" when a read fails), or "" when all of it was
-// read. Stops reading once the file is refused.
-std::string ReadVCardPieces(const NextPiece& next, const ContactSink& each,
-                            std::vector<std::string>& notes);
+// `each`, only checks the file), puts the lines about the file as a whole in `notes`; done when
+// all of it was read, else a failure saying why ("it cannot be read" when a read fails). Stops
+// reading once the file is refused.
+Done ReadVCardPieces(const NextPiece& next, const ContactSink& each,
+                     std::vector<std::string>& notes);
 
 // The same for a file given whole.
-std::string ReadVCardText(std::string_view file, const ContactSink& each,
-                          std::vector<std::string>& notes);
+Done ReadVCardText(std::string_view file, const ContactSink& each, std::vector<std::string>& notes);
 
 enum class CardVersion : std::uint8_t { k30, k40 };
 
@@ -94,7 +94,13 @@ std::string CardUid(const Card& card);
 // card gave none). BDAY in the place and form of the card's, NOTE anew. A field the item has empty
 // removes its property. Every other line, component and parameter stays as it was (EMAIL, PHOTO,
 // ORG, other numbers and addresses, X- properties, groups, the byte order mark), and a card that
-// already gives the item is left byte for byte as it is.
-void PatchCard(Card& card, const DataItem& item);
+// already gives the item is left byte for byte as it is. A number in `beside` goes into a new TEL
+// of its kind, the one it was read from staying as it is (a pair made now, whose card gave a
+// mobile as the home number: the mobile stays beside the book's home number).
+void PatchCard(Card& card, const DataItem& item, const PerField<bool>& beside = {});
+
+// The book's numbers that the card gives from a TEL of another kind (a mobile or another number
+// as the home one, a mobile as the work one): stand-ins, not the card's own home or work number.
+PerField<bool> StandInPhones(const Card& card);
 
 }  // namespace kinfolio::exchange

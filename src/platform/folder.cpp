@@ -90,11 +90,19 @@ Result<std::vector<FolderEntry>> ListFolder(std::string_view folder, std::string
 
 Result<FileStamp> StampOf(std::string_view folder, std::string_view name) {
   struct stat st {};
-  if (::stat(PathIn(folder, name).c_str(), &st) != 0) return Failure<>{std::strerror(errno)};
+  if (::fstatat(AT_FDCWD, PathIn(folder, name).c_str(), &st, 0) != 0) {
+    return Failure<>{std::strerror(errno)};
+  }
   return StampFrom(st);
 }
 
 namespace {
+
+// The metadata of `path` itself, read as the listing reads it (fstatat), so that both see the
+// same times.
+bool StatOfLink(const char* path, struct stat& st) {
+  return ::fstatat(AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
 
 // The file as it was read: its inode, size and modification time (a rename changes the change
 // time of the file it moves, so that is not compared).
@@ -168,7 +176,7 @@ FolderPut PutInPlace(const NewFile& file, const std::optional<FileStamp>& expect
   }
   if (Calls().RenameAt(AT_FDCWD, from, to, RENAME_EXCHANGE) != 0) return failed(errno);
   struct stat st {};
-  if (::lstat(from, &st) == 0 && SameFileAsRead(st, *expected)) {
+  if (StatOfLink(from, st) && SameFileAsRead(st, *expected)) {
     ::unlink(from);
     return {};
   }
@@ -231,13 +239,13 @@ Result<std::vector<FolderPut>> ReplaceFolderFiles(std::string_view folder,
   }
   std::vector<FolderPut> puts;
   puts.reserve(files.size());
-  for (std::size_t i = 0; i < files.size(); ++i) puts.push_back(PutInPlace(files[i], writes[i].Expected));
+  for (std::size_t i = 0; i < files.size(); ++i)
+    puts.push_back(PutInPlace(files[i], writes[i].Expected));
   return puts;
 }
 
-FolderPut MoveToSubfolder(std::string_view folder, std::string_view name,
-                          const FileStamp& expected, std::string_view subfolder,
-                          std::string_view moved_name) {
+FolderPut MoveToSubfolder(std::string_view folder, std::string_view name, const FileStamp& expected,
+                          std::string_view subfolder, std::string_view moved_name) {
   if (Done made = MakeSubfolder(folder, subfolder); !made) {
     return Failure<PutProblem>{made.Why(), PutProblem::kFailed};
   }
@@ -248,7 +256,7 @@ FolderPut MoveToSubfolder(std::string_view folder, std::string_view name,
     return Failure<PutProblem>{std::strerror(errno), PutProblem::kFailed};
   }
   struct stat st {};
-  if (::lstat(to.c_str(), &st) == 0 && SameFileAsRead(st, expected)) return {};
+  if (StatOfLink(to.c_str(), st) && SameFileAsRead(st, expected)) return {};
   // Rewritten meanwhile: it goes back, unless its name was taken again.
   if (Calls().RenameAt(AT_FDCWD, to.c_str(), from.c_str(), RENAME_NOREPLACE) != 0) {
     return Failure<PutProblem>{"it changed while the sync ran, and is kept as " + to,
@@ -307,8 +315,15 @@ FolderLock::~FolderLock() {
 
 Result<void, FolderLock::Problem> FolderLock::Take(std::string_view folder, std::string_view name) {
   Release();
-  fd_ = ::open(PathIn(folder, name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const std::string path = PathIn(folder, name);
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  // A lock file another user made (root, syncing this user's folder) locks as well read-only.
+  if (fd_ < 0 && errno == EACCES) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd_ < 0) return Failure<Problem>{std::strerror(errno), Problem::kFailed};
+  // Made by root in a user's folder, it is the folder owner's, as the cards and the state are.
+  if (struct stat owner{}; ::geteuid() == 0 && ::stat(PathIn(folder, "").c_str(), &owner) == 0) {
+    (void)::fchown(fd_, owner.st_uid, owner.st_gid);
+  }
   if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return {};
   const int error = errno;
   Release();

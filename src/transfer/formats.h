@@ -20,14 +20,13 @@ namespace kinfolio::transfer {
 
 struct Format {
   // Hands the people of a file to `each` one at a time (with no `each`, only checks the file),
-  // puts the lines about the file as a whole in `notes`, and returns why it cannot be read, or
-  // "" when all of it was read.
-  using Reader = std::string (*)(std::string_view file, const exchange::ContactSink& each,
-                                 std::vector<std::string>& notes);
+  // puts the lines about the file as a whole in `notes`; done when all of it was read, else a
+  // failure saying why.
+  using Reader = Done (*)(std::string_view file, const exchange::ContactSink& each,
+                          std::vector<std::string>& notes);
   // The same for a file read piece by piece, so that its size does not matter.
-  using PieceReader = std::string (*)(const exchange::NextPiece& next,
-                                      const exchange::ContactSink& each,
-                                      std::vector<std::string>& notes);
+  using PieceReader = Done (*)(const exchange::NextPiece& next, const exchange::ContactSink& each,
+                               std::vector<std::string>& notes);
   // The people in the order given; `today` (a full date) is for the formats that stamp it.
   using Writer = std::string (*)(const std::vector<DataItem>& people, const BirthDate& today);
 

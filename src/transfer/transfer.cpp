@@ -60,12 +60,12 @@ struct ImportFile {
   std::vector<std::string> Notes;
 };
 
-// One reading of the file through the format's reader: "" when all of it was read, else why not.
-std::string ReadPass(const TransferCommand& command, const ImportFile& file,
-                     const exchange::ContactSink& each, std::vector<std::string>& notes) {
+// One reading of the file through the format's reader: done when all of it was read.
+Done ReadPass(const TransferCommand& command, const ImportFile& file,
+              const exchange::ContactSink& each, std::vector<std::string>& notes) {
   if (!file.Streamed) return command.Kind->Read(file.Bytes, each, notes);
   platform::FileStream stream;
-  if (!stream.Open(command.File)) return "it cannot be opened";
+  if (!stream.Open(command.File)) return Failure<>{"it cannot be opened"};
   return command.Kind->ReadPieces([&stream] { return stream.Next(); }, each, notes);
 }
 
@@ -86,8 +86,8 @@ ImportFile ReadImportFile(const TransferCommand& command) {
     file.Bytes = std::move(*read);
   }
   // Checked as a whole, without keeping its people: a file with a fault anywhere adds nobody.
-  if (const std::string error = ReadPass(command, file, {}, file.Notes); !error.empty()) {
-    RefuseFile(command, error);
+  if (const Done read = ReadPass(command, file, {}, file.Notes); !read) {
+    RefuseFile(command, read.Why());
   }
   return file;
 }
@@ -103,12 +103,14 @@ exchange::ImportPlan PlanFile(const TransferCommand& command, const ImportFile& 
                               const exchange::ImportPlanner::LineSink& say) {
   exchange::ImportPlanner planner(book, today, say);
   std::vector<std::string> notes;
-  ReadPass(
+  // A file read again that no longer reads as it did (changed since the check) adds nobody.
+  const Done read = ReadPass(
       command, file,
       [&planner](exchange::Contact&& contact, std::vector<std::string>&& left_out) {
         planner.Add(contact, left_out);
       },
       notes);
+  if (!read) RefuseFile(command, read.Why());
   return planner.Finish();
 }
 

@@ -234,4 +234,41 @@ if [ "$(id -u)" -eq 0 ]; then
   check "Иван Петров is ???? ??????" eval 'people "$WORK/open.book" | grep -qxF "??????,????,1980-01-07"'
 fi
 
+# 7. A sync of a folder of those cards: the book takes the names in Latin letters, the cards keep
+# theirs. A second sync writes nothing; a phone number changed in the book changes only the TEL
+# of Иван Петров's card, his N and FN stay as they were; a state whose cards were fitted by
+# another mapping of the letters is fitted anew, and a name that now comes out otherwise reaches
+# the book.
+mkdir -p "$WORK/vdir"
+awk -v dir="$WORK/vdir" '/^BEGIN:VCARD/ { n++; file = sprintf("%s/card-%02d.vcf", dir, n) }
+  { print > file }' "$WORK/people.vcf"
+sb=$WORK/synced
+run "$sb" --sync "$WORK/vdir"
+check "a first sync takes the 13 people of the cards (got '$(cat "$WORK/out")')" \
+  grep -q '^13 added to the book, 0 changed in the book' "$WORK/out"
+check "the book holds their names in Latin letters" eval 'people "$sb" | cmp -s - "$WORK/expected"'
+(cd "$WORK/vdir" && stat -c '%n %i %Y %s' -- * .kinfolio-sync) >"$WORK/before"
+run "$sb" --sync "$WORK/vdir"
+(cd "$WORK/vdir" && stat -c '%n %i %Y %s' -- * .kinfolio-sync) >"$WORK/after"
+check "a second sync changes nothing ($(cat "$WORK/out"))" \
+  eval 'grep -q "^0 added to the book, 0 changed in the book, 0 removed from the book, 0 added to the folder, 0 changed" "$WORK/out" && cmp -s "$WORK/before" "$WORK/after"'
+ivan=$(grep -l '^N:Петров;Иван' "$WORK/vdir"/*.vcf)
+slot=$("$KINFOLIO_TOOLS/kinfolio_dumpbook" "$sb/KINFOLIO.DAT" | sed -n 's/^item \([0-9]*\) Petrov|Ivan|.*/\1/p')
+echo "update|$slot|Petrov|Ivan|7|1|1980|||0|555 0107||" |
+  "${KINFOLIO_TOOLS:?}/kinfolio_editbook" "$sb/KINFOLIO.DAT" >"$WORK/edit" || cat "$WORK/edit"
+run "$sb" --sync "$WORK/vdir"
+check "a phone changed in the book changes his card ($(cat "$WORK/out"))" \
+  grep -q ' 1 changed in the folder' "$WORK/out"
+check "which gains the TEL and keeps its N and FN byte for byte" \
+  eval 'grep -qx "TEL;TYPE=home:555 0107" "$ivan" && grep -qx "N:Петров;Иван;;;" "$ivan" && grep -qx "FN:Иван Петров" "$ivan"'
+# The state as a run without the module left it: his names as "?", another mapping.
+sed -i -e 's/^letters\tmapping=.*/letters\tmapping=0/' \
+  -e '/file=card-01.vcf/s/\.last-name=Petrov/.last-name=??????/g' "$WORK/vdir/.kinfolio-sync"
+echo "update|$slot|??????|Ivan|7|1|1980|||0|555 0107||" |
+  "${KINFOLIO_TOOLS:?}/kinfolio_editbook" "$sb/KINFOLIO.DAT" >"$WORK/edit" || cat "$WORK/edit"
+run "$sb" --sync "$WORK/vdir"
+check "under a new mapping the card is fitted anew and his name reaches the book ($(cat "$WORK/out"))" \
+  eval 'grep -q "^0 added to the book, 1 changed in the book, 0 removed from the book, 0 added to the folder, 0 changed" "$WORK/out" && people "$sb" | grep -qx "Petrov,Ivan,1980-01-07"'
+check "and the card is as it was" grep -qx "N:Петров;Иван;;;" "$ivan"
+
 finish "all checks of other scripts passed"

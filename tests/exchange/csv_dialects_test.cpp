@@ -50,12 +50,13 @@ Imported Import(std::string_view file) {
   ImportPlanner planner({}, BirthDate{5, 3, 2026},
                         [&imported](const std::string& line) { imported.Lines.push_back(line); });
   std::vector<std::string> notes;
-  imported.Error = ReadCsv(
+  const Done read = ReadCsv(
       file,
       [&planner](Contact&& contact, std::vector<std::string>&& left_out) {
         planner.Add(contact, left_out);
       },
       notes);
+  if (!read) imported.Error = read.Why();
   imported.Plan = planner.Finish();
   imported.Lines.insert(imported.Lines.begin(), notes.begin(), notes.end());
   return imported;

@@ -178,15 +178,17 @@ TEST(CsvRead, WorstShapesOf8MiBInLinearTime) {
   for (const Case& c : cases) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::string> notes;
-    const std::string error = ReadCsv(c.file, {}, notes);
+    const Done checked = ReadCsv(c.file, {}, notes);
+    const std::string error = checked ? std::string() : checked.Why();
     ImportPlanner planner({}, BirthDate{31, 12, 9999}, [](const std::string&) {});
-    if (error.empty()) {
-      ReadCsv(
+    if (checked) {
+      const Done read = ReadCsv(
           c.file,
           [&planner](Contact&& contact, std::vector<std::string>&& left_out) {
             planner.Add(contact, left_out);
           },
           notes);
+      EXPECT_TRUE(read) << c.shape;
     }
     const ImportPlan plan = planner.Finish();
     const auto took = std::chrono::steady_clock::now() - start;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/card.h"
 #include "exchange/people.h"
 #include "exchange/person.h"
 #include "exchange/person_uid.h"
@@ -444,6 +445,27 @@ TEST(PlanSync, LinesOfWhatStaysAreSaidOnce) {
   EXPECT_TRUE(PlanSync({}, {}, added, kRoom, SyncHooks{})[0].ToldKey.empty());
 }
 
+// A card that gives a mobile as the home number, paired now with a person whose home number
+// differs: the card gains the book's number as a home TEL, the mobile stays.
+TEST(PlanSync, AFirstPairingKeepsTheCardsMobile) {
+  const std::string mobile =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:m\r\nN:Lee;Ann;;;\r\nFN:Ann Lee\r\n"
+      "item1.TEL;type=pref:0412 555 999\r\nitem1.X-ABLabel:mobile\r\nBDAY:1980-04-05\r\n"
+      "END:VCARD\r\n";
+  std::vector<FolderCard> cards{CardOfBytes("m.vcf", kStamp, mobile)};
+  ASSERT_EQ(cards[0].Fitted.HomePhone.View(), "0412 555 999");
+  const DataItem ann = Ann();  // home 555 0102
+  const std::vector<SyncStep> steps =
+      PlanSync({}, {{1, FieldsOf(ann), PersonUuid(ann)}}, cards, kRoom, SyncHooks{});
+  ASSERT_EQ(KindsOf(steps), std::vector<StepKind>{K::kPatchCard});
+  std::string expected = mobile;
+  expected.insert(expected.find("END:VCARD"), "TEL;TYPE=home:555 0102\r\n");
+  EXPECT_EQ(steps[0].Bytes, expected);
+  ASSERT_TRUE(steps[0].Entry);
+  EXPECT_EQ(steps[0].Entry->Base.Card.HomePhone.View(), "555 0102");
+  EXPECT_EQ(steps[0].Entry->Base.Book.HomePhone.View(), "555 0102");
+}
+
 // Removals come first, so the room they make serves the additions.
 TEST(PlanSync, RemovalsMakeRoomForAdditions) {
   const std::string bob_card = NewCard(PersonItem("Kim", "Bob", 1, 2, 1970), "u-b").Bytes;
@@ -675,7 +697,8 @@ TEST(PlanSync, OutsideTheSelectionNothingIsTouched) {
       if (step.Kind != K::kPatchCard) continue;
       // Out of the group in every form, and nothing else changed.
       const FolderCard& card = step.File == "c.vcf" ? cards[1] : cards[2];
-      std::string want = *card.Bytes;
+      std::string want;
+      AppendCard(want, *card.Held);
       if (step.File == "c.vcf") want.erase(want.find("CATEGORIES:family\r\n"), 19);
       if (step.File == "g.vcf") want.erase(want.find("X-ADDRESSBOOKSERVER-MEMBER"), 43);
       EXPECT_EQ(step.Bytes, want) << row.name;
