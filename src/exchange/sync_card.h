@@ -34,7 +34,7 @@ struct FolderCard {
   std::string GroupName;
   std::vector<std::string> Members;
   std::vector<std::string> Categories;  // its CATEGORIES values
-  FieldSet StandIns{};                  // numbers it gives from a TEL of another kind (StandInPhones)
+  FieldSet StandIns{};                  // numbers from a TEL of another kind (StandInPhones)
   std::optional<std::string> Bytes;     // its bytes, read and not yet parsed
   std::optional<Card> Held;             // its properties, each keeping its lines, once parsed
 

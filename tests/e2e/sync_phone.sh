@@ -10,86 +10,17 @@
 # server is the script's own and ends with it.
 set -uo pipefail
 . "$(dirname "$0")/lib/common.sh"
-bin=${KINFOLIO_BIN:?}
-dump_tool=${KINFOLIO_TOOLS:?}/kinfolio_dumpbook
-edit_tool=$KINFOLIO_TOOLS/kinfolio_editbook
-for tool in radicale vdirsyncer khard curl strace python3; do
-  command -v "$tool" >/dev/null || {
-    echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
-    exit 0
-  }
-done
-sanitized && untraced_leaks
-make_work_dir
-w=$WORK
-unset KINFOLIO NO_COLOR
-export HOME=$w/home XDG_CONFIG_HOME=$w/home/.config XDG_DATA_HOME=$w/home/.local/share
-mkdir -p "$HOME"
-book=$w/book.dat
-dir=$w/contacts/phone
-mkdir -p "$dir" "$w/cards" "$w/server" "$w/before"
-
-# --- Radicale: its own configuration and storage, no password check, one address book.
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-cat >"$w/radicale.conf" <<EOF
-[server]
-hosts = 127.0.0.1:$port
-[auth]
-type = none
-[rights]
-type = authenticated
-[storage]
-filesystem_folder = $w/radicale
-[web]
-type = none
-[logging]
-level = warning
-EOF
-radicale --config "$w/radicale.conf" >"$w/radicale.log" 2>&1 &
-radicale_pid=$!
-on_exit "kill $radicale_pid; wait $radicale_pid"
-url=http://127.0.0.1:$port/phone/book/
-up=
-for _ in $(seq 200); do
-  curl -s -o /dev/null "http://127.0.0.1:$port/" && { up=1; break; }
-  kill -0 "$radicale_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[ -n "$up" ] || { cat "$w/radicale.log"; fail "Radicale did not start"; finish; }
-code=$(curl -s -o /dev/null -w '%{http_code}' -u phone:phone -X MKCOL "$url" \
-  -H 'Content-Type: application/xml' --data '<?xml version="1.0" encoding="utf-8"?>
-<mkcol xmlns="DAV:" xmlns:C="urn:ietf:params:xml:ns:carddav"><set><prop>
-<resourcetype><collection/><C:addressbook/></resourcetype><displayname>Phone</displayname>
-</prop></set></mkcol>')
-require "the address book is made on the server" [ "$code" = 201 ]
-
-# --- vdirsyncer, with the conflict_resolution the README sets, and khard, whose editor changes
-# the note of the card it is given, as a user editing in khard would.
+. "$(dirname "$0")/lib/sync.sh"
+# vdirsyncer with the conflict_resolution the README sets; khard, whose editor changes the note of
+# the card it is given, as a user editing in khard would.
 readme=${KINFOLIO_SOURCE:?}/README.md
 resolution=$(sed -n 's/^conflict_resolution = //p' "$readme")
 require "the README sets vdirsyncer's conflict_resolution" [ -n "$resolution" ]
-export VDIRSYNCER_CONFIG=$w/vdirsyncer.conf
-cat >"$VDIRSYNCER_CONFIG" <<EOF
-[general]
-status_path = "$w/vdirsyncer-status/"
+sanitized && untraced_leaks
+carddav_setup radicale vdirsyncer khard curl strace python3
+edit_tool=$KINFOLIO_TOOLS/kinfolio_editbook
+mkdir -p "$w/before"
 
-[pair phone]
-a = "phone_local"
-b = "phone_remote"
-collections = null
-conflict_resolution = $resolution
-
-[storage phone_local]
-type = "filesystem"
-path = "$dir"
-fileext = ".vcf"
-
-[storage phone_remote]
-type = "carddav"
-url = "$url"
-username = "phone"
-password = "phone"
-EOF
 cat >"$w/edit-note" <<'EOF'
 #!/bin/sh
 sed -i 's/^Note:.*/Note: edited in khard/' "$1"
@@ -108,9 +39,6 @@ merge_editor = /bin/false
 [vcard]
 preferred_version = 3.0
 EOF
-vdirsyncer discover </dev/null >"$w/vdirsyncer.log" 2>&1
-require "vdirsyncer discovers the address book" grep -q '"book"' "$w/vdirsyncer.log"
-vsync() { vdirsyncer sync >>"$w/vdirsyncer.log" 2>&1; }
 khard_edit() { khard -c "$w/khard.conf" edit "$1" </dev/null >>"$w/khard.log" 2>&1; }
 
 # --- The phone: cards written as a phone sends them, stored by HTTP PUT.
@@ -120,15 +48,6 @@ card() {
   shift
   printf '%s\r\n' BEGIN:VCARD VERSION:3.0 "PRODID:-//Apple Inc.//iPhone OS 17.2//EN" "$@" \
     "UID:$uid" END:VCARD >"$w/cards/$uid.vcf"
-}
-put() { # put UID: the card of $w/cards/UID.vcf to the server
-  code=$(curl -s -o /dev/null -w '%{http_code}' -u phone:phone -X PUT \
-    -H 'Content-Type: text/vcard; charset=utf-8' --data-binary "@$w/cards/$1.vcf" "$url$1.vcf")
-  [ "$code" = 201 ] || [ "$code" = 204 ]
-}
-get() { # get UID: the server's card in $w/server/UID.vcf; false when the server has none
-  code=$(curl -s -o "$w/server/$1.vcf" -w '%{http_code}' -u phone:phone "$url$1.vcf")
-  [ "$code" = 200 ]
 }
 # phone_edit UID PYTHON: the phone changes the server's card: PYTHON changes `lines` in place.
 phone_edit() {
@@ -186,20 +105,7 @@ server_cards() {
 }
 
 # --- Kinfolio and its book.
-ksync() { # the sync, its output in $w/out and $w/err, its status in rc
-  "$bin" --sync "$dir" "/F$book" >"$w/out" 2>"$w/err"
-  rc=$?
-}
-summary_is() { # summary_is "a b c d e f g [h]": the counts of the summary line, rc 0
-  local n
-  read -r -a n <<<"$1"
-  local want="${n[0]} added to the book, ${n[1]} changed in the book, ${n[2]} removed from the book, ${n[3]} added to the folder, ${n[4]} changed in the folder, ${n[5]} removed from the folder, ${n[6]} left out, ${n[7]:-$((n[2] + n[5]))} put in the trash"
-  [ "$rc" = 0 ] && [ "$(tail -n 1 "$w/out")" = "$want" ] ||
-    { echo "  rc $rc, summary: $(tail -n 1 "$w/out")"; cat "$w/err"; false; }
-}
-# person LAST|FIRST|: the person's dump line, without its slot.
-person() { "$dump_tool" "$book" | sed -n 's/^item [0-9]* //p' | grep -F -- "$1"; }
-has_person() { [ "$(person "$1" | wc -l)" = 1 ] && person "$1" | grep -qF -- "$2"; }
+# ksync, summary_is, person and has_person: lib/sync.sh.
 slot_of() { "$dump_tool" "$book" | grep -F -- " $1" | sed -n 's/^item \([0-9]*\) .*/\1/p'; }
 # book_edit LAST|FIRST| FIELD=VALUE...: an UPDATE of that person in the book, as /I makes it;
 # the fields: last first street suburb postcode home work day month year message.

@@ -24,7 +24,7 @@ sync_work() {
 }
 
 # carddav_setup TOOL...: sync_work, the phone's cards and the server's copies, the folder $dir,
-# the server and vdirsyncer.
+# the server and vdirsyncer (its conflict_resolution $resolution, "b wins" unless set).
 carddav_setup() {
   sync_work "$@"
   mkdir -p "$w/cards" "$w/server"
@@ -71,6 +71,7 @@ EOF
   require "the address book is made on the server" [ "$code" = 201 ]
 
   # --- vdirsyncer, configured in the work folder.
+  local conflict=${resolution:-'"b wins"'}
   export VDIRSYNCER_CONFIG=$w/vdirsyncer.conf
   cat >"$VDIRSYNCER_CONFIG" <<EOF
 [general]
@@ -80,7 +81,7 @@ status_path = "$w/vdirsyncer-status/"
 a = "phone_local"
 b = "phone_remote"
 collections = null
-conflict_resolution = "b wins"
+conflict_resolution = $conflict
 
 [storage phone_local]
 type = "filesystem"
