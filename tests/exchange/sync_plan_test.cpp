@@ -766,5 +766,27 @@ TEST(PlanSync, TheRoomTakesBirthdaysFirstThenNames) {
             std::vector<std::string>{"Mia Roe (m.vcf) added to the book: it has room for it now"});
 }
 
+// A group card an older sync took for a person is no person now: the person leaves the book (to
+// the trash, as a person whose card went), and the group card is not touched.
+TEST(PlanSync, AGroupCardAnOlderSyncPairedIsNoPerson) {
+  std::vector<FolderCard> cards = GroupFolder();
+  const DataItem family = PersonItem("Family", "", 0, 0, 0);
+  SyncStateEntry entry;
+  entry.Slot = 1;
+  entry.File = "g.vcf";
+  entry.Uid = "g-fam";
+  entry.Stamp = cards[2].Stamp;
+  entry.Digest = cards[2].Digest;
+  entry.Base = {FieldsOf(family), FieldsOf(family)};
+  const std::vector<SyncStep> steps =
+      PlanSync({entry}, {{1, FieldsOf(family), PersonUuid(family)}}, cards, kRoom, SyncHooks{});
+  std::vector<StepKind> about_family;
+  for (const SyncStep& step : steps) {
+    if (step.Kind != K::kAddToBook) about_family.push_back(step.Kind);
+    EXPECT_FALSE(step.Entry && step.Entry->File == "g.vcf");
+  }
+  EXPECT_EQ(about_family, std::vector<StepKind>{K::kRemoveFromBook});
+}
+
 }  // namespace
 }  // namespace kinfolio::exchange
