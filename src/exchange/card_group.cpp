@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "exchange/letters.h"
+#include "text/cp437.h"
 #include "text/text.h"
 
 namespace kinfolio::exchange {
@@ -69,7 +71,10 @@ bool IsGroupCard(const Card& card) {
 }
 
 std::string GroupKey(std::string_view name) {
-  return LowerAscii(TrimBlanks(name));
+  name = TrimBlanks(name);
+  // Case and accents aside as SEARCH folds them, where the book's letters hold the name.
+  const BookText letters = Utf8ToBookText(name);
+  return letters.Exact ? FoldText(letters.Bytes) : LowerAscii(name);
 }
 
 std::string GroupNameOf(const Card& card) {

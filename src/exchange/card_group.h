@@ -15,7 +15,8 @@ namespace kinfolio::exchange {
 // True for a group card: it stands for a group of people, never for a person.
 bool IsGroupCard(const Card& card);
 
-// A group's name as groups are compared: blanks at either end dropped, ASCII case aside.
+// A group's name as groups are compared: blanks at either end dropped, letters folded as SEARCH
+// folds them (case and accents aside) where code page 437 holds them all, else ASCII case aside.
 std::string GroupKey(std::string_view name);
 
 // The group card's name (its FN, else the first part of its N), as UTF-8.

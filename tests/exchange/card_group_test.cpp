@@ -39,7 +39,9 @@ TEST(CardGroup, TellsGroupCardsAndTheirMembers) {
         IsGroupCard(Read("BEGIN:VCARD\r\nVERSION:4.0\r\n" + kind + "\r\nFN:Acme\r\nEND:VCARD\r\n")))
         << kind;
   }
-  EXPECT_EQ(GroupKey("  FaMily "), "family");
+  EXPECT_EQ(GroupKey("  FaMily "), GroupKey("family"));
+  EXPECT_EQ(GroupKey("Família"), GroupKey("FAMILIA"));
+  EXPECT_NE(GroupKey("Семья"), GroupKey("Друзья"));
 }
 
 // Joining and leaving change the group's value or member line only; every other line keeps its
