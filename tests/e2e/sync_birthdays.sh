@@ -13,24 +13,7 @@ dir=$w/contacts
 mkdir -p "$dir"
 
 # khard's editor changes the note of the card it is given, as a user editing in khard would.
-cat >"$w/edit-note" <<'EOF'
-#!/bin/sh
-sed -i 's/^Note:.*/Note: edited in khard/' "$1"
-EOF
-chmod +x "$w/edit-note"
-cat >"$w/khard.conf" <<EOF
-[addressbooks]
-[[contacts]]
-path = $dir
-
-[general]
-default_action = list
-editor = $w/edit-note
-merge_editor = /bin/false
-
-[vcard]
-preferred_version = 3.0
-EOF
+khard_setup contacts
 cat >"$w/khal.conf" <<EOF
 [calendars]
 [[birthdays]]

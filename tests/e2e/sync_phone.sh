@@ -21,24 +21,7 @@ carddav_setup radicale vdirsyncer khard curl strace python3
 edit_tool=$KINFOLIO_TOOLS/kinfolio_editbook
 mkdir -p "$w/before"
 
-cat >"$w/edit-note" <<'EOF'
-#!/bin/sh
-sed -i 's/^Note:.*/Note: edited in khard/' "$1"
-EOF
-chmod +x "$w/edit-note"
-cat >"$w/khard.conf" <<EOF
-[addressbooks]
-[[phone]]
-path = $dir
-
-[general]
-default_action = list
-editor = $w/edit-note
-merge_editor = /bin/false
-
-[vcard]
-preferred_version = 3.0
-EOF
+khard_setup phone
 khard_edit() { khard -c "$w/khard.conf" edit "$1" </dev/null >>"$w/khard.log" 2>&1; }
 
 # --- The phone: cards written as a phone sends them, stored by HTTP PUT.

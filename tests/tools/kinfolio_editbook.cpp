@@ -29,6 +29,7 @@
 #include "store/book.h"
 #include "store/book_file.h"
 #include "store/book_view.h"
+#include "text/text.h"
 #include "store/check.h"
 #include "store/check_person.h"
 #include "tools/quiet_services.h"
@@ -39,16 +40,6 @@ using namespace kinfolio;
 
 // Today as the form's check sees it: a fixed day, after every date of birth the tests give.
 constexpr BirthDate kToday{1, 1, 2026};
-
-std::vector<std::string_view> SplitFields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  for (;;) {
-    const std::size_t bar = line.find('|');
-    fields.push_back(line.substr(0, bar));
-    if (bar == std::string_view::npos) return fields;
-    line.remove_prefix(bar + 1);
-  }
-}
 
 // The person of the 11 fields from `first` on, checked as the form checks them.
 bool CheckedPerson(const std::vector<std::string_view>& fields, std::size_t first,
@@ -93,7 +84,7 @@ bool HoldsPerson(const BookView& book, SlotNo slot) {
 }
 
 bool ApplyEdit(BookView& book, std::string_view line) {
-  const std::vector<std::string_view> fields = SplitFields(line);
+  const std::vector<std::string_view> fields = SplitText(line, '|');
   DataItem person;
   SlotNo slot = 0;
   if (fields[0] == "add") {

@@ -32,20 +32,11 @@
 
 #include "store/book.h"
 #include "store/book_view.h"
+#include "text/text.h"
 
 namespace {
 
 using namespace kinfolio;
-
-std::vector<std::string_view> SplitFields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  for (;;) {
-    const std::size_t bar = line.find('|');
-    fields.push_back(line.substr(0, bar));
-    if (bar == std::string_view::npos) return fields;
-    line.remove_prefix(bar + 1);
-  }
-}
 
 bool ReadNumber(std::string_view text, long max, long& value) {
   const char* end = text.data() + text.size();
@@ -55,7 +46,7 @@ bool ReadNumber(std::string_view text, long max, long& value) {
 
 // Adds the person of one description line; false when the line is malformed.
 bool AddPerson(std::string_view line, SlotNo& slot) {
-  const std::vector<std::string_view> fields = SplitFields(line);
+  const std::vector<std::string_view> fields = SplitText(line, '|');
   long day = 0;
   long month = 0;
   long year = 0;

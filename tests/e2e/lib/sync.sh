@@ -194,3 +194,26 @@ delete_person() {
     keys y && wait_for_text -v "$S" "DELETE - " 24 >/dev/null && keys e &&
     wait_for_text -v "$S" "FIND - Find or update" 24 >/dev/null
 }
+
+# khard_setup BOOK: $w/khard.conf for khard on the folder $dir, the address book named BOOK, and an
+# "editor" that sets the note of the card khard edits to "edited in khard".
+khard_setup() {
+  cat >"$w/edit-note" <<'SCRIPT'
+#!/bin/sh
+sed -i 's/^Note:.*/Note: edited in khard/' "$1"
+SCRIPT
+  chmod +x "$w/edit-note"
+  cat >"$w/khard.conf" <<CONF
+[addressbooks]
+[[$1]]
+path = $dir
+
+[general]
+default_action = list
+editor = $w/edit-note
+merge_editor = /bin/false
+
+[vcard]
+preferred_version = 3.0
+CONF
+}
