@@ -64,9 +64,8 @@ Result<std::vector<FolderPut>> ReplaceFolderFiles(std::string_view folder,
 
 // Moves `folder`/`name` into `folder`/`subfolder` (made when missing) as `moved_name`, when it is
 // still the file read (`expected`); a file changed since it was read is put back.
-FolderPut MoveToSubfolder(std::string_view folder, std::string_view name,
-                          const FileStamp& expected, std::string_view subfolder,
-                          std::string_view moved_name);
+FolderPut MoveToSubfolder(std::string_view folder, std::string_view name, const FileStamp& expected,
+                          std::string_view subfolder, std::string_view moved_name);
 
 // Makes the folder `folder`/`subfolder` (mode 0700, the folder's owner) unless it is there.
 Done MakeSubfolder(std::string_view folder, std::string_view subfolder);

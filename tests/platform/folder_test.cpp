@@ -177,11 +177,11 @@ TEST_F(FolderTest, AReplacementOnlyReplacesTheFileRead) {
   Put("c.vcf", "another user's");
   const auto c = StampOf(dir_, "c.vcf");
   SetFileCalls(&calls);
-  const auto puts = ReplaceFolderFiles(
-      dir_, std::vector<FolderWrite>{{"a.vcf", "sync's a", *a},
-                                     {"b.vcf", "sync's b", *b},
-                                     {"new.vcf", "sync's new", std::nullopt},
-                                     {"c.vcf", "sync's c", *c}});
+  const auto puts =
+      ReplaceFolderFiles(dir_, std::vector<FolderWrite>{{"a.vcf", "sync's a", *a},
+                                                        {"b.vcf", "sync's b", *b},
+                                                        {"new.vcf", "sync's new", std::nullopt},
+                                                        {"c.vcf", "sync's c", *c}});
   SetFileCalls(nullptr);
   ASSERT_TRUE(puts);
   ASSERT_EQ(puts->size(), 4U);

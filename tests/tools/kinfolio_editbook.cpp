@@ -29,9 +29,9 @@
 #include "store/book.h"
 #include "store/book_file.h"
 #include "store/book_view.h"
-#include "text/text.h"
 #include "store/check.h"
 #include "store/check_person.h"
+#include "text/text.h"
 #include "tools/quiet_services.h"
 
 namespace {
