@@ -196,6 +196,12 @@ void CardReader::Take(LexedLine&& line) {
   if (end) EndCard();
 }
 
+void AddBeforeEnd(Card& card, Property property) {
+  auto end = card.Properties.end();
+  if (!card.Properties.empty() && card.Properties.back().Is("end")) --end;
+  card.Properties.insert(end, std::move(property));
+}
+
 void AppendCard(std::string& out, const Card& card) {
   // A property made or changed here ends its lines as the card's first line does.
   const std::string_view first =

@@ -76,6 +76,9 @@ class CardReader {
   bool bom_ = false;             // the mark was there, and the first card has not begun
 };
 
+// Adds a property made here before the card's END:VCARD.
+void AddBeforeEnd(Card& card, Property property);
+
 // Appends the card: the byte order mark it was read with, then each property as read when it
 // kept its lines, else from its parts, with the line end of the card's first line (CRLF for a
 // card made here).

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "exchange/letters.h"
+#include "exchange/person_uid.h"
 #include "text/cp437.h"
 #include "text/text.h"
 
@@ -11,23 +12,8 @@ namespace kinfolio::exchange {
 
 namespace {
 
-constexpr std::string_view kUrn = "urn:uuid:";
-
-std::string TextOf(const Property& property) {
-  return Unescaped(DecodedValue(property));
-}
-
 bool IsMemberLine(const Property& property) {
   return property.Is("member") || property.Is("x-addressbookserver-member");
-}
-
-// A member's UID without "urn:uuid:", in lower case.
-std::string MemberUid(std::string_view value) {
-  value = TrimBlanks(value);
-  if (value.size() > kUrn.size() && SameWord(value.substr(0, kUrn.size()), kUrn)) {
-    value.remove_prefix(kUrn.size());
-  }
-  return LowerAscii(value);
 }
 
 // The values of a CATEGORIES line as written, split at each comma without a backslash.
@@ -53,13 +39,6 @@ std::string JoinValues(const std::vector<std::string>& values) {
     out += value;
   }
   return out;
-}
-
-// Inserts a property made here before the card's END:VCARD.
-void InsertBeforeEnd(Card& card, Property property) {
-  auto end = card.Properties.end();
-  if (!card.Properties.empty() && card.Properties.back().Is("end")) --end;
-  card.Properties.insert(end, std::move(property));
 }
 
 }  // namespace
@@ -90,7 +69,7 @@ std::string GroupNameOf(const Card& card) {
 std::vector<std::string> GroupMembers(const Card& card) {
   std::vector<std::string> members;
   for (const Property& property : card.Properties) {
-    if (IsMemberLine(property)) members.push_back(MemberUid(TextOf(property)));
+    if (IsMemberLine(property)) members.push_back(PlainUid(TrimBlanks(TextOf(property))));
   }
   return members;
 }
@@ -121,7 +100,7 @@ bool AddCategory(Card& card, std::string_view name) {
   Property made;
   made.Name = "CATEGORIES";
   made.Value = EscapeText(name);
-  InsertBeforeEnd(card, std::move(made));
+  AddBeforeEnd(card, std::move(made));
   return true;
 }
 
@@ -155,23 +134,23 @@ bool RemoveCategory(Card& card, std::string_view name) {
 }
 
 bool AddMember(Card& group, std::string_view uid) {
-  const std::string plain = MemberUid(uid);
+  const std::string plain = PlainUid(TrimBlanks(uid));
   for (const std::string& member : GroupMembers(group)) {
     if (member == plain) return false;
   }
   Property made;
   made.Name =
       group.Find("x-addressbookserver-kind") != nullptr ? "X-ADDRESSBOOKSERVER-MEMBER" : "MEMBER";
-  made.Value = std::string(kUrn) + plain;
-  InsertBeforeEnd(group, std::move(made));
+  made.Value = "urn:uuid:" + plain;
+  AddBeforeEnd(group, std::move(made));
   return true;
 }
 
 bool RemoveMember(Card& group, std::string_view uid) {
-  const std::string plain = MemberUid(uid);
+  const std::string plain = PlainUid(TrimBlanks(uid));
   const auto before = group.Properties.size();
   std::erase_if(group.Properties, [&plain](const Property& property) {
-    return IsMemberLine(property) && MemberUid(TextOf(property)) == plain;
+    return IsMemberLine(property) && PlainUid(TrimBlanks(TextOf(property))) == plain;
   });
   return group.Properties.size() != before;
 }

@@ -194,6 +194,10 @@ std::string DecodedValue(const Property& property) {
   return bytes;  // UTF-8, US-ASCII and the rest: read as UTF-8
 }
 
+std::string TextOf(const Property& property) {
+  return Unescaped(DecodedValue(property));
+}
+
 std::string Unescaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());

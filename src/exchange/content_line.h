@@ -58,6 +58,8 @@ std::string DecodedValue(const Property& property);
 // A text value without its escapes: \n and \N are line breaks; \, \; \\ the character itself;
 // a backslash before anything else stays (2.1 does not escape backslashes).
 std::string Unescaped(std::string_view text);
+// A text property's value as text: decoded, then unescaped.
+std::string TextOf(const Property& property);
 // The components of a structured value (N, ADR), split at each semicolon without a backslash,
 // each unescaped.
 std::vector<std::string> Components(std::string_view text);

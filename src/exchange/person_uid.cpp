@@ -86,6 +86,14 @@ std::string PersonUuid(const DataItem& item, int repeat) {
   return UuidText(bytes);
 }
 
+std::string PlainUid(std::string_view uid) {
+  constexpr std::string_view kUrn = "urn:uuid:";
+  if (uid.size() > kUrn.size() && SameWord(uid.substr(0, kUrn.size()), kUrn)) {
+    uid.remove_prefix(kUrn.size());
+  }
+  return LowerAscii(uid);
+}
+
 std::string UuidText(const std::array<std::uint8_t, 16>& bytes) {
   std::string uuid;
   for (std::size_t i = 0; i < bytes.size(); ++i) {

@@ -20,6 +20,9 @@ std::array<std::uint8_t, 20> Sha1(std::string_view bytes);
 // 0 for the first of them, 1 for the next, and so on.
 std::string PersonUuid(const DataItem& item, int repeat = 0);
 
+// A UID as cards write it, "urn:uuid:" and letter case aside: the form two UIDs are compared in.
+std::string PlainUid(std::string_view uid);
+
 // 16 bytes as a UUID's text: lower-case hexadecimal, hyphens after the 4th, 6th, 8th and 10th.
 std::string UuidText(const std::array<std::uint8_t, 16>& bytes);
 

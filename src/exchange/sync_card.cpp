@@ -66,15 +66,27 @@ FolderCard KnownCard(std::string file, const FileStamp& stamp, const SyncStateEn
   return card;
 }
 
+FolderCard KnownUnreadable(const UnreadCard& unread) {
+  FolderCard card;
+  card.File = unread.File;
+  card.Stamp = unread.Stamp;
+  card.Digest = unread.Digest;
+  card.Error = unread.Why;
+  card.Unparsable = true;
+  return card;
+}
+
 FolderCard CardOfBytes(std::string file, const FileStamp& stamp, std::string bytes,
                        const SyncStateEntry* known) {
+  std::string digest = DigestOf(bytes);
   FolderCard card;
-  if (known && known->Digest == DigestOf(bytes)) card = KnownCard(file, stamp, *known);
+  const bool same = known && known->Digest == digest;
+  if (same) card = KnownCard(file, stamp, *known);
   card.File = std::move(file);
   card.Stamp = stamp;
   card.Bytes = std::move(bytes);
-  if (!card.Digest.empty()) return card;
-  card.Digest = DigestOf(*card.Bytes);
+  card.Digest = std::move(digest);
+  if (same) return card;
   if (!ParseCard(card) && card.Error.empty()) card.Error = "it cannot be read";
   return card;
 }

@@ -19,6 +19,9 @@
 
 namespace kinfolio::exchange {
 
+// How a card's file is named: vdirsyncer's and khard's `fileext`.
+inline constexpr std::string_view kCardFileSuffix = ".vcf";
+
 struct FolderCard {
   std::string File;  // its name in the folder
   FileStamp Stamp;
@@ -43,6 +46,9 @@ struct FolderCard {
 
 // The card of `file` known from the last sync by its stamp, without reading it.
 FolderCard KnownCard(std::string file, const FileStamp& stamp, const SyncStateEntry& known);
+
+// The card the last sync could not read, unreadable again while its stamp is the same.
+FolderCard KnownUnreadable(const UnreadCard& unread);
 
 // The card of `file` with these bytes: known from the last sync's entry when its bytes are the
 // same (`known` may be null), else parsed. A file that is not one card with something the book

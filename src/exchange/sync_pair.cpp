@@ -9,14 +9,6 @@
 
 namespace kinfolio::exchange {
 
-std::string PlainUid(std::string_view uid) {
-  constexpr std::string_view kUrn = "urn:uuid:";
-  if (uid.size() > kUrn.size() && SameWord(uid.substr(0, kUrn.size()), kUrn)) {
-    uid.remove_prefix(kUrn.size());
-  }
-  return LowerAscii(uid);
-}
-
 namespace {
 
 bool Pairable(const FolderCard& card) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "exchange/person_uid.h"
 #include "exchange/sync_card.h"
 #include "exchange/sync_state.h"
 #include "store/book.h"
@@ -19,9 +20,6 @@ struct BookPerson {
   DataItem Person{};
   std::string ExportUid;  // the UID an export gives the person
 };
-
-// A UID as cards write it, "urn:uuid:" and letter case aside.
-std::string PlainUid(std::string_view uid);
 
 inline constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 

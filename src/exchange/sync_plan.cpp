@@ -17,8 +17,6 @@ namespace kinfolio::exchange {
 
 namespace {
 
-constexpr std::string_view kCardSuffix = ".vcf";
-
 // One pairing as the plan goes.
 struct PairWork {
   const SyncStateEntry* Last = nullptr;
@@ -39,7 +37,7 @@ SyncStep StepOf(StepKind kind, StepReason reason = StepReason::kNone) {
 }
 
 bool HasBirthday(const DataItem& item) {
-  return item.DayOfBirth != 0 && item.MonthOfBirth != 0;
+  return !item.GetBirthDate().IsUnknown();
 }
 
 // The name a line gives a person.
@@ -96,10 +94,9 @@ class Planner {
   }
 
  private:
-  // A step's lines are told again only when they, its card's bytes or its person's fields
-  // differ from those of a line said before.
-  // Only the lines of what stays as it was are remembered: a card left out, a pair kept as the
-  // last sync left it. What a sync does happens once, and so is said once anyway.
+  // A step's lines are told again only when they, its card's bytes or its person's fields differ
+  // from those of a line said before. Only the lines of what stays as it was are remembered (a
+  // card left out, a pair kept as the last sync left it): what a sync does happens once.
   void MarkTold(SyncStep& step) {
     const bool stays = step.Kind == StepKind::kLeaveOut ||
                        (step.Kind == StepKind::kKeep && (step.Reason == StepReason::kNoFreeSlot ||
@@ -258,13 +255,7 @@ class Planner {
     }
     if (!pair.Person) return;
     const std::string who = Who(pair.Person->Person, card.File) + " (" + card.File + ")";
-    if (free_slots_ <= 0) {
-      Keep(pair, StepReason::kNoFreeSlot,
-           who + " not removed from the book: it has no room for another free slot");
-      return;
-    }
-    --free_slots_;
-    ++room_;
+    if (!TakeFreeSlot(pair, who)) return;
     SyncStep step = StepOf(StepKind::kRemoveFromBook, StepReason::kOutside);
     step.Slot = pair.Person->Slot;
     step.File = card.File;
@@ -311,9 +302,7 @@ class Planner {
                     [this](const std::string& name) { return GroupKey(name) == group_key_; });
     std::optional<std::string> bytes;
     if (carried) {
-      pair.Settled = false;  // CardParsed keeps the pair when the card cannot be read now
-      if (!CardParsed(pair)) return;
-      pair.Settled = true;
+      if (!CardParsed(pair)) return;  // kept as it was
       bytes = WithCategory(card, follow_.Now.Group, false);
     }
     SyncStep step = StepOf(bytes ? StepKind::kPatchCard : StepKind::kKeep, StepReason::kUnfollowed);
@@ -341,6 +330,19 @@ class Planner {
     Add(nullptr, std::move(step));
   }
 
+  // A removal from the book takes a place on its free-slot stack and gives the book room; with
+  // the stack full the pair is kept as it was.
+  bool TakeFreeSlot(PairWork& pair, const std::string& who) {
+    if (free_slots_ <= 0) {
+      Keep(pair, StepReason::kNoFreeSlot,
+           who + " not removed from the book: it has no room for another free slot");
+      return false;
+    }
+    --free_slots_;
+    ++room_;
+    return true;
+  }
+
   // Kept as the last sync left it: its entry stays.
   void Keep(PairWork& pair, StepReason reason, std::string line) {
     SyncStep step = StepOf(StepKind::kKeep, reason);
@@ -355,19 +357,12 @@ class Planner {
   void PlanRemovalFromBook(PairWork& pair) {
     if (pair.Settled || pair.Decision.Action != PairAction::kRemoveFromBook) return;
     const std::string file = pair.Last ? pair.Last->File : std::string();
-    if (free_slots_ <= 0) {
-      Keep(pair, StepReason::kNoFreeSlot,
-           Who(pair.Person->Person, file) +
-               " not removed from the book: it has no room for another free slot");
-      return;
-    }
-    --free_slots_;
-    ++room_;
+    if (!TakeFreeSlot(pair, Who(pair.Person->Person, file))) return;
     SyncStep step = StepOf(StepKind::kRemoveFromBook);
     step.Slot = pair.Person->Slot;
     // The person goes to the trash as a card of the UID and file the pair had.
     const std::string uid = pair.Last ? pair.Last->Uid : PersonUuid(pair.Person->Person);
-    step.File = file.empty() ? uid + std::string(kCardSuffix) : file;
+    step.File = file.empty() ? uid + std::string(kCardFileSuffix) : file;
     step.Bytes = NewCard(pair.Person->Person, uid).Bytes;
     Add(&pair, std::move(step));
   }
@@ -499,7 +494,7 @@ class Planner {
       Add(&pair, std::move(step));
     } else if (decision.Action == PairAction::kRecreateCard) {
       pair.NewUid = hooks_.NewUid();
-      pair.NewFile = pair.NewUid + std::string(kCardSuffix);
+      pair.NewFile = pair.NewUid + std::string(kCardFileSuffix);
       // Under a group, a card made here joins it in each form the folder gives it.
       const bool by_category =
           !group_key_.empty() && (!category_.empty() || group_card_ == nullptr);

@@ -209,6 +209,14 @@ void AppendColumn(std::string& out, std::string_view key, std::string_view value
   AppendEncoded(out, value);
 }
 
+// A line of one column: "told<TAB>key=...".
+void AppendLine(std::string& out, std::string_view kind, std::string_view key,
+                std::string_view value) {
+  out += kind;
+  AppendColumn(out, key, value);
+  out += '\n';
+}
+
 void AppendPair(std::string& out, const SyncStateEntry& entry) {
   out += "pair\tslot=" + std::to_string(entry.Slot);
   AppendColumn(out, "file", entry.File);
@@ -422,20 +430,11 @@ bool operator==(const SyncState& a, const SyncState& b) {
 
 std::string WriteSyncState(const SyncState& state) {
   std::string out(kSignature);
-  out += std::to_string(kSyncStateVersion) + "\nbook";
-  AppendColumn(out, "path", state.Book);
-  out += '\n';
-  if (!state.Letters.empty()) {
-    out += "letters";
-    AppendColumn(out, "mapping", state.Letters);
-    out += '\n';
-  }
+  out += std::to_string(kSyncStateVersion) + "\n";
+  AppendLine(out, "book", "path", state.Book);
+  if (!state.Letters.empty()) AppendLine(out, "letters", "mapping", state.Letters);
   out.reserve(out.size() + state.Entries.size() * 500);
-  if (!state.Follow.empty()) {
-    out += "follow";
-    AppendColumn(out, "who", state.Follow);
-    out += '\n';
-  }
+  if (!state.Follow.empty()) AppendLine(out, "follow", "who", state.Follow);
   for (const SyncStateEntry& entry : state.Entries) AppendPair(out, entry);
   for (const UnreadCard& card : state.Unread) {
     out += "unread";
@@ -445,16 +444,8 @@ std::string WriteSyncState(const SyncState& state) {
     AppendColumn(out, "why", card.Why);
     out += '\n';
   }
-  for (const std::string& file : state.Unfollowed) {
-    out += "unfollowed";
-    AppendColumn(out, "file", file);
-    out += '\n';
-  }
-  for (const std::string& key : state.Told) {
-    out += "told";
-    AppendColumn(out, "key", key);
-    out += '\n';
-  }
+  for (const std::string& file : state.Unfollowed) AppendLine(out, "unfollowed", "file", file);
+  for (const std::string& key : state.Told) AppendLine(out, "told", "key", key);
   out += "end\tpairs=" + std::to_string(state.Entries.size()) + "\n";
   return out;
 }

@@ -40,10 +40,6 @@ std::string Component(const std::vector<std::string>& parts, std::size_t index) 
   return index < parts.size() ? parts[index] : std::string();
 }
 
-std::string TextOf(const Property& property) {
-  return Unescaped(DecodedValue(property));
-}
-
 // The address a person's street, suburb and postcode come from: the home one, else one that is
 // not for work, else the first.
 const Property* ChosenAddress(const Card& card) {
@@ -222,12 +218,6 @@ void Put(const Card& card, Property& property, std::string escaped) {
   if (!ascii && IsVersion21(card)) property.Parameters.push_back({"CHARSET", "UTF-8"});
 }
 
-// Adds a property before END:VCARD.
-void Add(Card& card, Property property) {
-  const auto end = card.Properties.empty() ? card.Properties.end() : card.Properties.end() - 1;
-  card.Properties.insert(end, std::move(property));
-}
-
 void Remove(Card& card, const Property* property) {
   std::erase_if(card.Properties, [property](const Property& p) { return &p == property; });
 }
@@ -277,7 +267,7 @@ void PatchN(Card& card, const PatchView& view) {
   const std::string first = EscapeText(view.Name(PersonField::kFirstname));
   Property* n = card.Find("n");
   if (!n) {
-    Add(card, Made("N", {}, JoinWritten({last, first, "", "", ""})));
+    AddBeforeEnd(card, Made("N", {}, JoinWritten({last, first, "", "", ""})));
     return;
   }
   std::vector<std::string> parts = WrittenParts(*n, 5);
@@ -354,7 +344,7 @@ void PatchNames(Card& card, const PatchView& view) {
   if (Property* fn = card.Find("fn")) {
     Put(card, *fn, EscapeText(PatchedFullName(TextOf(*fn), view)));
   } else {
-    Add(card, Made("FN", {}, EscapeText(PatchedFullName("", view))));
+    AddBeforeEnd(card, Made("FN", {}, EscapeText(PatchedFullName("", view))));
   }
 }
 
@@ -378,10 +368,10 @@ void PatchAddress(Card& card, const PatchView& view) {
         wanted[PersonField::kPostcode].empty()) {
       return;
     }
-    Add(card,
-        Made("ADR", TypeIs("home"),
-             JoinComponents({"", "", wanted[PersonField::kStreet], wanted[PersonField::kSuburb], "",
-                             wanted[PersonField::kPostcode], ""})));
+    AddBeforeEnd(card, Made("ADR", TypeIs("home"),
+                            JoinComponents({"", "", wanted[PersonField::kStreet],
+                                            wanted[PersonField::kSuburb], "",
+                                            wanted[PersonField::kPostcode], ""})));
     return;
   }
   std::vector<std::string> parts = WrittenParts(*address, 7);
@@ -480,7 +470,7 @@ void PatchPhones(Card& card, const PatchView& view, const PerField<bool>& beside
     }
   }
   RemoveWithLabels(card, gone);
-  for (Property& tel : added) Add(card, std::move(tel));
+  for (Property& tel : added) AddBeforeEnd(card, std::move(tel));
 }
 
 // The BDAY of a date that is known: versions before 4.0 have no date without a year, and take
@@ -519,7 +509,7 @@ void PatchBirthday(Card& card, const DataItem& item) {
   if (had) {
     properties.insert(properties.begin() + at, std::move(bday));
   } else {
-    Add(card, std::move(bday));
+    AddBeforeEnd(card, std::move(bday));
   }
 }
 
@@ -530,7 +520,7 @@ void PatchNote(Card& card, const std::string& note) {
   } else if (property) {
     Put(card, *property, EscapeText(note));
   } else {
-    Add(card, Made("NOTE", {}, EscapeText(note)));
+    AddBeforeEnd(card, Made("NOTE", {}, EscapeText(note)));
   }
 }
 

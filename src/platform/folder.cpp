@@ -133,6 +133,23 @@ Ownership OwnershipFor(std::string_view folder, const std::string& target) {
   return made;
 }
 
+// Run as root in a user's folder, a file or folder made there becomes the folder owner's, as
+// the user's own files are; anyone else keeps what they make.
+void GiveToFolderOwner(std::string_view folder, int fd, const char* path) {
+  struct stat owner {};
+  if (::geteuid() != 0 || ::stat(PathIn(folder, "").c_str(), &owner) != 0) return;
+  (void)(fd >= 0 ? ::fchown(fd, owner.st_uid, owner.st_gid)
+                 : ::chown(path, owner.st_uid, owner.st_gid));
+}
+
+// The folder's writes go through the FileCalls in force.
+const WriteRules& FolderWriteRules() {
+  static const WriteRules rules{.write = [](int to, const void* data, std::size_t count) {
+    return Calls().Write(to, data, count);
+  }};
+  return rules;
+}
+
 struct NewFile {
   std::string Temporary;
   std::string Target;
@@ -191,10 +208,7 @@ FolderPut PutInPlace(const NewFile& file, const std::optional<FileStamp>& expect
 Done ReplaceFolderFile(std::string_view folder, std::string_view name, std::string_view bytes) {
   Result<NewFile> file = OpenNewFile(folder, PathIn(folder, name));
   if (!file) return Failure<>{file.Why()};
-  const WriteRules rules{.write = [](int to, const void* data, std::size_t count) {
-    return Calls().Write(to, data, count);
-  }};
-  bool ok = WriteAll(file->Fd, bytes, rules);
+  bool ok = WriteAll(file->Fd, bytes, FolderWriteRules());
   ok = Calls().Fsync(file->Fd) == 0 && ok;
   ok = Calls().Close(file->Fd) == 0 && ok;
   ok = ok && Calls().RenameAt(AT_FDCWD, file->Temporary.c_str(), file->Target.c_str(), 0) == 0;
@@ -215,14 +229,12 @@ Result<std::vector<FolderPut>> ReplaceFolderFiles(std::string_view folder,
     }
     return Failure<>{std::move(why)};
   };
-  const WriteRules rules{.write = [](int to, const void* data, std::size_t count) {
-    return Calls().Write(to, data, count);
-  }};
   for (const FolderWrite& write : writes) {
     Result<NewFile> file = OpenNewFile(folder, PathIn(folder, write.Name));
     if (!file) return give_up(file.Why());
     files.push_back(std::move(*file));
-    if (!WriteAll(files.back().Fd, write.Bytes, rules)) return give_up(std::strerror(errno));
+    if (!WriteAll(files.back().Fd, write.Bytes, FolderWriteRules()))
+      return give_up(std::strerror(errno));
   }
   // A few files are flushed one by one; many by one flush of the file system (which also
   // flushes what others wrote there, but costs one wait instead of one each), or one by one
@@ -275,10 +287,7 @@ Done MakeSubfolder(std::string_view folder, std::string_view subfolder) {
     }
     return {};
   }
-  struct stat owner {};
-  if (::geteuid() == 0 && ::stat(PathIn(folder, "").c_str(), &owner) == 0) {
-    (void)::chown(path.c_str(), owner.st_uid, owner.st_gid);
-  }
+  GiveToFolderOwner(folder, -1, path.c_str());
   return {};
 }
 
@@ -321,9 +330,7 @@ Result<void, FolderLock::Problem> FolderLock::Take(std::string_view folder, std:
   if (fd_ < 0 && errno == EACCES) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd_ < 0) return Failure<Problem>{std::strerror(errno), Problem::kFailed};
   // Made by root in a user's folder, it is the folder owner's, as the cards and the state are.
-  if (struct stat owner{}; ::geteuid() == 0 && ::stat(PathIn(folder, "").c_str(), &owner) == 0) {
-    (void)::fchown(fd_, owner.st_uid, owner.st_gid);
-  }
+  GiveToFolderOwner(folder, fd_, nullptr);
   if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return {};
   const int error = errno;
   Release();

@@ -40,7 +40,6 @@ using platform::PathIn;
 
 constexpr std::string_view kStateFile = ".kinfolio-sync";
 constexpr std::string_view kLockFile = ".kinfolio-sync.lock";
-constexpr std::string_view kCardSuffix = ".vcf";
 // The largest card read: a photograph of a few megabytes fits.
 constexpr std::size_t kMaxCardBytes = 8 * 1024 * 1024;
 // The largest state read: a line of a few hundred bytes for each of the book's people.
@@ -132,16 +131,6 @@ const exchange::UnreadCard* Unread(const exchange::SyncState& last,
   return it == last.Unread.end() ? nullptr : &*it;
 }
 
-exchange::FolderCard UnreadAgain(const exchange::UnreadCard& unread) {
-  exchange::FolderCard card;
-  card.File = unread.File;
-  card.Stamp = unread.Stamp;
-  card.Digest = unread.Digest;
-  card.Error = unread.Why;
-  card.Unparsable = true;
-  return card;
-}
-
 // Each card of the folder: known from the last sync while its stamp is the one seen then (a card
 // it could not read, as unreadable again), else read (regular files only) and parsed once. Where
 // the last sync fitted the cards into the book's letters by another mapping, or `refit` says so
@@ -149,7 +138,7 @@ exchange::FolderCard UnreadAgain(const exchange::UnreadCard& unread) {
 std::vector<exchange::FolderCard> ReadCards(const std::string& folder,
                                             const exchange::SyncState& last, bool refit) {
   refit = refit || last.Letters != exchange::BookLettersMapping();
-  auto entries = platform::ListFolder(folder, kCardSuffix);
+  auto entries = platform::ListFolder(folder, exchange::kCardFileSuffix);
   if (!entries) Fail("the folder " + folder + " cannot be read.");
   std::unordered_map<std::string_view, const exchange::SyncStateEntry*> known;
   for (const exchange::SyncStateEntry& entry : last.Entries) {
@@ -165,7 +154,7 @@ std::vector<exchange::FolderCard> ReadCards(const std::string& folder,
       continue;
     }
     if (const exchange::UnreadCard* unread = Unread(last, entry); unread && !refit) {
-      cards.push_back(UnreadAgain(*unread));
+      cards.push_back(exchange::KnownUnreadable(*unread));
       continue;
     }
     auto bytes = platform::ReadWholeFile(PathIn(folder, entry.Name), kMaxCardBytes,
@@ -269,7 +258,7 @@ bool TrashCards(const std::string& folder, std::vector<SyncStep>& steps, const B
     if (!moved) refused = NotDone(step, moved, "removed") || refused;
   }
   const std::string trash = PathIn(folder, exchange::kTrashFolder);
-  if (auto old = platform::ListFolder(trash, kCardSuffix)) {
+  if (auto old = platform::ListFolder(trash, exchange::kCardFileSuffix)) {
     for (const platform::FolderEntry& entry : *old) {
       if (exchange::TrashExpired(entry.Name, today))
         (void)platform::RemoveFolderFile(trash, entry.Name);
