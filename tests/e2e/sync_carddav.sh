@@ -8,19 +8,7 @@ set -uo pipefail
 . "$(dirname "$0")/lib/sync.sh"
 carddav_setup radicale vdirsyncer khard curl tmux python3
 
-cat >"$w/khard.conf" <<EOF
-[addressbooks]
-[[phone]]
-path = $dir
-
-[general]
-default_action = list
-editor = /bin/false
-merge_editor = /bin/false
-
-[vcard]
-preferred_version = 3.0
-EOF
+khard_setup phone "$dir" /bin/false
 
 tmux_server sync
 

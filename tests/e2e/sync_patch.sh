@@ -15,19 +15,7 @@ phone=$w/phone
 other=$w/other
 mkdir -p "$phone" "$other"
 tab=$'\t'  # between the columns of khard's --parsable lists
-cat >"$w/khard.conf" <<EOF
-[addressbooks]
-[[phone]]
-path = $phone
-
-[general]
-default_action = list
-editor = /bin/false
-merge_editor = /bin/false
-
-[vcard]
-preferred_version = 3.0
-EOF
+khard_setup phone "$phone" /bin/false
 
 ksync() { # ksync DIR: the sync of DIR with the book; its output in $w/out and $w/err
   "$bin" --sync "$1" "/F$book" >"$w/out" 2>"$w/err"

@@ -195,22 +195,26 @@ delete_person() {
     wait_for_text -v "$S" "FIND - Find or update" 24 >/dev/null
 }
 
-# khard_setup BOOK: $w/khard.conf for khard on the folder $dir, the address book named BOOK, and an
-# "editor" that sets the note of the card khard edits to "edited in khard".
+# khard_setup BOOK [FOLDER [EDITOR]]: $w/khard.conf for khard on FOLDER ($dir when not given), the
+# address book named BOOK; its editor EDITOR, else one that sets the note of the card khard edits
+# to "edited in khard".
 khard_setup() {
-  cat >"$w/edit-note" <<'SCRIPT'
+  local editor=${3:-$w/edit-note}
+  if [ -z "${3:-}" ]; then
+    cat >"$w/edit-note" <<'SCRIPT'
 #!/bin/sh
 sed -i 's/^Note:.*/Note: edited in khard/' "$1"
 SCRIPT
-  chmod +x "$w/edit-note"
+    chmod +x "$w/edit-note"
+  fi
   cat >"$w/khard.conf" <<CONF
 [addressbooks]
 [[$1]]
-path = $dir
+path = ${2:-$dir}
 
 [general]
 default_action = list
-editor = $w/edit-note
+editor = $editor
 merge_editor = /bin/false
 
 [vcard]
